@@ -28,8 +28,8 @@ std::optional<int> UsageByName(const std::string& name, const std::vector<Layout
     return std::nullopt;
 }
 
-std::optional<KeyTarget> ParseCombination(const std::string& combination, const std::vector<LayoutKey>& layout,
-                                          std::string& error) {
+std::optional<KeyTarget> ParseCombination(const std::string& combination,
+                                          const std::vector<LayoutKey>& layout, std::string& error) {
     static const std::pair<const char*, int> kModifiers[] = {
         {"ctrl", MOD_CTRL}, {"shift", MOD_SHIFT}, {"alt", MOD_ALT}, {"win", MOD_WIN}, {"super", MOD_WIN}};
     KeyTarget target;

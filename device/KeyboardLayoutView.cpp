@@ -5,5 +5,6 @@ void KeyboardLayoutView::SetTabVisible(int, bool) {}
 void KeyboardLayoutView::SetFirmwareButtonVisible(bool) {}
 void KeyboardLayoutView::SetLightSliderMaxima(int, int) {}
 void KeyboardLayoutView::ClearKeyItems(KeyboardPicture) {}
-void KeyboardLayoutView::SetKeyboardPicture(KeyboardPicture, const LayoutRect&, const std::string&, int, int) {}
+void KeyboardLayoutView::SetKeyboardPicture(KeyboardPicture, const LayoutRect&, const std::string&, int,
+                                            int) {}
 void KeyboardLayoutView::AddKeyItem(KeyboardPicture, const LayoutKeyItem&) {}

@@ -20,7 +20,7 @@ struct LayoutKeyItem {
     std::string m_description;
     int m_code = 0;
     LayoutRect m_rect;
-    std::string m_icon;   // always empty
+    std::string m_icon; // always empty
 };
 
 // The window's side of a layout load. The defaults do nothing, so a caller overrides only what it has.
@@ -34,7 +34,7 @@ public:
     virtual void SetLightSliderMaxima(int brightnessMax, int speedMax);
     virtual void ClearKeyItems(KeyboardPicture picture);
     // Places the picture at `placement` in its page, with image "keyboard/<name>" of the given size.
-    virtual void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect& placement, const std::string& image,
-                                    int width, int height);
+    virtual void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect& placement,
+                                    const std::string& image, int width, int height);
     virtual void AddKeyItem(KeyboardPicture picture, const LayoutKeyItem& item);
 };

@@ -8,8 +8,8 @@ enum class CaptureKind { Nothing = 0, Mouse = 1, Keyboard = 2, OtherDevice = 3 }
 struct CapturedInputEvent {
     CaptureKind kind = CaptureKind::Nothing;
     bool released = false;
-    int code = 0;      // keyboard: Windows virtual-key code; mouse: the button value
-    std::string name;  // display name; empty when the event has none
+    int code = 0;     // keyboard: Windows virtual-key code; mouse: the button value
+    std::string name; // display name; empty when the event has none
 };
 
 // A key event of the program's window: the key's USB HID usage (the toolkit's scancodes are

@@ -13,7 +13,8 @@ public:
     ~EvdevNode() override;
     // Opens `path` and, when `withClone`, creates its uinput clone; null with `error` set when
     // either fails. Recording needs no clone: it lets nothing through.
-    static std::unique_ptr<EvdevNode> Open(const std::string& path, std::string& error, bool withClone = true);
+    static std::unique_ptr<EvdevNode> Open(const std::string& path, std::string& error,
+                                           bool withClone = true);
 
     int EventFd() const override { return m_fd; }
     int OutputFd() const override;

@@ -13,8 +13,7 @@
 
 namespace {
 
-input_event MakeKeyEvent(int code, int value)
-{
+input_event MakeKeyEvent(int code, int value) {
     input_event event;
     std::memset(&event, 0, sizeof event);
     event.type = EV_KEY;
@@ -27,60 +26,48 @@ input_event MakeKeyEvent(int code, int value)
 
 HidUsbFilter::HidUsbFilter() = default;
 
-HidUsbFilter::~HidUsbFilter()
-{
+HidUsbFilter::~HidUsbFilter() {
     Stop();
 }
 
-void HidUsbFilter::AddProxy(std::unique_ptr<IMonitorProxy> proxy)
-{
+void HidUsbFilter::AddProxy(std::unique_ptr<IMonitorProxy> proxy) {
     std::lock_guard<std::mutex> guard(m_proxyLock);
     m_proxies.push_back(std::move(proxy));
 }
 
-int HidUsbFilter::ProxyCount() const
-{
+int HidUsbFilter::ProxyCount() const {
     std::lock_guard<std::mutex> guard(m_proxyLock);
     return static_cast<int>(m_proxies.size());
 }
 
-int HidUsbFilter::SetKeyTable(const std::vector<uint16_t>& keyCodes)
-{
+int HidUsbFilter::SetKeyTable(const std::vector<uint16_t>& keyCodes) {
     std::bitset<kMaxKeys> table;
     int taken = 0;
     for (uint16_t code : keyCodes) {
-        if (taken == kMaxKeys)
-            break;
+        if (taken == kMaxKeys) break;
         ++taken;
-        if (code < kMaxKeys)
-            table.set(code);
+        if (code < kMaxKeys) table.set(code);
     }
     std::lock_guard<std::mutex> guard(m_tableLock);
     m_table = table;
     return taken;
 }
 
-bool HidUsbFilter::IsWithheld(int keyCode) const
-{
-    if (keyCode <= 0 || keyCode >= kMaxKeys)
-        return false;
+bool HidUsbFilter::IsWithheld(int keyCode) const {
+    if (keyCode <= 0 || keyCode >= kMaxKeys) return false;
     std::lock_guard<std::mutex> guard(m_tableLock);
     return m_table.test(static_cast<std::size_t>(keyCode));
 }
 
-void HidUsbFilter::SetRecordingSink(IRecordingSink* sink)
-{
+void HidUsbFilter::SetRecordingSink(IRecordingSink* sink) {
     std::lock_guard<std::mutex> guard(m_proxyLock);
     m_recordingSink = sink;
 }
 
-
-bool HidUsbFilter::Start(std::vector<std::unique_ptr<IKeyboardNode>> nodes)
-{
+bool HidUsbFilter::Start(std::vector<std::unique_ptr<IKeyboardNode>> nodes) {
     Stop();
     m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_stopFd < 0)
-        return false;
+    if (m_stopFd < 0) return false;
     m_nodes.clear();
     for (auto& node : nodes) {
         NodeState state;
@@ -91,8 +78,7 @@ bool HidUsbFilter::Start(std::vector<std::unique_ptr<IKeyboardNode>> nodes)
     return true;
 }
 
-void HidUsbFilter::Stop()
-{
+void HidUsbFilter::Stop() {
     if (m_thread.joinable()) {
         uint64_t one = 1;
         ssize_t ignored = ::write(m_stopFd, &one, sizeof one);
@@ -100,28 +86,23 @@ void HidUsbFilter::Stop()
         m_thread.join();
     }
     for (NodeState& state : m_nodes) {
-        if (state.removed)
-            continue;
+        if (state.removed) continue;
         ReleaseHeld(state);
-        if (state.grabbed)
-            (void)state.node->SetGrab(false);
+        if (state.grabbed) (void)state.node->SetGrab(false);
     }
     m_nodes.clear();
-    if (m_stopFd >= 0)
-        ::close(m_stopFd);
+    if (m_stopFd >= 0) ::close(m_stopFd);
     m_stopFd = -1;
 }
 
-std::vector<std::string> HidUsbFilter::NodeNames() const
-{
+std::vector<std::string> HidUsbFilter::NodeNames() const {
     std::vector<std::string> names;
     for (const NodeState& state : m_nodes)
         names.push_back(state.node->Name());
     return names;
 }
 
-void HidUsbFilter::Run()
-{
+void HidUsbFilter::Run() {
     for (NodeState& state : m_nodes)
         TryGrab(state);
     std::vector<pollfd> fds;
@@ -130,15 +111,12 @@ void HidUsbFilter::Run()
         for (NodeState& state : m_nodes)
             fds.push_back(pollfd{state.removed ? -1 : state.node->EventFd(), POLLIN, 0});
         int ready = ::poll(fds.data(), fds.size(), -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || (fds[0].revents & POLLIN))
-            return;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (fds[0].revents & POLLIN)) return;
         for (std::size_t i = 0; i < m_nodes.size(); ++i) {
             NodeState& state = m_nodes[i];
             short revents = fds[i + 1].revents;
-            if (state.removed || revents == 0)
-                continue;
+            if (state.removed || revents == 0) continue;
             if (state.grabbed)
                 ReadEvents(state);
             else
@@ -156,16 +134,13 @@ void HidUsbFilter::Run()
 // a moment with nothing held. What queued before it belongs to the system and is dropped; a
 // key pressed between that check and the grab is caught by a second check, which gives the
 // grab back until the key is released.
-void HidUsbFilter::TryGrab(NodeState& state)
-{
+void HidUsbFilter::TryGrab(NodeState& state) {
     input_event events[64];
     while (::read(state.node->EventFd(), events, sizeof events) > 0) {
     }
     KeyBits held;
-    if (state.node->QueryHeldKeys(held) && held.any())
-        return;
-    if (!state.node->SetGrab(true))
-        return;
+    if (state.node->QueryHeldKeys(held) && held.any()) return;
+    if (!state.node->SetGrab(true)) return;
     if (state.node->QueryHeldKeys(held) && held.any()) {
         (void)state.node->SetGrab(false);
         return;
@@ -173,25 +148,20 @@ void HidUsbFilter::TryGrab(NodeState& state)
     state.grabbed = true;
 }
 
-void HidUsbFilter::ReadEvents(NodeState& state)
-{
+void HidUsbFilter::ReadEvents(NodeState& state) {
     input_event events[64];
     for (;;) {
         ssize_t got = ::read(state.node->EventFd(), events, sizeof events);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
         std::size_t count = static_cast<std::size_t>(got) / sizeof(input_event);
         for (std::size_t i = 0; i < count; ++i)
             HandleEvent(state, events[i]);
-        if (count < 64)
-            return;
+        if (count < 64) return;
     }
 }
 
-void HidUsbFilter::HandleEvent(NodeState& state, const input_event& event)
-{
+void HidUsbFilter::HandleEvent(NodeState& state, const input_event& event) {
     if (event.type == EV_SYN && event.code == SYN_DROPPED) {
         // The kernel lost events: the half-read report is worthless, the key state is re-read.
         state.pending.Clear();
@@ -214,11 +184,9 @@ void HidUsbFilter::HandleEvent(NodeState& state, const input_event& event)
         state.pending.AddRaw(event);
 }
 
-void HidUsbFilter::HandleKey(NodeState& state, const input_event& event)
-{
+void HidUsbFilter::HandleKey(NodeState& state, const input_event& event) {
     int code = event.code;
-    if (code >= static_cast<int>(state.forwarded.size()))
-        return;
+    if (code >= static_cast<int>(state.forwarded.size())) return;
     int usage = EvdevToHidUsage(code);
     if (event.value == 1) {
         if (Record(code, 1)) {
@@ -233,8 +201,7 @@ void HidUsbFilter::HandleKey(NodeState& state, const input_event& event)
         return;
     }
     if (state.recorded.test(code)) {
-        if (event.value == 0)
-            state.recorded.reset(code);
+        if (event.value == 0) state.recorded.reset(code);
         (void)Record(code, event.value);
     } else if (state.withheld.test(code)) {
         if (event.value == 0) {
@@ -242,16 +209,14 @@ void HidUsbFilter::HandleKey(NodeState& state, const input_event& event)
             Report(usage, false);
         }
     } else {
-        if (event.value == 0)
-            state.forwarded.reset(code);
+        if (event.value == 0) state.forwarded.reset(code);
         state.pending.AddRaw(event);
     }
 }
 
 // Writes the report's pass-through events with its own SYN_REPORT. A report left with nothing
 // but scan codes belonged to a withheld key and is dropped whole.
-void HidUsbFilter::FlushPending(NodeState& state, const input_event* report)
-{
+void HidUsbFilter::FlushPending(NodeState& state, const input_event* report) {
     bool meaningful = false;
     for (const input_event& event : state.pending.Events())
         meaningful = meaningful || event.type != EV_MSC;
@@ -268,51 +233,41 @@ void HidUsbFilter::FlushPending(NodeState& state, const input_event* report)
     }
 }
 
-void HidUsbFilter::Resync(NodeState& state)
-{
+void HidUsbFilter::Resync(NodeState& state) {
     KeyBits now;
     KeyBits known = state.forwarded | state.withheld | state.recorded;
-    if (!state.node->QueryHeldKeys(now))
-        now = known;
+    if (!state.node->QueryHeldKeys(now)) now = known;
     for (std::size_t code = 0; code < now.size(); ++code)
         if (now.test(code) != known.test(code))
             HandleKey(state, MakeKeyEvent(static_cast<int>(code), now.test(code) ? 1 : 0));
     FlushPending(state, nullptr);
 }
 
-void HidUsbFilter::ReleaseHeld(NodeState& state)
-{
+void HidUsbFilter::ReleaseHeld(NodeState& state) {
     state.pending.Clear();
     for (std::size_t code = 0; code < state.forwarded.size(); ++code)
-        if (state.forwarded.test(code))
-            state.pending.Add(EV_KEY, static_cast<unsigned short>(code), 0);
+        if (state.forwarded.test(code)) state.pending.Add(EV_KEY, static_cast<unsigned short>(code), 0);
     state.forwarded.reset();
     state.forwardedWritten.reset();
     (void)state.pending.Flush(state.node->OutputFd());
     for (std::size_t code = 0; code < state.withheld.size(); ++code)
-        if (state.withheld.test(code))
-            Report(EvdevToHidUsage(static_cast<int>(code)), false);
+        if (state.withheld.test(code)) Report(EvdevToHidUsage(static_cast<int>(code)), false);
     state.withheld.reset();
     for (std::size_t code = 0; code < state.recorded.size(); ++code)
-        if (state.recorded.test(code))
-            (void)Record(static_cast<int>(code), 0);
+        if (state.recorded.test(code)) (void)Record(static_cast<int>(code), 0);
     state.recorded.reset();
 }
 
-void HidUsbFilter::Report(int keyCode, bool pressed)
-{
+void HidUsbFilter::Report(int keyCode, bool pressed) {
     std::lock_guard<std::mutex> guard(m_proxyLock);
     for (const auto& proxy : m_proxies)
-        if (proxy->OnKey(0, static_cast<uint16_t>(keyCode), pressed) != 0)
-            break;
+        if (proxy->OnKey(0, static_cast<uint16_t>(keyCode), pressed) != 0) break;
 }
 
 // Called under the lock, so once SetRecordingSink(nullptr) returns the old sink is never called again.
-bool HidUsbFilter::Record(int evdevCode, int value)
-{
+bool HidUsbFilter::Record(int evdevCode, int value) {
     std::lock_guard<std::mutex> guard(m_proxyLock);
-    if (m_recordingSink == nullptr)
-        return false;
+    if (m_recordingSink == nullptr) return false;
     m_recordingSink->OnRecordedKey(evdevCode, value);
     return true;
 }

@@ -25,12 +25,13 @@ public:
     };
 
     // Forwards OnKey to a member function of `T`.
-    template <class T>
-    class MonitorProxy final : public IMonitorProxy {
+    template <class T> class MonitorProxy final : public IMonitorProxy {
     public:
         using Method = int (T::*)(int keyCode, bool pressed);
         MonitorProxy(T* target, Method method) : m_target(target), m_method(method) {}
-        int OnKey(uint8_t, uint16_t keyCode, bool pressed) override { return (m_target->*m_method)(keyCode, pressed); }
+        int OnKey(uint8_t, uint16_t keyCode, bool pressed) override {
+            return (m_target->*m_method)(keyCode, pressed);
+        }
         bool Matches(T* target, Method method) const { return m_target == target && m_method == method; }
 
     private:
@@ -52,12 +53,11 @@ public:
     HidUsbFilter& operator=(const HidUsbFilter&) = delete;
 
     // Registers `method` of `target` unless that pair is registered already; false then.
-    template <class T>
-    bool RegisterMonitor(T* target, typename MonitorProxy<T>::Method method)
-    {
+    template <class T> bool RegisterMonitor(T* target, typename MonitorProxy<T>::Method method) {
         std::lock_guard<std::mutex> guard(m_proxyLock);
         for (const auto& proxy : m_proxies)
-            if (auto* same = dynamic_cast<MonitorProxy<T>*>(proxy.get()); same && same->Matches(target, method))
+            if (auto* same = dynamic_cast<MonitorProxy<T>*>(proxy.get());
+                same && same->Matches(target, method))
                 return false;
         m_proxies.push_back(std::make_unique<MonitorProxy<T>>(target, method));
         return true;
@@ -84,13 +84,13 @@ private:
     struct NodeState {
         std::unique_ptr<IKeyboardNode> node;
         bool grabbed = false;
-        bool dropping = false;     // after SYN_DROPPED, until the next SYN_REPORT
+        bool dropping = false; // after SYN_DROPPED, until the next SYN_REPORT
         bool removed = false;
-        KeyBits forwarded;         // pressed through the clone, the pending report included
-        KeyBits forwardedWritten;  // pressed through the clone by reports already written
-        KeyBits withheld;          // reported pressed to the proxies
-        KeyBits recorded;          // reported pressed to the recording sink
-        InputEventBatch pending;   // pass-through events of the current report
+        KeyBits forwarded;        // pressed through the clone, the pending report included
+        KeyBits forwardedWritten; // pressed through the clone by reports already written
+        KeyBits withheld;         // reported pressed to the proxies
+        KeyBits recorded;         // reported pressed to the recording sink
+        InputEventBatch pending;  // pass-through events of the current report
     };
 
     void Run();

@@ -4,8 +4,7 @@
 
 #include "keys/KeyTables.h"
 
-CapturedInputEvent DecodeWindowKey(const WindowKeyEvent& event)
-{
+CapturedInputEvent DecodeWindowKey(const WindowKeyEvent& event) {
     CapturedInputEvent result;
     result.kind = CaptureKind::Keyboard;
     result.released = event.released;
@@ -14,8 +13,7 @@ CapturedInputEvent DecodeWindowKey(const WindowKeyEvent& event)
     return result;
 }
 
-CapturedInputEvent DecodeWindowMouseButton(WindowMouseButton button, bool released)
-{
+CapturedInputEvent DecodeWindowMouseButton(WindowMouseButton button, bool released) {
     static constexpr int kValues[] = {0, 1, 2, 3, 8, 7}; // fourth is value 8, fifth 7
     int index = static_cast<int>(button);
     CapturedInputEvent result;
@@ -28,31 +26,24 @@ CapturedInputEvent DecodeWindowMouseButton(WindowMouseButton button, bool releas
 
 KeyRecorder::KeyRecorder(Listener listener) : m_listener(std::move(listener)) {}
 
-void KeyRecorder::OnRecordedKey(int evdevCode, int value)
-{
-    if (value == 2)
-        return; // the kernel's auto-repeat
+void KeyRecorder::OnRecordedKey(int evdevCode, int value) {
+    if (value == 2) return; // the kernel's auto-repeat
     Deliver(EvdevToVirtualKey(evdevCode), value == 0);
 }
 
-void KeyRecorder::OnWindowKey(const WindowKeyEvent& event)
-{
-    if (event.repeat && !event.released)
-        return;
+void KeyRecorder::OnWindowKey(const WindowKeyEvent& event) {
+    if (event.repeat && !event.released) return;
     Deliver(EvdevToVirtualKey(HidUsageToEvdev(event.usage)), event.released);
 }
 
-void KeyRecorder::Reset()
-{
+void KeyRecorder::Reset() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_held.reset();
 }
 
-void KeyRecorder::Deliver(int virtualKey, bool released)
-{
+void KeyRecorder::Deliver(int virtualKey, bool released) {
     int code = NormaliseVirtualKey(virtualKey);
-    if (code <= 0 || code > 255)
-        return; // a key without a virtual-key code is swallowed without an event
+    if (code <= 0 || code > 255) return; // a key without a virtual-key code is swallowed without an event
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (!released && m_held.test(static_cast<std::size_t>(code)))
@@ -64,6 +55,5 @@ void KeyRecorder::Deliver(int virtualKey, bool released)
     event.released = released;
     event.code = code;
     event.name = VirtualKeyName(code);
-    if (m_listener)
-        m_listener(event);
+    if (m_listener) m_listener(event);
 }

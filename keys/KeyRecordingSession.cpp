@@ -9,45 +9,34 @@
 #include <algorithm>
 
 KeyRecordingSession::KeyRecordingSession(HidUsbFilter& playbackFilter, KeyRecorder& recorder)
-    : m_playbackFilter(playbackFilter), m_recorder(recorder)
-{
-}
+    : m_playbackFilter(playbackFilter), m_recorder(recorder) {}
 
-KeyRecordingSession::~KeyRecordingSession()
-{
+KeyRecordingSession::~KeyRecordingSession() {
     Stop();
 }
 
-bool KeyRecordingSession::Start(std::vector<std::string> keyboardNodes)
-{
+bool KeyRecordingSession::Start(std::vector<std::string> keyboardNodes) {
     Stop();
     m_recorder.Reset();
-    if (keyboardNodes.empty())
-        keyboardNodes = InputNodeFinder::FindAllKeyboards();
-    std::vector<std::string> held = m_playbackFilter.IsRunning() ? m_playbackFilter.NodeNames()
-                                                                 : std::vector<std::string>{};
+    if (keyboardNodes.empty()) keyboardNodes = InputNodeFinder::FindAllKeyboards();
+    std::vector<std::string> held =
+        m_playbackFilter.IsRunning() ? m_playbackFilter.NodeNames() : std::vector<std::string>{};
     std::vector<std::unique_ptr<IKeyboardNode>> nodes;
     for (const std::string& path : keyboardNodes) {
-        if (std::find(held.begin(), held.end(), path) != held.end())
-            continue;
+        if (std::find(held.begin(), held.end(), path) != held.end()) continue;
         std::string error;
-        if (auto node = EvdevNode::Open(path, error, false))
-            nodes.push_back(std::move(node));
+        if (auto node = EvdevNode::Open(path, error, false)) nodes.push_back(std::move(node));
     }
-    if (nodes.empty() && held.empty())
-        return false;
+    if (nodes.empty() && held.empty()) return false;
     m_active = true;
     m_playbackFilter.SetRecordingSink(&m_recorder);
     m_others.SetRecordingSink(&m_recorder);
-    if (!nodes.empty())
-        m_others.Start(std::move(nodes));
+    if (!nodes.empty()) m_others.Start(std::move(nodes));
     return true;
 }
 
-void KeyRecordingSession::Stop()
-{
-    if (!m_active)
-        return;
+void KeyRecordingSession::Stop() {
+    if (!m_active) return;
     m_others.Stop();
     m_others.SetRecordingSink(nullptr);
     m_playbackFilter.SetRecordingSink(nullptr);

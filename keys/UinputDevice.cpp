@@ -9,8 +9,7 @@
 
 #include <cstring>
 
-std::unique_ptr<UinputDevice> UinputDevice::Create(libevdev* description, std::string& error)
-{
+std::unique_ptr<UinputDevice> UinputDevice::Create(libevdev* description, std::string& error) {
     libevdev_uinput* device = nullptr;
     int rc = libevdev_uinput_create_from_device(description, LIBEVDEV_UINPUT_OPEN_MANAGED, &device);
     if (rc != 0) {
@@ -20,8 +19,7 @@ std::unique_ptr<UinputDevice> UinputDevice::Create(libevdev* description, std::s
     return std::unique_ptr<UinputDevice>(new UinputDevice(device));
 }
 
-std::unique_ptr<UinputDevice> UinputDevice::CreateVirtual(std::string& error)
-{
+std::unique_ptr<UinputDevice> UinputDevice::CreateVirtual(std::string& error) {
     libevdev* description = libevdev_new();
     if (description == nullptr) {
         error = "out of memory";
@@ -39,7 +37,8 @@ std::unique_ptr<UinputDevice> UinputDevice::CreateVirtual(std::string& error)
         if (int code = ConsumerUsageToEvdev(usage))
             libevdev_enable_event_code(description, EV_KEY, static_cast<unsigned>(code), nullptr);
     for (int bit = 0; bit < 5; ++bit)
-        libevdev_enable_event_code(description, EV_KEY, static_cast<unsigned>(MouseReportBitToEvdev(bit)), nullptr);
+        libevdev_enable_event_code(description, EV_KEY, static_cast<unsigned>(MouseReportBitToEvdev(bit)),
+                                   nullptr);
     // Relative axes make desktops treat the buttons as a pointer's; they are never moved.
     libevdev_enable_event_type(description, EV_REL);
     libevdev_enable_event_code(description, EV_REL, REL_X, nullptr);
@@ -49,8 +48,7 @@ std::unique_ptr<UinputDevice> UinputDevice::CreateVirtual(std::string& error)
     return device;
 }
 
-std::unique_ptr<UinputDevice> UinputDevice::CreateClone(int sourceFd, std::string& error)
-{
+std::unique_ptr<UinputDevice> UinputDevice::CreateClone(int sourceFd, std::string& error) {
     libevdev* description = nullptr;
     int rc = libevdev_new_from_fd(sourceFd, &description);
     if (rc != 0) {
@@ -68,19 +66,15 @@ std::unique_ptr<UinputDevice> UinputDevice::CreateClone(int sourceFd, std::strin
 
 UinputDevice::UinputDevice(libevdev_uinput* device) : m_device(device) {}
 
-UinputDevice::~UinputDevice()
-{
-    if (m_device != nullptr)
-        libevdev_uinput_destroy(m_device);
+UinputDevice::~UinputDevice() {
+    if (m_device != nullptr) libevdev_uinput_destroy(m_device);
 }
 
-int UinputDevice::Fd() const
-{
+int UinputDevice::Fd() const {
     return libevdev_uinput_get_fd(m_device);
 }
 
-std::string UinputDevice::DevNode() const
-{
+std::string UinputDevice::DevNode() const {
     const char* node = libevdev_uinput_get_devnode(m_device);
     return node ? node : "";
 }

@@ -27,10 +27,8 @@ constexpr int kVUsage = 0x19;
 
 std::atomic<VHidev*> g_crashInstance{nullptr};
 
-void SetHeldBit(std::array<std::atomic<uint64_t>, 12>& held, int code, bool down)
-{
-    if (code <= 0 || code >= 12 * 64)
-        return;
+void SetHeldBit(std::array<std::atomic<uint64_t>, 12>& held, int code, bool down) {
+    if (code <= 0 || code >= 12 * 64) return;
     uint64_t mask = uint64_t{1} << (code % 64);
     if (down)
         held[code / 64].fetch_or(mask);
@@ -38,15 +36,12 @@ void SetHeldBit(std::array<std::atomic<uint64_t>, 12>& held, int code, bool down
         held[code / 64].fetch_and(~mask);
 }
 
-void CrashHandler(int signal)
-{
-    if (VHidev* device = g_crashInstance.load())
-        device->ReleaseAllFromSignal();
+void CrashHandler(int signal) {
+    if (VHidev* device = g_crashInstance.load()) device->ReleaseAllFromSignal();
     std::raise(signal); // the handler was installed with SA_RESETHAND: this one is fatal
 }
 
-void Pause(PacingClock& clock, int milliseconds)
-{
+void Pause(PacingClock& clock, int milliseconds) {
     clock.Sleep(std::chrono::milliseconds(milliseconds));
 }
 
@@ -54,24 +49,20 @@ void Pause(PacingClock& clock, int milliseconds)
 
 VHidev::VHidev() = default;
 
-VHidev::~VHidev()
-{
+VHidev::~VHidev() {
     VHidev* self = this;
     g_crashInstance.compare_exchange_strong(self, nullptr);
     Close();
 }
 
-VHidev& VHidev::Instance()
-{
+VHidev& VHidev::Instance() {
     static VHidev instance;
     return instance;
 }
 
-bool VHidev::Open()
-{
+bool VHidev::Open() {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (OutputFdLocked() >= 0)
-        return true;
+    if (OutputFdLocked() >= 0) return true;
     std::string error;
     m_device = UinputDevice::CreateVirtual(error);
     if (m_device) {
@@ -83,21 +74,19 @@ bool VHidev::Open()
     if (!m_reportedUnavailable) {
         m_reportedUnavailable = true;
         std::string text = "Molvane: software key remapping is off (" + error + ").\n" +
-            "To enable it, run once: sudo sh " + m_driverFolder + "/install.sh\n";
+                           "To enable it, run once: sudo sh " + m_driverFolder + "/install.sh\n";
         std::fputs(text.c_str(), stdout);
         std::fflush(stdout);
     }
     return false;
 }
 
-bool VHidev::IsOpen() const
-{
+bool VHidev::IsOpen() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return OutputFdLocked() >= 0;
 }
 
-void VHidev::Close()
-{
+void VHidev::Close() {
     std::lock_guard<std::mutex> guard(m_lock);
     // Destroying a uinput device makes the kernel release whatever it still holds.
     m_signalFd = -1;
@@ -110,8 +99,7 @@ void VHidev::Close()
         word = 0;
 }
 
-void VHidev::UseOutput(int fd)
-{
+void VHidev::UseOutput(int fd) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_device.reset();
     m_externalFd = fd;
@@ -121,36 +109,29 @@ void VHidev::UseOutput(int fd)
     m_consumerKeyDown = 0;
 }
 
-void VHidev::SetDriverFolder(const std::string& folder)
-{
+void VHidev::SetDriverFolder(const std::string& folder) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_driverFolder = folder;
 }
 
-std::string VHidev::UnavailableMessage() const
-{
+std::string VHidev::UnavailableMessage() const {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_unavailableReason.empty())
-        return {};
+    if (m_unavailableReason.empty()) return {};
     return "Software key remapping needs access to /dev/uinput (" + m_unavailableReason +
-        "). Install the rules once with:\nsudo sh " + m_driverFolder + "/install.sh";
+           "). Install the rules once with:\nsudo sh " + m_driverFolder + "/install.sh";
 }
 
-int VHidev::OutputFdLocked() const
-{
-    if (m_externalFd >= 0)
-        return m_externalFd;
+int VHidev::OutputFdLocked() const {
+    if (m_externalFd >= 0) return m_externalFd;
     return m_device ? m_device->Fd() : -1;
 }
 
-bool VHidev::Send(const uint8_t* data, std::size_t length, uint8_t reportId)
-{
+bool VHidev::Send(const uint8_t* data, std::size_t length, uint8_t reportId) {
     std::lock_guard<std::mutex> guard(m_lock);
     return SendLocked(data, length, reportId);
 }
 
-bool VHidev::SendLocked(const uint8_t* data, std::size_t length, uint8_t reportId)
-{
+bool VHidev::SendLocked(const uint8_t* data, std::size_t length, uint8_t reportId) {
     m_report.fill(0);
     m_report[0] = kReportMarker;
     std::size_t offset = 1;
@@ -159,18 +140,14 @@ bool VHidev::SendLocked(const uint8_t* data, std::size_t length, uint8_t reportI
         offset = 2;
     }
     std::size_t count = std::min(length, m_report.size() - offset);
-    if (data != nullptr && count > 0)
-        std::memcpy(m_report.data() + offset, data, count);
-    if (OutputFdLocked() < 0)
-        return false;
-    if (reportId != 0)
-        ApplyReportLocked();
+    if (data != nullptr && count > 0) std::memcpy(m_report.data() + offset, data, count);
+    if (OutputFdLocked() < 0) return false;
+    if (reportId != 0) ApplyReportLocked();
     return true;
 }
 
 // Turns the report just built into the evdev events of what changed.
-void VHidev::ApplyReportLocked()
-{
+void VHidev::ApplyReportLocked() {
     InputEventBatch batch;
     switch (m_report[1]) {
     case kKeyboardReportId:
@@ -178,8 +155,7 @@ void VHidev::ApplyReportLocked()
         for (int usage = 0; usage < 256; ++usage) {
             bool down = (m_report[3 + usage / 8] >> (usage % 8)) & 1;
             int code = HidUsageToEvdev(usage);
-            if (down == m_keysDown[usage] || code == 0)
-                continue;
+            if (down == m_keysDown[usage] || code == 0) continue;
             m_keysDown[usage] = down;
             batch.Add(EV_KEY, static_cast<unsigned short>(code), down ? 1 : 0);
             SetHeldBit(m_signalHeld, code, down);
@@ -188,9 +164,9 @@ void VHidev::ApplyReportLocked()
     case kMouseReportId:
         for (int bit = 0; bit < 5; ++bit) {
             bool down = (m_report[2] >> bit) & 1;
-            if (down == (((m_buttonsDown >> bit) & 1) != 0))
-                continue;
-            m_buttonsDown = static_cast<uint8_t>(down ? (m_buttonsDown | (1 << bit)) : (m_buttonsDown & ~(1 << bit)));
+            if (down == (((m_buttonsDown >> bit) & 1) != 0)) continue;
+            m_buttonsDown =
+                static_cast<uint8_t>(down ? (m_buttonsDown | (1 << bit)) : (m_buttonsDown & ~(1 << bit)));
             int code = MouseReportBitToEvdev(bit);
             batch.Add(EV_KEY, static_cast<unsigned short>(code), down ? 1 : 0);
             SetHeldBit(m_signalHeld, code, down);
@@ -198,8 +174,7 @@ void VHidev::ApplyReportLocked()
         break;
     case kConsumerReportId: {
         int code = ConsumerUsageToEvdev(m_report[2] | (m_report[3] << 8));
-        if (code == m_consumerKeyDown)
-            break;
+        if (code == m_consumerKeyDown) break;
         if (m_consumerKeyDown != 0) {
             batch.Add(EV_KEY, static_cast<unsigned short>(m_consumerKeyDown), 0);
             SetHeldBit(m_signalHeld, m_consumerKeyDown, false);
@@ -217,47 +192,39 @@ void VHidev::ApplyReportLocked()
     (void)batch.Flush(OutputFdLocked()); // write results are not acted upon
 }
 
-void VHidev::SetKeyboardUsageLocked(int usage, bool pressed)
-{
-    if (usage < 0 || usage > 255)
-        return;
+void VHidev::SetKeyboardUsageLocked(int usage, bool pressed) {
+    if (usage < 0 || usage > 255) return;
     uint8_t& byte = m_keyboard[1 + usage / 8];
     uint8_t mask = static_cast<uint8_t>(1 << (usage % 8));
     byte = static_cast<uint8_t>(pressed ? (byte | mask) : (byte & ~mask));
     SendLocked(m_keyboard.data(), m_keyboard.size(), kKeyboardReportId);
 }
 
-void VHidev::SetKeyboardUsage(int usage, bool pressed)
-{
+void VHidev::SetKeyboardUsage(int usage, bool pressed) {
     std::lock_guard<std::mutex> guard(m_lock);
     SetKeyboardUsageLocked(usage, pressed);
 }
 
-void VHidev::SetMouseBit(int bit, bool pressed)
-{
-    if (bit < 0 || bit > 4)
-        return;
+void VHidev::SetMouseBit(int bit, bool pressed) {
+    if (bit < 0 || bit > 4) return;
     std::lock_guard<std::mutex> guard(m_lock);
     uint8_t mask = static_cast<uint8_t>(1 << bit);
     m_mouse[0] = static_cast<uint8_t>(pressed ? (m_mouse[0] | mask) : (m_mouse[0] & ~mask));
     SendLocked(m_mouse.data(), m_mouse.size(), kMouseReportId);
 }
 
-void VHidev::SetConsumerUsageLocked(uint16_t usage)
-{
+void VHidev::SetConsumerUsageLocked(uint16_t usage) {
     m_consumer[0] = static_cast<uint8_t>(usage & 0xFF);
     m_consumer[1] = static_cast<uint8_t>(usage >> 8);
     SendLocked(m_consumer.data(), m_consumer.size(), kConsumerReportId);
 }
 
-void VHidev::SetConsumerUsage(uint16_t usage)
-{
+void VHidev::SetConsumerUsage(uint16_t usage) {
     std::lock_guard<std::mutex> guard(m_lock);
     SetConsumerUsageLocked(usage);
 }
 
-void VHidev::ReleaseAllLocked()
-{
+void VHidev::ReleaseAllLocked() {
     m_keyboard.fill(0);
     SendLocked(m_keyboard.data(), m_keyboard.size(), kKeyboardReportId);
     m_mouse.fill(0);
@@ -267,22 +234,19 @@ void VHidev::ReleaseAllLocked()
     SendLocked(m_fourth.data(), m_fourth.size(), kFourthReportId);
 }
 
-void VHidev::ReleaseAll()
-{
+void VHidev::ReleaseAll() {
     std::lock_guard<std::mutex> guard(m_lock);
     ReleaseAllLocked();
 }
 
-void VHidev::PlayShortcut(int value, PacingClock& clock)
-{
+void VHidev::PlayShortcut(int value, PacingClock& clock) {
     for (const ShortcutEvent& event : ShortcutEvents(value)) {
         SetKeyboardUsage(event.usage, !event.released);
         Pause(clock, kShortcutPauseMs);
     }
 }
 
-void VHidev::PlayMacro(const std::vector<MacroStep>& steps, int playTimes, PacingClock& clock)
-{
+void VHidev::PlayMacro(const std::vector<MacroStep>& steps, int playTimes, PacingClock& clock) {
     for (int round = 0; round < playTimes; ++round) {
         for (const MacroStep& step : steps) {
             {
@@ -299,10 +263,8 @@ void VHidev::PlayMacro(const std::vector<MacroStep>& steps, int playTimes, Pacin
     }
 }
 
-bool VHidev::TypeText(const std::string& utf8, IClipboard& clipboard, PacingClock& clock)
-{
-    if (!clipboard.SetText(utf8))
-        return false;
+bool VHidev::TypeText(const std::string& utf8, IClipboard& clipboard, PacingClock& clock) {
+    if (!clipboard.SetText(utf8)) return false;
     SetKeyboardUsage(kCtrlUsage, true);
     SetKeyboardUsage(kVUsage, true);
     Pause(clock, kPastePauseMs);
@@ -312,17 +274,14 @@ bool VHidev::TypeText(const std::string& utf8, IClipboard& clipboard, PacingCloc
     return true;
 }
 
-std::array<uint8_t, VHidev::kReportSize> VHidev::LastReport() const
-{
+std::array<uint8_t, VHidev::kReportSize> VHidev::LastReport() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_report;
 }
 
-void VHidev::ReleaseAllFromSignal()
-{
+void VHidev::ReleaseAllFromSignal() {
     int fd = m_signalFd.load();
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     input_event events[64];
     int count = 0;
     auto flush = [&]() {
@@ -337,22 +296,18 @@ void VHidev::ReleaseAllFromSignal()
     for (int word = 0; word < 12; ++word) {
         uint64_t bits = m_signalHeld[word].exchange(0);
         for (int bit = 0; bits != 0 && bit < 64; ++bit) {
-            if (!((bits >> bit) & 1))
-                continue;
+            if (!((bits >> bit) & 1)) continue;
             std::memset(&events[count], 0, sizeof events[count]);
             events[count].type = EV_KEY;
             events[count].code = static_cast<unsigned short>(word * 64 + bit);
             events[count].value = 0;
-            if (++count == 63)
-                flush();
+            if (++count == 63) flush();
         }
     }
-    if (count > 0)
-        flush();
+    if (count > 0) flush();
 }
 
-void VHidev::InstallCrashRelease()
-{
+void VHidev::InstallCrashRelease() {
     g_crashInstance = &Instance();
     struct sigaction action;
     std::memset(&action, 0, sizeof action);

@@ -19,9 +19,9 @@ class UinputDevice;
 
 // One key event of a macro as the device plays it.
 struct MacroStep {
-    int code = 0;        // HID keyboard usage, or a media code 232-249 for a consumer key
+    int code = 0; // HID keyboard usage, or a media code 232-249 for a consumer key
     bool pressed = false;
-    int delayMs = 0;     // pause after the event; raised to the 5 ms minimum when played
+    int delayMs = 0; // pause after the event; raised to the 5 ms minimum when played
 };
 
 class VHidev final : public IVHidevProxy {
@@ -60,7 +60,8 @@ public:
 
     // Sets or clears keyboard usage `usage` and sends the keyboard report.
     void SetKeyboardUsage(int usage, bool pressed);
-    // Sets or clears bit `bit` of the mouse report (0 left, 1 right, 2 middle, 3 fourth, 4 fifth) and sends it.
+    // Sets or clears bit `bit` of the mouse report (0 left, 1 right, 2 middle, 3 fourth, 4 fifth) and sends
+    // it.
     void SetMouseBit(int bit, bool pressed);
     // Sends the consumer report holding `usage` (0 = none).
     void SetConsumerUsage(uint16_t usage);

@@ -19,37 +19,29 @@ public:
         // The capture loop has ended (not called when capture never started).
         virtual void OnStopped() = 0;
         // One packet: `count` interleaved 16-bit samples, or null and 0 when none arrived.
-        virtual void OnData(const int16_t* samples, int count, int blockAlign, int bitsPerSample, int channels) = 0;
+        virtual void OnData(const int16_t* samples, int count, int blockAlign, int bitsPerSample,
+                            int channels) = 0;
         // The capture format, before the first packet.
         virtual void OnFormat(const WaveFormat& format) = 0;
     };
 
     // Forwards to optional member functions of `T`; an empty slot does nothing.
-    template <class T>
-    class Proxy final : public IProxy {
+    template <class T> class Proxy final : public IProxy {
     public:
         using StoppedMethod = void (T::*)();
         using DataMethod = void (T::*)(const int16_t*, int, int, int, int);
         using FormatMethod = void (T::*)(const WaveFormat&);
 
         Proxy(T* target, StoppedMethod stopped, DataMethod data, FormatMethod format)
-            : m_target(target), m_stopped(stopped), m_data(data), m_format(format)
-        {
+            : m_target(target), m_stopped(stopped), m_data(data), m_format(format) {}
+        void OnStopped() override {
+            if (m_stopped) (m_target->*m_stopped)();
         }
-        void OnStopped() override
-        {
-            if (m_stopped)
-                (m_target->*m_stopped)();
+        void OnData(const int16_t* samples, int count, int blockAlign, int bits, int channels) override {
+            if (m_data) (m_target->*m_data)(samples, count, blockAlign, bits, channels);
         }
-        void OnData(const int16_t* samples, int count, int blockAlign, int bits, int channels) override
-        {
-            if (m_data)
-                (m_target->*m_data)(samples, count, blockAlign, bits, channels);
-        }
-        void OnFormat(const WaveFormat& format) override
-        {
-            if (m_format)
-                (m_target->*m_format)(format);
+        void OnFormat(const WaveFormat& format) override {
+            if (m_format) (m_target->*m_format)(format);
         }
 
     private:

@@ -9,8 +9,8 @@ struct WaveFormat {
     int channels = 0;
     int sampleRate = 0;
     int bitsPerSample = 0;
-    int blockAlign = 0;      // channels x 2 for 16-bit samples
-    int bytesPerSecond = 0;  // block align x sample rate
+    int blockAlign = 0;     // channels x 2 for 16-bit samples
+    int bytesPerSecond = 0; // block align x sample rate
 };
 
 class IAudioSource {

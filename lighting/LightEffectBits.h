@@ -83,9 +83,10 @@ inline constexpr std::array<std::array<int, kColourSetSize>, 3> kColourSets{{
     {kBlack, kRed, kGreen, kBlue, kMagenta, kYellow, kCyan, kWhite},
     {kMulticolour, kRed, kGreen, kBlue, kYellow, kMagenta, kCyan, kWhite},
 }};
-inline constexpr std::array<int, kPresetCount> kPresets{kBlack, kRed,  kGreen, kBlue, kYellow,
+inline constexpr std::array<int, kPresetCount> kPresets{kBlack,   kRed,  kGreen, kBlue, kYellow,
                                                         kMagenta, kCyan, kWhite, kBlack};
-inline constexpr std::array<int, kMusicColourCount> kMusicColours{kRed, kGreen, kBlue, kYellow, kMagenta, kCyan, kWhite};
+inline constexpr std::array<int, kMusicColourCount> kMusicColours{kRed,     kGreen, kBlue, kYellow,
+                                                                  kMagenta, kCyan,  kWhite};
 inline constexpr std::array<std::array<int, kOptionChoices>, kOptionRows> kOptionRowColours{{
     {kRed, kGreen, kBlue, kYellow, kMagenta, kCyan, kWhite},
     {kRed, kGreen, kBlue, kMagenta, kYellow, 0xFFE100, kWhite},

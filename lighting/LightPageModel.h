@@ -19,7 +19,7 @@ struct LightPreview {
     int m_mode = kPreviewEffect;
     int m_speed = 0;
     bool m_colorful = true;
-    int m_colour = 0;             // COLORREF
+    int m_colour = 0; // COLORREF
     bool m_screenEffect = false;
 };
 

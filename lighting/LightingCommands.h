@@ -1,4 +1,5 @@
-// molvanectl's lighting commands: "light", "light select", "light set", "colors", "colors set", "colors apply".
+// molvanectl's lighting commands: "light", "light select", "light set", "colors", "colors set", "colors
+// apply".
 #pragma once
 
 #include <functional>
@@ -9,7 +10,12 @@
 class LightingService;
 
 // Exit codes, the same as the rest of molvanectl.
-enum LightingExit { LIGHT_EXIT_OK = 0, LIGHT_EXIT_USAGE = 1, LIGHT_EXIT_NO_KEYBOARD = 2, LIGHT_EXIT_REFUSED = 3 };
+enum LightingExit {
+    LIGHT_EXIT_OK = 0,
+    LIGHT_EXIT_USAGE = 1,
+    LIGHT_EXIT_NO_KEYBOARD = 2,
+    LIGHT_EXIT_REFUSED = 3
+};
 
 // What the commands need from the program that runs them.
 struct LightingCommandContext {
@@ -28,8 +34,8 @@ bool IsLightingCommand(const std::vector<std::string>& args);
 
 // Runs one lighting command; `args` starts with "light" or "colors". "--help" anywhere prints the
 // command's usage. Returns a LightingExit code; messages go to `out`, errors to `err`.
-int RunLightingCommand(const std::vector<std::string>& args, const LightingCommandContext& context, std::ostream& out,
-                       std::ostream& err);
+int RunLightingCommand(const std::vector<std::string>& args, const LightingCommandContext& context,
+                       std::ostream& out, std::ostream& err);
 
 // The usage lines of the lighting commands, for molvanectl's overall help.
 void PrintLightingUsage(std::ostream& out);

@@ -16,8 +16,8 @@ public:
     void SetFirmwareButtonVisible(bool visible) override;
     void SetLightSliderMaxima(int brightnessMax, int speedMax) override;
     void ClearKeyItems(KeyboardPicture picture) override;
-    void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect& placement, const std::string& image, int width,
-                            int height) override;
+    void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect& placement, const std::string& image,
+                            int width, int height) override;
     void AddKeyItem(KeyboardPicture picture, const LayoutKeyItem& item) override;
 
     // The lighting page's part of the load just made from `def`.

@@ -16,7 +16,7 @@
 class ProfileDatabase;
 struct KeyboardDef;
 
-enum class [[nodiscard]] LightResult {
+enum class [[nodiscard]] LightResult{
     Done,       // stored (and an upload queued where the change needs one)
     NoEffect,   // no record for the current effect (or no profile): nothing changed
     NotOffered, // the current effect has no such editor, or the effect is not in the list

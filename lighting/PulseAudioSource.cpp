@@ -7,21 +7,18 @@
 
 namespace {
 
-uint32_t PeriodBytes(int periodMs)
-{
+uint32_t PeriodBytes(int periodMs) {
     int frames = PulseAudioSource::kSampleRate * (periodMs > 0 ? periodMs : 1) / 1000;
     return static_cast<uint32_t>(frames * PulseAudioSource::kChannels * 2);
 }
 
 } // namespace
 
-PulseAudioSource::~PulseAudioSource()
-{
+PulseAudioSource::~PulseAudioSource() {
     Close();
 }
 
-bool PulseAudioSource::Open(int periodMs, WaveFormat& format)
-{
+bool PulseAudioSource::Open(int periodMs, WaveFormat& format) {
     Close();
     pa_sample_spec sampleFormat{};
     sampleFormat.format = PA_SAMPLE_S16LE;
@@ -36,8 +33,7 @@ bool PulseAudioSource::Open(int periodMs, WaveFormat& format)
     int error = 0;
     m_stream = pa_simple_new(nullptr, "Molvane", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "Music level",
                              &sampleFormat, nullptr, &attributes, &error);
-    if (m_stream == nullptr)
-        return false;
+    if (m_stream == nullptr) return false;
     format.channels = kChannels;
     format.sampleRate = kSampleRate;
     format.bitsPerSample = 16;
@@ -46,10 +42,8 @@ bool PulseAudioSource::Open(int periodMs, WaveFormat& format)
     return true;
 }
 
-bool PulseAudioSource::Read(int periodMs, std::vector<int16_t>& samples)
-{
-    if (m_stream == nullptr)
-        return false;
+bool PulseAudioSource::Read(int periodMs, std::vector<int16_t>& samples) {
+    if (m_stream == nullptr) return false;
     samples.resize(PeriodBytes(periodMs) / 2);
     int error = 0;
     if (pa_simple_read(m_stream, samples.data(), samples.size() * 2, &error) < 0) {
@@ -59,9 +53,7 @@ bool PulseAudioSource::Read(int periodMs, std::vector<int16_t>& samples)
     return true;
 }
 
-void PulseAudioSource::Close()
-{
-    if (m_stream != nullptr)
-        pa_simple_free(m_stream);
+void PulseAudioSource::Close() {
+    if (m_stream != nullptr) pa_simple_free(m_stream);
     m_stream = nullptr;
 }

@@ -13,7 +13,8 @@ namespace {
 std::string ToUtf8(const wchar_t* text) {
     std::string out;
     if (text == nullptr) return out;
-    for (; *text != L'\0'; ++text) AppendUtf8(out, static_cast<uint32_t>(*text));
+    for (; *text != L'\0'; ++text)
+        AppendUtf8(out, static_cast<uint32_t>(*text));
     return out;
 }
 

@@ -7,37 +7,32 @@
 #include "platform/AtomicFile.h"
 #include "platform/NumberText.h"
 
-std::string NameFromFileName(const std::string& path)
-{
+std::string NameFromFileName(const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = file.find('.');
-    if (dot == std::string::npos || dot == 0)
-        return file;
+    if (dot == std::string::npos || dot == 0) return file;
     return file.substr(0, dot);
 }
 
-ExchangeStatus CheckImportFile(const std::string& path)
-{
+ExchangeStatus CheckImportFile(const std::string& path) {
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return ExchangeStatus::FileMissing;
     return info.st_size > kMaxExchangeFileBytes ? ExchangeStatus::TooLarge : ExchangeStatus::Done;
 }
 
-void StartExchangeDocument(MarkupDocument& doc)
-{
+void StartExchangeDocument(MarkupDocument& doc) {
     // Only a declaration: not yet well formed, which SetDocument reports; the first AddElement adds the root.
     (void)doc.SetDocument("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
 }
 
-ExchangeStatus SaveExchangeDocument(const MarkupDocument& doc, const std::string& path)
-{
-    return WriteFileAtomically(path, doc.GetDocument(), 0644) ? ExchangeStatus::Done : ExchangeStatus::WriteFailed;
+ExchangeStatus SaveExchangeDocument(const MarkupDocument& doc, const std::string& path) {
+    return WriteFileAtomically(path, doc.GetDocument(), 0644) ? ExchangeStatus::Done
+                                                              : ExchangeStatus::WriteFailed;
 }
 
-void AddEventItems(MarkupDocument& doc, const std::vector<MacroEventRecord>& events)
-{
+void AddEventItems(MarkupDocument& doc, const std::vector<MacroEventRecord>& events) {
     for (const MacroEventRecord& event : events) {
         doc.AddElement("item");
         doc.SetAttribute("desc", event.m_description);
@@ -47,8 +42,7 @@ void AddEventItems(MarkupDocument& doc, const std::vector<MacroEventRecord>& eve
     }
 }
 
-std::vector<MacroEventRecord> ReadEventItems(MarkupDocument& doc, int macroId)
-{
+std::vector<MacroEventRecord> ReadEventItems(MarkupDocument& doc, int macroId) {
     std::vector<MacroEventRecord> events;
     while (doc.FindElement("item")) {
         MacroEventRecord event;
@@ -63,10 +57,8 @@ std::vector<MacroEventRecord> ReadEventItems(MarkupDocument& doc, int macroId)
     return events;
 }
 
-int CountChildren(MarkupDocument& doc, const std::string& name)
-{
-    if (!doc.IntoElement())
-        return 0;
+int CountChildren(MarkupDocument& doc, const std::string& name) {
+    if (!doc.IntoElement()) return 0;
     int count = 0;
     while (doc.FindElement(name))
         ++count;
@@ -74,7 +66,6 @@ int CountChildren(MarkupDocument& doc, const std::string& name)
     return count;
 }
 
-int AttributeInt(const MarkupDocument& doc, const char* name)
-{
+int AttributeInt(const MarkupDocument& doc, const char* name) {
     return ParseDecimalInt(doc.GetAttribute(name));
 }

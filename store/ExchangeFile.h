@@ -10,19 +10,19 @@ class MarkupDocument;
 
 enum class ExchangeStatus {
     Done,
-    NothingSelected,     // export without a selected profile or macro: the window shows its message
-    FileMissing,         // import: no file at the path
-    NotAnExchangeFile,   // import: the file does not load or has the wrong root element
-    TooLarge,            // import: the file is beyond the limits below; nothing was imported
-    WriteFailed,         // export: the file could not be written
-    DatabaseFailed,      // import: a database write failed; everything it wrote was undone
+    NothingSelected,   // export without a selected profile or macro: the window shows its message
+    FileMissing,       // import: no file at the path
+    NotAnExchangeFile, // import: the file does not load or has the wrong root element
+    TooLarge,          // import: the file is beyond the limits below; nothing was imported
+    WriteFailed,       // export: the file could not be written
+    DatabaseFailed,    // import: a database write failed; everything it wrote was undone
 };
 
 // Files come from other people: these bound what an import reads and writes.
 inline constexpr long kMaxExchangeFileBytes = 8L * 1024 * 1024;
 inline constexpr int kMaxImportKeyItems = 1024;
 inline constexpr int kMaxImportMacros = 256;
-inline constexpr int kMaxImportEvents = 50000;   // in all macros of one file
+inline constexpr int kMaxImportEvents = 50000; // in all macros of one file
 
 // The new profile's or macro's name: the file name up to its first ".". A name that would come out
 // empty (no "." at all, or a leading one) is the whole file name instead.

@@ -7,10 +7,8 @@
 #include "store/ProfileDatabase.h"
 #include "store/SQLiteAutoTransaction.h"
 
-ExchangeStatus ExportMacro(ProfileDatabase& db, int macroId, const std::string& path)
-{
-    if (macroId <= 0)
-        return ExchangeStatus::NothingSelected;
+ExchangeStatus ExportMacro(ProfileDatabase& db, int macroId, const std::string& path) {
+    if (macroId <= 0) return ExchangeStatus::NothingSelected;
     MacroRecord macro;
     db.LoadMacro(macroId, macro);
     std::vector<MacroEventRecord> events;
@@ -32,12 +30,10 @@ ExchangeStatus ExportMacro(ProfileDatabase& db, int macroId, const std::string& 
     return SaveExchangeDocument(doc, path);
 }
 
-MacroImportResult ImportMacro(ProfileDatabase& db, const std::string& path)
-{
+MacroImportResult ImportMacro(ProfileDatabase& db, const std::string& path) {
     MacroImportResult result;
     result.m_status = CheckImportFile(path);
-    if (result.m_status != ExchangeStatus::Done)
-        return result;
+    if (result.m_status != ExchangeStatus::Done) return result;
     MarkupDocument doc;
     if (!doc.LoadFile(path) || !doc.FindElement("macro") || !doc.IntoElement()) {
         result.m_status = ExchangeStatus::NotAnExchangeFile;

@@ -9,8 +9,8 @@ class ProfileDatabase;
 
 struct MacroImportResult {
     ExchangeStatus m_status = ExchangeStatus::FileMissing;
-    int m_macroId = 0;     // the new macro; the macro list appends it without selecting it
-    std::string m_name;    // its stored name
+    int m_macroId = 0;  // the new macro; the macro list appends it without selecting it
+    std::string m_name; // its stored name
 };
 
 // Writes macro `macroId` to `path`. NothingSelected when `macroId` is not positive.

@@ -16,31 +16,26 @@ namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 // A modifying statement succeeded when its step returned OK, ROW or DONE.
-bool Changed(int rc)
-{
+bool Changed(int rc) {
     return rc == kSqliteOk || rc == kSqliteRow || rc == kSqliteDone;
 }
 
-bool FileExists(const std::string& path)
-{
+bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
 // A file that SQLite never wrote starts with something other than its 16-byte magic.
-bool HasSqliteHeader(const std::string& path)
-{
+bool HasSqliteHeader(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
+    if (!file) return false;
     char header[16] = {};
     size_t got = std::fread(header, 1, sizeof header, file);
     std::fclose(file);
     return got == 0 || (got == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
 }
 
-ProfileRecord ReadProfile(SQLiteStatement& s)
-{
+ProfileRecord ReadProfile(SQLiteStatement& s) {
     ProfileRecord r;
     r.m_profileId = s.ColumnInt(0);
     r.m_name = s.ColumnString(1);
@@ -50,8 +45,7 @@ ProfileRecord ReadProfile(SQLiteStatement& s)
     return r;
 }
 
-KeyAssignmentRecord ReadKeyAssignment(SQLiteStatement& s)
-{
+KeyAssignmentRecord ReadKeyAssignment(SQLiteStatement& s) {
     KeyAssignmentRecord r;
     r.m_keyId = s.ColumnInt(0);
     r.m_profile = s.ColumnInt(1);
@@ -67,8 +61,7 @@ KeyAssignmentRecord ReadKeyAssignment(SQLiteStatement& s)
     return r;
 }
 
-MacroRecord ReadMacro(SQLiteStatement& s)
-{
+MacroRecord ReadMacro(SQLiteStatement& s) {
     MacroRecord r;
     r.m_macroId = s.ColumnInt(0);
     r.m_playTimes = s.ColumnInt(1);
@@ -79,8 +72,7 @@ MacroRecord ReadMacro(SQLiteStatement& s)
     return r;
 }
 
-MacroEventRecord ReadMacroEvent(SQLiteStatement& s)
-{
+MacroEventRecord ReadMacroEvent(SQLiteStatement& s) {
     MacroEventRecord r;
     r.m_recordId = s.ColumnInt(0);
     r.m_macroId = s.ColumnInt(1);
@@ -92,8 +84,7 @@ MacroEventRecord ReadMacroEvent(SQLiteStatement& s)
     return r;
 }
 
-LightModeRecord ReadLightMode(SQLiteStatement& s)
-{
+LightModeRecord ReadLightMode(SQLiteStatement& s) {
     LightModeRecord r;
     r.m_lightId = s.ColumnInt(0);
     r.m_profile = s.ColumnInt(1);
@@ -111,8 +102,7 @@ LightModeRecord ReadLightMode(SQLiteStatement& s)
     return r;
 }
 
-KeyLightRecord ReadKeyLight(SQLiteStatement& s)
-{
+KeyLightRecord ReadKeyLight(SQLiteStatement& s) {
     KeyLightRecord r;
     r.m_keyLightId = s.ColumnInt(0);
     r.m_profile = s.ColumnInt(1);
@@ -122,8 +112,7 @@ KeyLightRecord ReadKeyLight(SQLiteStatement& s)
     return r;
 }
 
-MusicLayerRecord ReadMusicLayer(SQLiteStatement& s)
-{
+MusicLayerRecord ReadMusicLayer(SQLiteStatement& s) {
     MusicLayerRecord r;
     r.m_layerId = s.ColumnInt(0);
     r.m_profile = s.ColumnInt(1);
@@ -136,8 +125,7 @@ MusicLayerRecord ReadMusicLayer(SQLiteStatement& s)
     return r;
 }
 
-void BindMacroEvent(SQLiteStatement& s, const MacroEventRecord& e)
-{
+void BindMacroEvent(SQLiteStatement& s, const MacroEventRecord& e) {
     s.BindInt(1, e.m_macroId);
     s.BindInt(2, e.m_type);
     s.BindInt(3, e.m_recordIndex);
@@ -146,8 +134,7 @@ void BindMacroEvent(SQLiteStatement& s, const MacroEventRecord& e)
     s.BindInt(6, e.m_delayTime);
 }
 
-void BindKeyLight(SQLiteStatement& s, const KeyLightRecord& k)
-{
+void BindKeyLight(SQLiteStatement& s, const KeyLightRecord& k) {
     s.BindInt(1, k.m_profile);
     s.BindInt(2, k.m_lightId);
     s.BindInt(3, k.m_keyCode);
@@ -158,42 +145,34 @@ void BindKeyLight(SQLiteStatement& s, const KeyLightRecord& k)
 
 ProfileDatabase::ProfileDatabase() = default;
 
-ProfileDatabase::~ProfileDatabase()
-{
-    if (m_open)
-        Close();
+ProfileDatabase::~ProfileDatabase() {
+    if (m_open) Close();
     m_path.clear();
     m_key.clear();
 }
 
-ProfileDatabase& GetProfileDatabase()
-{
+ProfileDatabase& GetProfileDatabase() {
     static ProfileDatabase database;
     return database;
 }
 
-std::string ProfileDatabase::DatabasePath(const std::string& dataFolder, const std::string& keyboardName)
-{
+std::string ProfileDatabase::DatabasePath(const std::string& dataFolder, const std::string& keyboardName) {
     std::string path = dataFolder;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
+    if (!path.empty() && path.back() != '/') path += '/';
     return path + "db/" + keyboardName + "_data_v14.db";
 }
 
-int ProfileDatabase::InsertedId(int stepResult)
-{
+int ProfileDatabase::InsertedId(int stepResult) {
     return Changed(stepResult) ? static_cast<int>(m_db.LastInsertRowId()) : 0;
 }
 
 // ---- Opening and closing -------------------------------------------------------------------
 
-bool ProfileDatabase::Open(const std::string& dataFolder, const std::string& keyboardName)
-{
+bool ProfileDatabase::Open(const std::string& dataFolder, const std::string& keyboardName) {
     // Opening normally happens while no other thread uses the database; the lock makes sure of it.
     Lock lock(m_mutex);
     std::string path = DatabasePath(dataFolder, keyboardName);
-    if (m_db.IsOpen() && path == m_path)
-        return m_open = true;
+    if (m_db.IsOpen() && path == m_path) return m_open = true;
     // A connection left open on another model's file (after a failed schema) must not serve this model.
     if (m_db.IsOpen() && !m_db.Close()) {
         m_openResult = DatabaseOpenResult::Failed;
@@ -210,12 +189,11 @@ bool ProfileDatabase::Open(const std::string& dataFolder, const std::string& key
     return m_open = ok;
 }
 
-bool ProfileDatabase::OpenExisting()
-{
+bool ProfileDatabase::OpenExisting() {
     if (!m_db.Open(m_path.c_str(), m_key, kOpenReadWriteFullMutex)) {
         int rc = m_db.LastOpenError();
         m_openResult = (rc == kSqliteNotADatabase || rc == kSqliteCorrupt) ? DatabaseOpenResult::Unreadable
-                                                                            : DatabaseOpenResult::Failed;
+                                                                           : DatabaseOpenResult::Failed;
         return false;
     }
     // A file whose creation was cut short gets its missing tables; complete files are not changed.
@@ -228,12 +206,9 @@ bool ProfileDatabase::OpenExisting()
     return true;
 }
 
-bool ProfileDatabase::CreateSchema()
-{
-    if (m_db.IsOpen())
-        return true;
-    if (!m_db.Open(m_path.c_str(), m_key, kOpenCreateReadWriteFullMutex))
-        return false;
+bool ProfileDatabase::CreateSchema() {
+    if (m_db.IsOpen()) return true;
+    if (!m_db.Open(m_path.c_str(), m_key, kOpenCreateReadWriteFullMutex)) return false;
     bool ok = true;
     {
         // One transaction: a crash leaves either the whole schema or an empty file.
@@ -245,13 +220,11 @@ bool ProfileDatabase::CreateSchema()
         else
             transaction.Rollback();
     }
-    if (!ok)
-        m_db.Close();
+    if (!ok) m_db.Close();
     return ok;
 }
 
-bool ProfileDatabase::Close()
-{
+bool ProfileDatabase::Close() {
     Lock lock(m_mutex);
     // Closing after a failed open keeps what the open found: the reset's delete relies on it.
     if (!m_db.IsOpen()) {
@@ -266,8 +239,7 @@ bool ProfileDatabase::Close()
     return ok;
 }
 
-bool ProfileDatabase::SwitchModel(const std::string& dataFolder, const std::string& keyboardName)
-{
+bool ProfileDatabase::SwitchModel(const std::string& dataFolder, const std::string& keyboardName) {
     Lock lock(m_mutex);
     if (m_open) {
         Close();
@@ -276,17 +248,14 @@ bool ProfileDatabase::SwitchModel(const std::string& dataFolder, const std::stri
     return Open(dataFolder, keyboardName);
 }
 
-bool ProfileDatabase::DeleteDatabaseFile(const std::string& dataFolder, const std::string& keyboardName)
-{
+bool ProfileDatabase::DeleteDatabaseFile(const std::string& dataFolder, const std::string& keyboardName) {
     Lock lock(m_mutex);
     // Unlinking a file that is still open would leave the program writing into a file nobody can reach.
-    if (m_db.IsOpen())
-        return false;
+    if (m_db.IsOpen()) return false;
     std::string path = DatabasePath(dataFolder, keyboardName);
-    if (!FileExists(path))
-        return false;
-    bool unreadable = !HasSqliteHeader(path)
-        || (path == m_path && m_openResult == DatabaseOpenResult::Unreadable);
+    if (!FileExists(path)) return false;
+    bool unreadable =
+        !HasSqliteHeader(path) || (path == m_path && m_openResult == DatabaseOpenResult::Unreadable);
     if (unreadable) {
         // Someone's data may still be recoverable from it: keep it beside the new file.
         std::string aside = path + ".unreadable";
@@ -302,8 +271,7 @@ bool ProfileDatabase::DeleteDatabaseFile(const std::string& dataFolder, const st
 
 // ---- Profiles ------------------------------------------------------------------------------
 
-int ProfileDatabase::InsertProfile(const ProfileRecord& record)
-{
+int ProfileDatabase::InsertProfile(const ProfileRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kInsertProfile, -1);
@@ -314,8 +282,7 @@ int ProfileDatabase::InsertProfile(const ProfileRecord& record)
     return InsertedId(s.Step());
 }
 
-bool ProfileDatabase::DeleteProfile(int profileId)
-{
+bool ProfileDatabase::DeleteProfile(int profileId) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kDeleteProfile, -1);
@@ -323,8 +290,7 @@ bool ProfileDatabase::DeleteProfile(int profileId)
     return Changed(s.Step());
 }
 
-bool ProfileDatabase::RenameProfile(int profileId, const std::string& name)
-{
+bool ProfileDatabase::RenameProfile(int profileId, const std::string& name) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kRenameProfile, -1);
@@ -333,21 +299,18 @@ bool ProfileDatabase::RenameProfile(int profileId, const std::string& name)
     return Changed(s.Step());
 }
 
-bool ProfileDatabase::GetProfileName(int profileId, std::string& name)
-{
+bool ProfileDatabase::GetProfileName(int profileId, std::string& name) {
     Lock lock(m_mutex);
     name.clear();
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectProfileName, -1);
     s.BindInt(1, profileId);
-    if (s.Step() != kSqliteRow)
-        return false;
+    if (s.Step() != kSqliteRow) return false;
     name = s.ColumnString(0);
     return true;
 }
 
-int ProfileDatabase::LoadProfiles(std::vector<ProfileRecord>& list)
-{
+int ProfileDatabase::LoadProfiles(std::vector<ProfileRecord>& list) {
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
@@ -357,8 +320,7 @@ int ProfileDatabase::LoadProfiles(std::vector<ProfileRecord>& list)
     return static_cast<int>(list.size());
 }
 
-bool ProfileDatabase::SelectProfile(int profileId)
-{
+bool ProfileDatabase::SelectProfile(int profileId) {
     // Both updates in one transaction, so a crash never leaves the table without a current profile.
     SQLiteAutoTransaction transaction(this);
     SQLiteStatement s;
@@ -377,8 +339,7 @@ bool ProfileDatabase::SelectProfile(int profileId)
     return transaction.End();
 }
 
-int ProfileDatabase::GetSelectedProfile()
-{
+int ProfileDatabase::GetSelectedProfile() {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectCurrentProfile, -1);
@@ -386,12 +347,11 @@ int ProfileDatabase::GetSelectedProfile()
     return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
 }
 
-void ProfileDatabase::InsertDefaultConfig()
-{
+void ProfileDatabase::InsertDefaultConfig() {
     static const char* const kRows[][2] = {
-        {"version", "1.0.1"},   {"keyboard_layout", "1"}, {"fn_layer", "0"},       {"lightmode", "1"},
-        {"sleep_light", "1"},   {"userlight", "0"},       {"customlight_run", "0"}, {"gamemode", "0"},
-        {"disable_alttab", "0"}, {"disable_altf4", "0"},  {"disable_win", "0"},
+        {"version", "1.0.1"},    {"keyboard_layout", "1"}, {"fn_layer", "0"},        {"lightmode", "1"},
+        {"sleep_light", "1"},    {"userlight", "0"},       {"customlight_run", "0"}, {"gamemode", "0"},
+        {"disable_alttab", "0"}, {"disable_altf4", "0"},   {"disable_win", "0"},
     };
     Lock lock(m_mutex);
     SQLiteStatement s;
@@ -404,12 +364,10 @@ void ProfileDatabase::InsertDefaultConfig()
     }
 }
 
-bool ProfileDatabase::CreateFirstProfiles(const std::string& baseName)
-{
+bool ProfileDatabase::CreateFirstProfiles(const std::string& baseName) {
     SQLiteAutoTransaction transaction(this);
     std::vector<ProfileRecord> existing;
-    if (!m_db.IsOpen() || LoadProfiles(existing) != 0)
-        return false;
+    if (!m_db.IsOpen() || LoadProfiles(existing) != 0) return false;
     int firstId = 0;
     for (int n = 1; n <= 3; ++n) {
         ProfileRecord record;
@@ -433,10 +391,8 @@ bool ProfileDatabase::CreateFirstProfiles(const std::string& baseName)
 
 // ---- Key assignments and extra data --------------------------------------------------------
 
-int ProfileDatabase::SaveKeyAssignment(const KeyAssignmentRecord& r)
-{
-    if (r.m_keyCode == 0)
-        return 0;
+int ProfileDatabase::SaveKeyAssignment(const KeyAssignmentRecord& r) {
+    if (r.m_keyCode == 0) return 0;
     // Delete and insert commit together: a failed insert must not cost the key its old function.
     SQLiteAutoTransaction transaction(this);
     SQLiteStatement s;
@@ -474,22 +430,19 @@ int ProfileDatabase::SaveKeyAssignment(const KeyAssignmentRecord& r)
     return transaction.End() ? id : 0;
 }
 
-bool ProfileDatabase::LoadKeyAssignment(int profile, int fnLayer, int keyCode, KeyAssignmentRecord& record)
-{
+bool ProfileDatabase::LoadKeyAssignment(int profile, int fnLayer, int keyCode, KeyAssignmentRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectKeyAssignment, -1);
     s.BindInt(1, profile);
     s.BindInt(2, fnLayer);
     s.BindInt(3, keyCode);
-    if (s.Step() != kSqliteRow)
-        return false;
+    if (s.Step() != kSqliteRow) return false;
     record = ReadKeyAssignment(s);
     return true;
 }
 
-int ProfileDatabase::LoadKeyAssignments(int profile, int fnLayer, std::vector<KeyAssignmentRecord>& list)
-{
+int ProfileDatabase::LoadKeyAssignments(int profile, int fnLayer, std::vector<KeyAssignmentRecord>& list) {
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
@@ -501,8 +454,7 @@ int ProfileDatabase::LoadKeyAssignments(int profile, int fnLayer, std::vector<Ke
     return static_cast<int>(list.size());
 }
 
-void ProfileDatabase::DeleteKeyAssignments(int profile)
-{
+void ProfileDatabase::DeleteKeyAssignments(int profile) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kDeleteKeyAssignments, -1);
@@ -510,8 +462,7 @@ void ProfileDatabase::DeleteKeyAssignments(int profile)
     s.Step();
 }
 
-int ProfileDatabase::InsertKeyExtra(const std::string& description, const std::string& parameter, int type)
-{
+int ProfileDatabase::InsertKeyExtra(const std::string& description, const std::string& parameter, int type) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kInsertKeyExtra, -1);
@@ -521,8 +472,8 @@ int ProfileDatabase::InsertKeyExtra(const std::string& description, const std::s
     return InsertedId(s.Step());
 }
 
-bool ProfileDatabase::LoadKeyExtra(int macroValue, std::string& description, std::string& parameter, int& type)
-{
+bool ProfileDatabase::LoadKeyExtra(int macroValue, std::string& description, std::string& parameter,
+                                   int& type) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectKeyExtra, -1);
@@ -537,8 +488,7 @@ bool ProfileDatabase::LoadKeyExtra(int macroValue, std::string& description, std
 
 // ---- Macros --------------------------------------------------------------------------------
 
-int ProfileDatabase::CreateMacro(const std::string& name)
-{
+int ProfileDatabase::CreateMacro(const std::string& name) {
     MacroRecord record;
     record.m_name = name;
     record.m_playTimes = 1;
@@ -546,8 +496,7 @@ int ProfileDatabase::CreateMacro(const std::string& name)
     return InsertMacro(record);
 }
 
-int ProfileDatabase::InsertMacro(const MacroRecord& r)
-{
+int ProfileDatabase::InsertMacro(const MacroRecord& r) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kInsertMacro, -1);
@@ -559,8 +508,7 @@ int ProfileDatabase::InsertMacro(const MacroRecord& r)
     return InsertedId(s.Step());
 }
 
-bool ProfileDatabase::RenameMacro(int macroId, const std::string& name)
-{
+bool ProfileDatabase::RenameMacro(int macroId, const std::string& name) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kRenameMacro, -1);
@@ -569,8 +517,7 @@ bool ProfileDatabase::RenameMacro(int macroId, const std::string& name)
     return Changed(s.Step());
 }
 
-bool ProfileDatabase::UpdateMacroSettings(const MacroRecord& r)
-{
+bool ProfileDatabase::UpdateMacroSettings(const MacroRecord& r) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kUpdateMacroSettings, -1);
@@ -581,8 +528,7 @@ bool ProfileDatabase::UpdateMacroSettings(const MacroRecord& r)
     return Changed(s.Step());
 }
 
-bool ProfileDatabase::DeleteMacro(int macroId)
-{
+bool ProfileDatabase::DeleteMacro(int macroId) {
     // The macro, its events and the keys that play it go together or not at all.
     SQLiteAutoTransaction transaction(this);
     SQLiteStatement s;
@@ -608,32 +554,27 @@ bool ProfileDatabase::DeleteMacro(int macroId)
     return transaction.End();
 }
 
-bool ProfileDatabase::GetMacroPlayTimes(int macroId, int& times)
-{
+bool ProfileDatabase::GetMacroPlayTimes(int macroId, int& times) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectMacroPlayTimes, -1);
     s.BindInt(1, macroId);
-    if (s.Step() != kSqliteRow)
-        return false;
+    if (s.Step() != kSqliteRow) return false;
     times = s.ColumnInt(0);
     return true;
 }
 
-bool ProfileDatabase::LoadMacro(int macroId, MacroRecord& record)
-{
+bool ProfileDatabase::LoadMacro(int macroId, MacroRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectMacro, -1);
     s.BindInt(1, macroId);
-    if (s.Step() != kSqliteRow)
-        return false;
+    if (s.Step() != kSqliteRow) return false;
     record = ReadMacro(s);
     return true;
 }
 
-int ProfileDatabase::LoadMacros(std::vector<MacroRecord>& list)
-{
+int ProfileDatabase::LoadMacros(std::vector<MacroRecord>& list) {
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
@@ -643,8 +584,7 @@ int ProfileDatabase::LoadMacros(std::vector<MacroRecord>& list)
     return static_cast<int>(list.size());
 }
 
-int ProfileDatabase::InsertMacroEvent(const MacroEventRecord& record)
-{
+int ProfileDatabase::InsertMacroEvent(const MacroEventRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kInsertMacroEvent, -1);
@@ -652,8 +592,7 @@ int ProfileDatabase::InsertMacroEvent(const MacroEventRecord& record)
     return InsertedId(s.Step());
 }
 
-void ProfileDatabase::SaveMacroEvents(const std::vector<MacroEventRecord>& list)
-{
+void ProfileDatabase::SaveMacroEvents(const std::vector<MacroEventRecord>& list) {
     SQLiteStatement s;
     SQLiteAutoTransaction transaction(this);
     transaction.Begin();
@@ -669,8 +608,7 @@ void ProfileDatabase::SaveMacroEvents(const std::vector<MacroEventRecord>& list)
     transaction.End();
 }
 
-int ProfileDatabase::LoadMacroEvents(int macroId, std::vector<MacroEventRecord>& list)
-{
+int ProfileDatabase::LoadMacroEvents(int macroId, std::vector<MacroEventRecord>& list) {
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
@@ -681,8 +619,7 @@ int ProfileDatabase::LoadMacroEvents(int macroId, std::vector<MacroEventRecord>&
     return static_cast<int>(list.size());
 }
 
-bool ProfileDatabase::DeleteMacroEvents(int macroId)
-{
+bool ProfileDatabase::DeleteMacroEvents(int macroId) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kDeleteMacroEvents, -1);
@@ -690,24 +627,21 @@ bool ProfileDatabase::DeleteMacroEvents(int macroId)
     return Changed(s.Step());
 }
 
-int ProfileDatabase::CountMacroActions(int macroId)
-{
+int ProfileDatabase::CountMacroActions(int macroId) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectMacroEvents, -1);
     s.BindInt(1, macroId);
     int count = 0;
     while (s.Step() == kSqliteRow) {
-        if (s.ColumnInt(2) != 1)
-            ++count;
+        if (s.ColumnInt(2) != 1) ++count;
     }
     return count;
 }
 
 // ---- Light modes ---------------------------------------------------------------------------
 
-int ProfileDatabase::CountLightModes(int profile)
-{
+int ProfileDatabase::CountLightModes(int profile) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kCountLightModes, -1);
@@ -715,8 +649,7 @@ int ProfileDatabase::CountLightModes(int profile)
     return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
 }
 
-int ProfileDatabase::InsertLightMode(const LightModeRecord& r)
-{
+int ProfileDatabase::InsertLightMode(const LightModeRecord& r) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kInsertLightMode, -1);
@@ -735,8 +668,7 @@ int ProfileDatabase::InsertLightMode(const LightModeRecord& r)
     return InsertedId(s.Step());
 }
 
-bool ProfileDatabase::UpdateLightMode(int profile, int mode, const LightModeRecord& r)
-{
+bool ProfileDatabase::UpdateLightMode(int profile, int mode, const LightModeRecord& r) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kUpdateLightMode, -1);
@@ -753,8 +685,7 @@ bool ProfileDatabase::UpdateLightMode(int profile, int mode, const LightModeReco
     return Changed(s.Step());
 }
 
-bool ProfileDatabase::SelectLightMode(int profile, int mode)
-{
+bool ProfileDatabase::SelectLightMode(int profile, int mode) {
     SQLiteAutoTransaction transaction(this);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kClearLightStatus, -1);
@@ -773,8 +704,7 @@ bool ProfileDatabase::SelectLightMode(int profile, int mode)
     return transaction.End();
 }
 
-int ProfileDatabase::GetSelectedLightMode(int profile)
-{
+int ProfileDatabase::GetSelectedLightMode(int profile) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectCurrentLightMode, -1);
@@ -783,21 +713,18 @@ int ProfileDatabase::GetSelectedLightMode(int profile)
     return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
 }
 
-bool ProfileDatabase::LoadLightMode(int profile, int mode, LightModeRecord& record)
-{
+bool ProfileDatabase::LoadLightMode(int profile, int mode, LightModeRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectLightMode, -1);
     s.BindInt(1, profile);
     s.BindInt(2, mode);
-    if (s.Step() != kSqliteRow)
-        return false;
+    if (s.Step() != kSqliteRow) return false;
     record = ReadLightMode(s);
     return true;
 }
 
-int ProfileDatabase::LoadLightModes(int profile, std::vector<LightModeRecord>& list)
-{
+int ProfileDatabase::LoadLightModes(int profile, std::vector<LightModeRecord>& list) {
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
@@ -810,8 +737,7 @@ int ProfileDatabase::LoadLightModes(int profile, std::vector<LightModeRecord>& l
 
 // ---- Per-key colours -----------------------------------------------------------------------
 
-int ProfileDatabase::SaveKeyLights(const std::vector<KeyLightRecord>& list)
-{
+int ProfileDatabase::SaveKeyLights(const std::vector<KeyLightRecord>& list) {
     SQLiteStatement s;
     SQLiteAutoTransaction transaction(this);
     transaction.Begin();
@@ -820,8 +746,7 @@ int ProfileDatabase::SaveKeyLights(const std::vector<KeyLightRecord>& list)
         for (const KeyLightRecord& entry : list) {
             s.Reset();
             BindKeyLight(s, entry);
-            if (Changed(s.Step()))
-                ++saved;
+            if (Changed(s.Step())) ++saved;
         }
     }
     s.Finalize();
@@ -829,8 +754,7 @@ int ProfileDatabase::SaveKeyLights(const std::vector<KeyLightRecord>& list)
     return saved;
 }
 
-bool ProfileDatabase::DeleteKeyLights(int lightId)
-{
+bool ProfileDatabase::DeleteKeyLights(int lightId) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kDeleteKeyLights, -1);
@@ -838,8 +762,7 @@ bool ProfileDatabase::DeleteKeyLights(int lightId)
     return Changed(s.Step());
 }
 
-int ProfileDatabase::LoadKeyLights(int lightId, std::vector<KeyLightRecord>& list)
-{
+int ProfileDatabase::LoadKeyLights(int lightId, std::vector<KeyLightRecord>& list) {
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
@@ -852,8 +775,7 @@ int ProfileDatabase::LoadKeyLights(int lightId, std::vector<KeyLightRecord>& lis
 
 // ---- Music-rhythm layers -------------------------------------------------------------------
 
-int ProfileDatabase::CountMusicLayers(int profile)
-{
+int ProfileDatabase::CountMusicLayers(int profile) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kCountMusicLayers, -1);
@@ -861,8 +783,7 @@ int ProfileDatabase::CountMusicLayers(int profile)
     return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
 }
 
-int ProfileDatabase::InsertMusicLayer(const std::string& name, int foreMode)
-{
+int ProfileDatabase::InsertMusicLayer(const std::string& name, int foreMode) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kInsertMusicLayer, -1);
@@ -877,20 +798,17 @@ int ProfileDatabase::InsertMusicLayer(const std::string& name, int foreMode)
     return InsertedId(s.Step());
 }
 
-bool ProfileDatabase::LoadMusicLayer(int layerId, MusicLayerRecord& record)
-{
+bool ProfileDatabase::LoadMusicLayer(int layerId, MusicLayerRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectMusicLayer, -1);
     s.BindInt(1, layerId);
-    if (s.Step() != kSqliteRow)
-        return false;
+    if (s.Step() != kSqliteRow) return false;
     record = ReadMusicLayer(s);
     return true;
 }
 
-bool ProfileDatabase::UpdateMusicLayer(const MusicLayerRecord& r)
-{
+bool ProfileDatabase::UpdateMusicLayer(const MusicLayerRecord& r) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kUpdateMusicLayer, -1);
@@ -899,12 +817,11 @@ bool ProfileDatabase::UpdateMusicLayer(const MusicLayerRecord& r)
     s.BindInt(3, r.m_foreAmplitude);
     s.BindInt(4, r.m_backMode);
     s.BindInt(5, r.m_backBrightness);
-    s.BindInt(6, 1);   // the single layer, whatever id the record carries
+    s.BindInt(6, 1); // the single layer, whatever id the record carries
     return Changed(s.Step());
 }
 
-bool ProfileDatabase::SelectMusicLayer(int profile, int layerId)
-{
+bool ProfileDatabase::SelectMusicLayer(int profile, int layerId) {
     SQLiteAutoTransaction transaction(this);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kClearMusicLayerSel, -1);
@@ -924,8 +841,7 @@ bool ProfileDatabase::SelectMusicLayer(int profile, int layerId)
     return transaction.End();
 }
 
-int ProfileDatabase::GetSelectedMusicLayer(int profile)
-{
+int ProfileDatabase::GetSelectedMusicLayer(int profile) {
     Lock lock(m_mutex);
     SQLiteStatement s;
     m_db.Prepare(s, ProfileSql::kSelectCurrentMusicLayer, -1);

@@ -11,11 +11,11 @@
 
 // What the last Open found, so the window can tell an unreadable file from a missing folder.
 enum class DatabaseOpenResult {
-    NotOpened,    // no Open yet, or closed since
-    Opened,       // an existing file
-    Created,      // a new file with the schema
-    Unreadable,   // the file exists but is not a database (or is damaged); it was left untouched
-    Failed,       // the file could not be opened or created (folder missing, no permission, schema failed)
+    NotOpened,  // no Open yet, or closed since
+    Opened,     // an existing file
+    Created,    // a new file with the schema
+    Unreadable, // the file exists but is not a database (or is damaged); it was left untouched
+    Failed,     // the file could not be opened or created (folder missing, no permission, schema failed)
 };
 
 class ProfileDatabase {
@@ -119,7 +119,7 @@ private:
     std::recursive_mutex m_mutex;
     std::string m_path;
     std::string m_key;
-    std::atomic<bool> m_open = false;   // read by the worker while the window switches models
+    std::atomic<bool> m_open = false; // read by the worker while the window switches models
     std::atomic<DatabaseOpenResult> m_openResult = DatabaseOpenResult::NotOpened;
 };
 

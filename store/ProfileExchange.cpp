@@ -11,8 +11,7 @@ namespace {
 
 constexpr int kMacroFunction = 3;
 
-void AddKeyItem(MarkupDocument& doc, const KeyAssignmentRecord& key)
-{
+void AddKeyItem(MarkupDocument& doc, const KeyAssignmentRecord& key) {
     doc.AddElement("item");
     doc.SetAttribute("fn_layer", std::to_string(key.m_fnLayer));
     doc.SetAttribute("key_code", std::to_string(key.m_keyCode));
@@ -25,12 +24,10 @@ void AddKeyItem(MarkupDocument& doc, const KeyAssignmentRecord& key)
     doc.SetAttribute("macro_desc", key.m_macroDesc);
 }
 
-void AddMacroInfo(MarkupDocument& doc, ProfileDatabase& db, int macroId)
-{
+void AddMacroInfo(MarkupDocument& doc, ProfileDatabase& db, int macroId) {
     MacroRecord macro;
     std::vector<MacroEventRecord> events;
-    if (db.LoadMacro(macroId, macro))
-        db.LoadMacroEvents(macroId, events);
+    if (db.LoadMacro(macroId, macro)) db.LoadMacroEvents(macroId, events);
     doc.AddElement("macroinfo");
     doc.SetAttribute("name", macro.m_name);
     doc.SetAttribute("macro_id", std::to_string(macro.m_macroId));
@@ -46,26 +43,21 @@ void AddMacroInfo(MarkupDocument& doc, ProfileDatabase& db, int macroId)
 }
 
 // Enters the root "profile"; false when the document has none.
-bool EnterProfile(MarkupDocument& doc)
-{
+bool EnterProfile(MarkupDocument& doc) {
     doc.ResetPosition();
     return doc.FindElement("profile") && doc.IntoElement();
 }
 
 // Refuses files that would make the import unbounded; the cursor ends at the root's children.
-bool WithinLimits(MarkupDocument& doc)
-{
+bool WithinLimits(MarkupDocument& doc) {
     int macros = 0;
     int events = 0;
     while (doc.FindElement("macroinfo")) {
-        if (++macros > kMaxImportMacros)
-            return false;
+        if (++macros > kMaxImportMacros) return false;
         doc.IntoElement();
-        if (doc.FindElement("macroitems"))
-            events += CountChildren(doc, "item");
+        if (doc.FindElement("macroitems")) events += CountChildren(doc, "item");
         doc.OutOfElement();
-        if (events > kMaxImportEvents)
-            return false;
+        if (events > kMaxImportEvents) return false;
     }
     EnterProfile(doc);
     int keys = doc.FindElement("keyitems") ? CountChildren(doc, "item") : 0;
@@ -73,8 +65,8 @@ bool WithinLimits(MarkupDocument& doc)
 }
 
 // First pass: creates the file's macros that the database lacks; remembers file id -> new id.
-bool ImportMacros(MarkupDocument& doc, ProfileDatabase& db, std::map<int, int>& remap, ProfileImportResult& result)
-{
+bool ImportMacros(MarkupDocument& doc, ProfileDatabase& db, std::map<int, int>& remap,
+                  ProfileImportResult& result) {
     std::vector<MacroRecord> existing;
     db.LoadMacros(existing);
     EnterProfile(doc);
@@ -85,21 +77,18 @@ bool ImportMacros(MarkupDocument& doc, ProfileDatabase& db, std::map<int, int>& 
         bool known = false;
         for (const MacroRecord& have : existing)
             known = known || (have.m_macroId == fileId && have.m_name == macro.m_name);
-        if (known)
-            continue;
+        if (known) continue;
         macro.m_playTimes = AttributeInt(doc, "times");
         macro.m_delayType = AttributeInt(doc, "type");
         macro.m_delayTime = AttributeInt(doc, "delaytime");
         macro.m_macroId = db.InsertMacro(macro);
-        if (macro.m_macroId <= 0)
-            return false;
+        if (macro.m_macroId <= 0) return false;
         remap[fileId] = macro.m_macroId;
         result.m_createdMacros.push_back(macro);
         doc.IntoElement();
         if (doc.FindElement("macroitems") && doc.IntoElement()) {
             for (const MacroEventRecord& event : ReadEventItems(doc, macro.m_macroId)) {
-                if (db.InsertMacroEvent(event) <= 0)
-                    return false;
+                if (db.InsertMacroEvent(event) <= 0) return false;
             }
             doc.OutOfElement();
         }
@@ -109,12 +98,10 @@ bool ImportMacros(MarkupDocument& doc, ProfileDatabase& db, std::map<int, int>& 
 }
 
 // Second pass: the profile and its key assignments, macro keys pointed at the macros just created.
-bool ImportKeys(MarkupDocument& doc, ProfileDatabase& db, const std::map<int, int>& remap, int profileId)
-{
+bool ImportKeys(MarkupDocument& doc, ProfileDatabase& db, const std::map<int, int>& remap, int profileId) {
     EnterProfile(doc);
     doc.FindElement("profileinfo");
-    if (!doc.FindElement("keyitems") || !doc.IntoElement())
-        return true;
+    if (!doc.FindElement("keyitems") || !doc.IntoElement()) return true;
     while (doc.FindElement("item")) {
         KeyAssignmentRecord key;
         key.m_profile = profileId;
@@ -129,22 +116,19 @@ bool ImportKeys(MarkupDocument& doc, ProfileDatabase& db, const std::map<int, in
         key.m_macroDesc = doc.GetAttribute("macro_desc");
         if (key.m_macroType == kMacroFunction) {
             auto it = remap.find(key.m_macroValue);
-            if (it != remap.end())
-                key.m_macroValue = it->second;
+            if (it != remap.end()) key.m_macroValue = it->second;
         }
         bool keepsRow = key.m_keyCode != 0 && (key.m_macroValue != 0 || key.m_macroValue2 != 0);
-        if (db.SaveKeyAssignment(key) == 0 && keepsRow)
-            return false;
+        if (db.SaveKeyAssignment(key) == 0 && keepsRow) return false;
     }
     return true;
 }
 
 } // namespace
 
-ExchangeStatus ExportProfile(ProfileDatabase& db, int profileId, const std::string& shownName, const std::string& path)
-{
-    if (profileId <= 0)
-        return ExchangeStatus::NothingSelected;
+ExchangeStatus ExportProfile(ProfileDatabase& db, int profileId, const std::string& shownName,
+                             const std::string& path) {
+    if (profileId <= 0) return ExchangeStatus::NothingSelected;
     MarkupDocument doc;
     StartExchangeDocument(doc);
     doc.AddElement("profile");
@@ -158,8 +142,7 @@ ExchangeStatus ExportProfile(ProfileDatabase& db, int profileId, const std::stri
     std::vector<int> macroIds;
     for (const KeyAssignmentRecord& key : keys) {
         AddKeyItem(doc, key);
-        if (key.m_macroType == kMacroFunction)
-            macroIds.push_back(key.m_macroValue);
+        if (key.m_macroType == kMacroFunction) macroIds.push_back(key.m_macroValue);
     }
     doc.OutOfElement();
     for (int macroId : macroIds)
@@ -167,12 +150,10 @@ ExchangeStatus ExportProfile(ProfileDatabase& db, int profileId, const std::stri
     return SaveExchangeDocument(doc, path);
 }
 
-ProfileImportResult ImportProfile(ProfileDatabase& db, const std::string& path)
-{
+ProfileImportResult ImportProfile(ProfileDatabase& db, const std::string& path) {
     ProfileImportResult result;
     result.m_status = CheckImportFile(path);
-    if (result.m_status != ExchangeStatus::Done)
-        return result;
+    if (result.m_status != ExchangeStatus::Done) return result;
     MarkupDocument doc;
     if (!doc.LoadFile(path) || !EnterProfile(doc)) {
         result.m_status = ExchangeStatus::NotAnExchangeFile;
@@ -187,10 +168,9 @@ ProfileImportResult ImportProfile(ProfileDatabase& db, const std::string& path)
     ProfileRecord profile;
     profile.m_name = NameFromFileName(path);
     bool ok = ImportMacros(doc, db, remap, result);
-    if (ok)
-        profile.m_profileId = db.InsertProfile(profile);
-    ok = ok && profile.m_profileId > 0 && ImportKeys(doc, db, remap, profile.m_profileId)
-        && db.SelectProfile(profile.m_profileId);
+    if (ok) profile.m_profileId = db.InsertProfile(profile);
+    ok = ok && profile.m_profileId > 0 && ImportKeys(doc, db, remap, profile.m_profileId) &&
+         db.SelectProfile(profile.m_profileId);
     if (!ok || !transaction.End()) {
         transaction.Rollback();
         return ProfileImportResult{ExchangeStatus::DatabaseFailed, 0, {}, {}};

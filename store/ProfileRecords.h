@@ -12,7 +12,8 @@ struct ProfileRecord {
     int m_status = 0;
 };
 
-// t_key_macro_data. The function columns carry the key function code; macro type 3 plays macro `m_macroValue`.
+// t_key_macro_data. The function columns carry the key function code; macro type 3 plays macro
+// `m_macroValue`.
 struct KeyAssignmentRecord {
     int m_keyId = 0;
     int m_profile = 0;

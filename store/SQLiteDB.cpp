@@ -12,36 +12,28 @@ namespace {
 // Another process (the command-line tool) may hold the write lock for a moment.
 constexpr int kBusyTimeoutMs = 3000;
 
-int ReadTextColumn(void* out, int columns, char** values, char**)
-{
-    if (columns > 0 && values[0])
-        *static_cast<std::string*>(out) = values[0];
+int ReadTextColumn(void* out, int columns, char** values, char**) {
+    if (columns > 0 && values[0]) *static_cast<std::string*>(out) = values[0];
     return 0;
 }
 
 } // namespace
 
-SQLiteDB::~SQLiteDB()
-{
+SQLiteDB::~SQLiteDB() {
     InterruptAndClose();
 }
 
-void SQLiteDB::InterruptAndClose()
-{
-    if (!m_handle)
-        return;
+void SQLiteDB::InterruptAndClose() {
+    if (!m_handle) return;
     sqlite3_interrupt(m_handle);
-    if (sqlite3_close(m_handle) == SQLITE_OK)
-        m_handle = nullptr;
+    if (sqlite3_close(m_handle) == SQLITE_OK) m_handle = nullptr;
 }
 
-bool SQLiteDB::Open(const char* path, const std::string& key, int flags)
-{
+bool SQLiteDB::Open(const char* path, const std::string& key, int flags) {
     InterruptAndClose();
     // No encryption extension in this build: a key cannot be honoured.
     m_lastOpenError = SQLITE_MISUSE;
-    if (!path || !key.empty())
-        return false;
+    if (!path || !key.empty()) return false;
     m_lastOpenError = sqlite3_open_v2(path, &m_handle, flags, nullptr);
     if (m_lastOpenError != SQLITE_OK) {
         InterruptAndClose();
@@ -55,7 +47,8 @@ bool SQLiteDB::Open(const char* path, const std::string& key, int flags)
     std::string mode;
     m_lastOpenError = sqlite3_exec(m_handle, "PRAGMA journal_mode", ReadTextColumn, &mode, nullptr);
     if (m_lastOpenError == SQLITE_OK)
-        m_lastOpenError = sqlite3_exec(m_handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        m_lastOpenError =
+            sqlite3_exec(m_handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (m_lastOpenError != SQLITE_OK) {
         InterruptAndClose();
         return false;
@@ -70,49 +63,39 @@ bool SQLiteDB::Open(const char* path, const std::string& key, int flags)
     return true;
 }
 
-bool SQLiteDB::Close()
-{
-    if (!m_handle)
-        return true;
-    if (sqlite3_close(m_handle) != SQLITE_OK)
-        return false;
+bool SQLiteDB::Close() {
+    if (!m_handle) return true;
+    if (sqlite3_close(m_handle) != SQLITE_OK) return false;
     m_handle = nullptr;
     return true;
 }
 
-int SQLiteDB::Prepare(SQLiteStatement& statement, const char* sql, int length)
-{
+int SQLiteDB::Prepare(SQLiteStatement& statement, const char* sql, int length) {
     statement.Finalize();
-    if (!m_handle || !sql)
-        return SQLITE_MISUSE;
-    if (length < 0)
-        length = static_cast<int>(std::strlen(sql)) + 1;
+    if (!m_handle || !sql) return SQLITE_MISUSE;
+    if (length < 0) length = static_cast<int>(std::strlen(sql)) + 1;
     int rc = sqlite3_prepare_v2(m_handle, sql, length, &statement.m_handle, nullptr);
     statement.m_finished = statement.m_handle == nullptr;
     return rc;
 }
 
-int SQLiteDB::Execute(const char* sql, ExecCallback callback, void* argument)
-{
-    if (!m_handle || !sql)
-        return SQLITE_MISUSE;
+int SQLiteDB::Execute(const char* sql, ExecCallback callback, void* argument) {
+    if (!m_handle || !sql) return SQLITE_MISUSE;
     return sqlite3_exec(m_handle, sql, callback, argument, nullptr);
 }
 
-int64_t SQLiteDB::LastInsertRowId() const
-{
+int64_t SQLiteDB::LastInsertRowId() const {
     return m_handle ? sqlite3_last_insert_rowid(m_handle) : -1;
 }
 
-bool SQLiteDB::InTransaction() const
-{
+bool SQLiteDB::InTransaction() const {
     return m_handle && sqlite3_get_autocommit(m_handle) == 0;
 }
 
-std::string SQLiteDB::JournalMode()
-{
+std::string SQLiteDB::JournalMode() {
     std::string mode;
-    if (m_handle && sqlite3_exec(m_handle, "PRAGMA journal_mode", ReadTextColumn, &mode, nullptr) != SQLITE_OK)
+    if (m_handle &&
+        sqlite3_exec(m_handle, "PRAGMA journal_mode", ReadTextColumn, &mode, nullptr) != SQLITE_OK)
         mode.clear();
     return mode;
 }

@@ -31,7 +31,7 @@ public:
     // then 100, each only when it differs from the last value posted. A transfer that does not
     // complete leaves no file behind.
     [[nodiscard]] int HttpDownload(const std::string& address, const std::string& file,
-        const DownloadProgress& progress);
+                                   const DownloadProgress& progress);
 
     // Clears the continue flag; safe from any thread. The running transfer ends with -2 at its
     // next block (or within about a second while the server sends nothing).

@@ -20,15 +20,12 @@ constexpr size_t kEndSize = 22;
 constexpr size_t kCentralSize = 46;
 constexpr size_t kLocalSize = 30;
 
-bool ReadExact(int fd, void* buffer, size_t size, uint64_t offset)
-{
+bool ReadExact(int fd, void* buffer, size_t size, uint64_t offset) {
     auto* out = static_cast<unsigned char*>(buffer);
     while (size > 0) {
         ssize_t n = pread(fd, out, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         out += n;
         size -= static_cast<size_t>(n);
         offset += static_cast<uint64_t>(n);
@@ -37,10 +34,10 @@ bool ReadExact(int fd, void* buffer, size_t size, uint64_t offset)
 }
 
 // The last end-record signature whose comment fits in the file; tail.size() when there is none.
-size_t FindEndRecord(const std::vector<unsigned char>& tail)
-{
+size_t FindEndRecord(const std::vector<unsigned char>& tail) {
     for (size_t pos = tail.size() - kEndSize + 1; pos-- > 0;) {
-        if (ZipGet32(&tail[pos]) == kEndSignature && pos + kEndSize + ZipGet16(&tail[pos + 20]) <= tail.size())
+        if (ZipGet32(&tail[pos]) == kEndSignature &&
+            pos + kEndSize + ZipGet16(&tail[pos + 20]) <= tail.size())
             return pos;
     }
     return tail.size();
@@ -48,15 +45,13 @@ size_t FindEndRecord(const std::vector<unsigned char>& tail)
 
 } // namespace
 
-ZipDirectoryStatus ZipDirectory::Fail(ZipDirectoryStatus status, const std::string& message)
-{
+ZipDirectoryStatus ZipDirectory::Fail(ZipDirectoryStatus status, const std::string& message) {
     m_entries.clear();
     m_message = message;
     return status;
 }
 
-ZipDirectoryStatus ZipDirectory::Read(int fd)
-{
+ZipDirectoryStatus ZipDirectory::Read(int fd) {
     m_entries.clear();
     m_message.clear();
     struct stat info {};
@@ -64,19 +59,15 @@ ZipDirectoryStatus ZipDirectory::Read(int fd)
         return Fail(ZipDirectoryStatus::NotZip, "not a regular file");
     uint64_t fileSize = static_cast<uint64_t>(info.st_size);
     ZipDirectoryStatus status = ReadEndRecord(fd, fileSize);
-    if (status != ZipDirectoryStatus::Ok)
-        return status;
+    if (status != ZipDirectoryStatus::Ok) return status;
     status = ReadCentralDirectory(fd);
-    if (status != ZipDirectoryStatus::Ok)
-        return status;
+    if (status != ZipDirectoryStatus::Ok) return status;
     ReadLocalHeaders(fd, fileSize);
     return CheckOverlaps();
 }
 
-ZipDirectoryStatus ZipDirectory::ReadEndRecord(int fd, uint64_t fileSize)
-{
-    if (fileSize < kEndSize)
-        return Fail(ZipDirectoryStatus::NotZip, "file too short for a ZIP archive");
+ZipDirectoryStatus ZipDirectory::ReadEndRecord(int fd, uint64_t fileSize) {
+    if (fileSize < kEndSize) return Fail(ZipDirectoryStatus::NotZip, "file too short for a ZIP archive");
     // The end record sits in the last 22 bytes plus at most a 65535-byte comment.
     size_t tailSize = static_cast<size_t>(std::min<uint64_t>(fileSize, kEndSize + 0xFFFF));
     uint64_t tailOffset = fileSize - tailSize;
@@ -84,8 +75,7 @@ ZipDirectoryStatus ZipDirectory::ReadEndRecord(int fd, uint64_t fileSize)
     if (!ReadExact(fd, tail.data(), tailSize, tailOffset))
         return Fail(ZipDirectoryStatus::NotZip, "cannot read the end of the file");
     size_t found = FindEndRecord(tail);
-    if (found == tailSize)
-        return Fail(ZipDirectoryStatus::NotZip, "no end of central directory record");
+    if (found == tailSize) return Fail(ZipDirectoryStatus::NotZip, "no end of central directory record");
     uint64_t endOffset = tailOffset + found;
     const unsigned char* end = &tail[found];
     if (endOffset >= 20) {
@@ -100,20 +90,17 @@ ZipDirectoryStatus ZipDirectory::ReadEndRecord(int fd, uint64_t fileSize)
         return Fail(ZipDirectoryStatus::Zip64, "ZIP64 archives are not supported");
     if (disk != 0 || directoryDisk != 0 || entriesHere != entries)
         return Fail(ZipDirectoryStatus::MultiDisk, "split archives are not supported");
-    if (entries > kMaxEntries)
-        return Fail(ZipDirectoryStatus::TooManyEntries, "more than 10000 entries");
+    if (entries > kMaxEntries) return Fail(ZipDirectoryStatus::TooManyEntries, "more than 10000 entries");
     if (static_cast<uint64_t>(offset) + size > endOffset)
         return Fail(ZipDirectoryStatus::NotZip, "central directory lies outside the file");
-    if (size > kMaxDirectorySize)
-        return Fail(ZipDirectoryStatus::TooLarge, "central directory too large");
+    if (size > kMaxDirectorySize) return Fail(ZipDirectoryStatus::TooLarge, "central directory too large");
     m_directoryOffset = offset;
     m_directorySize = size;
     m_entryCount = entries;
     return ZipDirectoryStatus::Ok;
 }
 
-ZipDirectoryStatus ZipDirectory::ReadCentralDirectory(int fd)
-{
+ZipDirectoryStatus ZipDirectory::ReadCentralDirectory(int fd) {
     std::vector<unsigned char> table(m_directorySize);
     if (!ReadExact(fd, table.data(), table.size(), m_directoryOffset))
         return Fail(ZipDirectoryStatus::NotZip, "cannot read the central directory");
@@ -138,8 +125,8 @@ ZipDirectoryStatus ZipDirectory::ReadCentralDirectory(int fd)
         entry.uncompressedSize = ZipGet32(p + 24);
         entry.externalAttributes = ZipGet32(p + 38);
         entry.localHeaderOffset = ZipGet32(p + 42);
-        if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF
-            || entry.localHeaderOffset == 0xFFFFFFFF || ZipGet16(p + 34) == 0xFFFF)
+        if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF ||
+            entry.localHeaderOffset == 0xFFFFFFFF || ZipGet16(p + 34) == 0xFFFF)
             return Fail(ZipDirectoryStatus::Zip64, "ZIP64 archives are not supported");
         const char* text = reinterpret_cast<const char*>(p + kCentralSize);
         entry.name.assign(text, nameSize);
@@ -153,28 +140,26 @@ ZipDirectoryStatus ZipDirectory::ReadCentralDirectory(int fd)
     return ZipDirectoryStatus::Ok;
 }
 
-void ZipDirectory::ReadLocalHeaders(int fd, uint64_t fileSize)
-{
+void ZipDirectory::ReadLocalHeaders(int fd, uint64_t fileSize) {
     uint64_t limit = std::min<uint64_t>(m_directoryOffset, fileSize);
     for (ZipEntry& entry : m_entries) {
         unsigned char header[kLocalSize];
         uint64_t offset = entry.localHeaderOffset;
-        if (offset + kLocalSize > limit || !ReadExact(fd, header, kLocalSize, offset)
-            || ZipGet32(header) != kLocalSignature)
+        if (offset + kLocalSize > limit || !ReadExact(fd, header, kLocalSize, offset) ||
+            ZipGet32(header) != kLocalSignature)
             continue;
         uint64_t nameSize = ZipGet16(header + 26), extraSize = ZipGet16(header + 28);
         entry.dataOffset = offset + kLocalSize + nameSize + extraSize;
-        if (entry.dataOffset + entry.compressedSize > limit)
-            continue;
+        if (entry.dataOffset + entry.compressedSize > limit) continue;
         entry.localExtra.resize(extraSize);
-        if (extraSize > 0 && !ReadExact(fd, entry.localExtra.data(), extraSize, offset + kLocalSize + nameSize))
+        if (extraSize > 0 &&
+            !ReadExact(fd, entry.localExtra.data(), extraSize, offset + kLocalSize + nameSize))
             continue;
         entry.localHeaderOk = true;
     }
 }
 
-ZipDirectoryStatus ZipDirectory::CheckOverlaps()
-{
+ZipDirectoryStatus ZipDirectory::CheckOverlaps() {
     std::vector<std::pair<uint64_t, uint64_t>> spans;
     spans.reserve(m_entries.size());
     for (const ZipEntry& entry : m_entries) {

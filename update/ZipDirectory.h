@@ -20,7 +20,7 @@ struct ZipEntry {
     uint32_t localHeaderOffset = 0;
     std::string centralExtra;
     std::string localExtra;
-    uint64_t dataOffset = 0;   // first byte of the entry's data, from its local header
+    uint64_t dataOffset = 0;    // first byte of the entry's data, from its local header
     bool localHeaderOk = false; // false: the entry's data cannot be located
 };
 

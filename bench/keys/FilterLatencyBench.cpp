@@ -26,8 +26,7 @@ public:
     PipeNode(int eventFd, int outputFd) : m_eventFd(eventFd), m_outputFd(outputFd) {}
     int EventFd() const override { return m_eventFd; }
     int OutputFd() const override { return m_outputFd; }
-    bool QueryHeldKeys(KeyBits& held) override
-    {
+    bool QueryHeldKeys(KeyBits& held) override {
         held.reset();
         return true;
     }
@@ -45,8 +44,7 @@ public:
     std::vector<MacroEventRecord> LoadMacroEvents(int) override { return {}; }
 };
 
-input_event Event(unsigned short type, unsigned short code, int value)
-{
+input_event Event(unsigned short type, unsigned short code, int value) {
     input_event event;
     std::memset(&event, 0, sizeof event);
     event.type = type;
@@ -56,21 +54,17 @@ input_event Event(unsigned short type, unsigned short code, int value)
 }
 
 // Reads until a SYN_REPORT has arrived.
-void ReadReport(int fd)
-{
+void ReadReport(int fd) {
     input_event events[16];
     for (;;) {
         ssize_t got = ::read(fd, events, sizeof events);
-        if (got <= 0)
-            return;
+        if (got <= 0) return;
         const input_event& last = events[got / static_cast<ssize_t>(sizeof(input_event)) - 1];
-        if (last.type == EV_SYN)
-            return;
+        if (last.type == EV_SYN) return;
     }
 }
 
-void Percentiles(benchmark::State& state, std::vector<double>& micros)
-{
+void Percentiles(benchmark::State& state, std::vector<double>& micros) {
     std::sort(micros.begin(), micros.end());
     state.counters["p50_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[micros.size() * 99 / 100];
@@ -79,44 +73,38 @@ void Percentiles(benchmark::State& state, std::vector<double>& micros)
 
 // Sends `kEvents` key events (alternating press and release) through `keyboardFd` and times
 // each until its report appears on `outputFd`.
-std::vector<double> TimeKeys(int keyboardFd, int outputFd, unsigned short code)
-{
+std::vector<double> TimeKeys(int keyboardFd, int outputFd, unsigned short code) {
     std::vector<double> micros;
     micros.reserve(kEvents);
     for (int i = 0; i < kEvents; ++i) {
         input_event report[2] = {Event(EV_KEY, code, (i + 1) % 2), Event(EV_SYN, SYN_REPORT, 0)};
         auto start = std::chrono::steady_clock::now();
-        if (::write(keyboardFd, report, sizeof report) != static_cast<ssize_t>(sizeof report))
-            break;
+        if (::write(keyboardFd, report, sizeof report) != static_cast<ssize_t>(sizeof report)) break;
         ReadReport(outputFd);
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     return micros;
 }
 
 struct Pipes {
-    Pipes()
-    {
+    Pipes() {
         int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0)
-            return;
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
         keyboardRead = in[0];
         keyboardWrite = in[1];
         outputRead = out[0];
         outputWrite = out[1];
         ::fcntl(keyboardRead, F_SETFL, O_NONBLOCK); // the filter reads like an evdev node
     }
-    ~Pipes()
-    {
+    ~Pipes() {
         for (int fd : {keyboardRead, keyboardWrite, outputRead, outputWrite})
-            if (fd >= 0)
-                ::close(fd);
+            if (fd >= 0) ::close(fd);
     }
     int keyboardRead = -1, keyboardWrite = -1, outputRead = -1, outputWrite = -1;
 };
 
-void BM_PassThroughKey(benchmark::State& state)
-{
+void BM_PassThroughKey(benchmark::State& state) {
     for (auto _ : state) {
         Pipes pipes;
         HidUsbFilter filter;
@@ -131,8 +119,7 @@ void BM_PassThroughKey(benchmark::State& state)
 }
 BENCHMARK(BM_PassThroughKey)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_WithheldKeyToVirtualDevice(benchmark::State& state)
-{
+void BM_WithheldKeyToVirtualDevice(benchmark::State& state) {
     for (auto _ : state) {
         Pipes pipes;
         VHidev device;

@@ -12,15 +12,13 @@ namespace {
 // A database file in a fresh temporary folder, removed afterwards.
 class BenchDatabase {
 public:
-    BenchDatabase()
-    {
+    BenchDatabase() {
         std::string pattern = (std::filesystem::temp_directory_path() / "molvane-bench-XXXXXX").string();
         m_folder = std::string(::mkdtemp(pattern.data())) + "/";
         std::filesystem::create_directories(m_folder + "db");
         m_db.Open(m_folder, "MK71");
     }
-    ~BenchDatabase()
-    {
+    ~BenchDatabase() {
         m_db.Close();
         std::filesystem::remove_all(m_folder);
     }
@@ -31,8 +29,7 @@ private:
     ProfileDatabase m_db;
 };
 
-std::vector<MacroEventRecord> MakeEvents(int macroId, int count)
-{
+std::vector<MacroEventRecord> MakeEvents(int macroId, int count) {
     std::vector<MacroEventRecord> events(count);
     for (int i = 0; i < count; ++i)
         events[i] = {0, macroId, i % 2 ? 2 : 1, i, 0x41 + i % 26, 35, "Key " + std::to_string(i % 26)};
@@ -40,8 +37,7 @@ std::vector<MacroEventRecord> MakeEvents(int macroId, int count)
 }
 
 // Saving a 10 000-event macro; the editor's delete of the old events before it is not timed.
-void BM_SaveMacroEvents10000(benchmark::State& state)
-{
+void BM_SaveMacroEvents10000(benchmark::State& state) {
     BenchDatabase bench;
     int macro = bench.Db().CreateMacro("long");
     std::vector<MacroEventRecord> events = MakeEvents(macro, 10000);
@@ -55,8 +51,7 @@ void BM_SaveMacroEvents10000(benchmark::State& state)
 }
 BENCHMARK(BM_SaveMacroEvents10000)->Unit(benchmark::kMillisecond);
 
-void BM_LoadMacroEvents10000(benchmark::State& state)
-{
+void BM_LoadMacroEvents10000(benchmark::State& state) {
     BenchDatabase bench;
     int macro = bench.Db().CreateMacro("long");
     bench.Db().SaveMacroEvents(MakeEvents(macro, 10000));
@@ -68,12 +63,12 @@ void BM_LoadMacroEvents10000(benchmark::State& state)
 BENCHMARK(BM_LoadMacroEvents10000)->Unit(benchmark::kMillisecond);
 
 // The key page and the key filter load a profile's whole layer; 64 is the assignment limit.
-void BM_LoadKeyAssignments64(benchmark::State& state)
-{
+void BM_LoadKeyAssignments64(benchmark::State& state) {
     BenchDatabase bench;
     for (int profile = 1; profile <= 10; ++profile) {
         for (int key = 0; key < 64; ++key) {
-            KeyAssignmentRecord record{0, profile, 0, 0x04 + key, 1, "layout", 1, 0x1E + key % 10, 0, 0, "desc"};
+            KeyAssignmentRecord record{0, profile,         0, 0x04 + key, 1,     "layout",
+                                       1, 0x1E + key % 10, 0, 0,          "desc"};
             bench.Db().SaveKeyAssignment(record);
         }
     }

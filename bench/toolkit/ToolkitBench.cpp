@@ -1,4 +1,5 @@
-// Repaint costs: a full 1280 x 720 dialog of 200 image-and-text buttons, and one button changing its hover state.
+// Repaint costs: a full 1280 x 720 dialog of 200 image-and-text buttons, and one button changing its hover
+// state.
 #include "DemoButton.h"
 
 #include "TavikUI/MDialog.h"
@@ -51,7 +52,10 @@ void BM_FullRepaintCachedControls(benchmark::State& state) {
     }
     state.counters["controls"] = kRows * kColumns;
 }
-BENCHMARK(BM_FullRepaintCachedControls)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullRepaintCachedControls)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // Every control's cache is invalid (theme or language change): all frames and texts are drawn anew.
 void BM_FullRepaintRebuildingCaches(benchmark::State& state) {
@@ -64,7 +68,10 @@ void BM_FullRepaintRebuildingCaches(benchmark::State& state) {
         b.dlg.UpdateWindow();
     }
 }
-BENCHMARK(BM_FullRepaintRebuildingCaches)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullRepaintRebuildingCaches)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // The pointer enters or leaves one button: the routed move, the repaint request and the paint of its rect.
 void BM_HoveredButtonRepaint(benchmark::State& state) {
@@ -78,7 +85,8 @@ void BM_HoveredButtonRepaint(benchmark::State& state) {
         Manager::SendMessage(hwnd, WM_MOUSEMOVE, 0, inside ? MakeLParam(60, 25) : MakeLParam(5, 5));
         b.dlg.UpdateWindow();
     }
-    state.counters["last_paint_px"] = b.dlg.m_pm.GetLastPaintRect().Width() * b.dlg.m_pm.GetLastPaintRect().Height();
+    state.counters["last_paint_px"] =
+        b.dlg.m_pm.GetLastPaintRect().Width() * b.dlg.m_pm.GetLastPaintRect().Height();
 }
 BENCHMARK(BM_HoveredButtonRepaint)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

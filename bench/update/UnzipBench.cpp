@@ -27,30 +27,27 @@ struct BenchArchive {
     bool ok = false;
 };
 
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
+void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string TextBytes(std::mt19937& random, size_t size)
-{
-    static const char* const words[] = {"keyboard", "profile", "macro", "lighting", "firmware", "layer",
-        "colour", "effect", "update", "device", "report", "slot", "value", "speed", "brightness"};
+std::string TextBytes(std::mt19937& random, size_t size) {
+    static const char* const words[] = {"keyboard", "profile", "macro",  "lighting", "firmware",
+                                        "layer",    "colour",  "effect", "update",   "device",
+                                        "report",   "slot",    "value",  "speed",    "brightness"};
     std::string text;
     text.reserve(size + 32);
     while (text.size() < size) {
         text += words[random() % std::size(words)];
         text += (random() % 12 == 0) ? '\n' : ' ';
-        if (random() % 7 == 0)
-            text += std::to_string(random() % 100000);
+        if (random() % 7 == 0) text += std::to_string(random() % 100000);
     }
     text.resize(size);
     return text;
 }
 
-std::string RandomBytes(std::mt19937& random, size_t size)
-{
+std::string RandomBytes(std::mt19937& random, size_t size) {
     std::string bytes(size, '\0');
     for (char& c : bytes)
         c = static_cast<char>(random());
@@ -58,8 +55,7 @@ std::string RandomBytes(std::mt19937& random, size_t size)
 }
 
 // About 50 MB of archive: incompressible binaries, compressible texts and many small files.
-void MakeSourceTree(const fs::path& source)
-{
+void MakeSourceTree(const fs::path& source) {
     std::mt19937 random(1234);
     for (int i = 0; i < 9; ++i)
         WriteFile(source / "bin" / ("blob" + std::to_string(i) + ".dat"), RandomBytes(random, 3 << 20));
@@ -70,17 +66,15 @@ void MakeSourceTree(const fs::path& source)
         bool binary = i % 3 == 0;
         size_t size = 1000 + random() % 12000;
         WriteFile(dir / ("item" + std::to_string(i) + (binary ? ".png" : ".xml")),
-            binary ? RandomBytes(random, size) : TextBytes(random, size));
+                  binary ? RandomBytes(random, size) : TextBytes(random, size));
     }
 }
 
-const BenchArchive& Archive()
-{
+const BenchArchive& Archive() {
     static BenchArchive made = [] {
         BenchArchive result;
         std::string pattern = (fs::temp_directory_path() / "molvane-unzip-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return result;
+        if (!mkdtemp(pattern.data())) return result;
         result.root = pattern;
         result.archive = result.root + "/mixed.zip";
         MakeSourceTree(result.root + "/source");
@@ -94,8 +88,7 @@ const BenchArchive& Archive()
     return made;
 }
 
-bool RunInfoZip(const std::string& archive, const std::string& folder)
-{
+bool RunInfoZip(const std::string& archive, const std::string& folder) {
     const char* argv[] = {"unzip", "-o", "-qq", archive.c_str(), "-d", folder.c_str(), nullptr};
     pid_t pid = -1;
     if (posix_spawnp(&pid, "unzip", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
@@ -104,9 +97,7 @@ bool RunInfoZip(const std::string& archive, const std::string& folder)
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-template <typename Extract>
-void Measure(benchmark::State& state, Extract extract)
-{
+template <typename Extract> void Measure(benchmark::State& state, Extract extract) {
     const BenchArchive& archive = Archive();
     if (!archive.ok) {
         state.SkipWithError("could not build the archive with zip");
@@ -125,16 +116,14 @@ void Measure(benchmark::State& state, Extract extract)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(archive.archive)));
 }
 
-void BM_UnzipToFolder(benchmark::State& state)
-{
+void BM_UnzipToFolder(benchmark::State& state) {
     Measure(state, [](const std::string& archive, const std::string& folder) {
         UnzipResult result = UnzipArchive(archive, folder);
         return result.status == UnzipStatus::Done && result.failed == 0 && result.refused == 0;
     });
 }
 
-void BM_InfoZipUnzip(benchmark::State& state)
-{
+void BM_InfoZipUnzip(benchmark::State& state) {
     Measure(state, RunInfoZip);
 }
 
@@ -143,12 +132,10 @@ void BM_InfoZipUnzip(benchmark::State& state)
 BENCHMARK(BM_UnzipToFolder)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_InfoZipUnzip)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!Archive().root.empty())
-        fs::remove_all(Archive().root);
+    if (!Archive().root.empty()) fs::remove_all(Archive().root);
     return 0;
 }

@@ -12,20 +12,17 @@
 namespace {
 
 struct FuzzDatabase {
-    FuzzDatabase()
-    {
+    FuzzDatabase() {
         std::string pattern = (std::filesystem::temp_directory_path() / "molvane-fuzz-XXXXXX").string();
         m_folder = std::string(::mkdtemp(pattern.data())) + "/";
         std::filesystem::create_directories(m_folder + "db");
-        if (!m_db.Open(m_folder, "fuzz"))
-            std::abort();
+        if (!m_db.Open(m_folder, "fuzz")) std::abort();
     }
     std::string m_folder;
     ProfileDatabase m_db;
 };
 
-int Rows(ProfileDatabase& db)
-{
+int Rows(ProfileDatabase& db) {
     std::vector<ProfileRecord> profiles;
     std::vector<MacroRecord> macros;
     return db.LoadProfiles(profiles) * 100000 + db.LoadMacros(macros);
@@ -33,8 +30,7 @@ int Rows(ProfileDatabase& db)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzDatabase fuzz;
     ProfileDatabase& db = fuzz.m_db;
     const std::string path = fuzz.m_folder + "input.profile.xml";
@@ -44,15 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     int before = Rows(db);
     ProfileImportResult profile = ImportProfile(db, path);
-    if (profile.m_status != ExchangeStatus::Done && Rows(db) != before)
-        std::abort();
+    if (profile.m_status != ExchangeStatus::Done && Rows(db) != before) std::abort();
     if (profile.m_status == ExchangeStatus::Done && db.GetSelectedProfile() != profile.m_profileId)
         std::abort();
     before = Rows(db);
     MacroImportResult macro = ImportMacro(db, path);
-    if (macro.m_status != ExchangeStatus::Done && Rows(db) != before)
-        std::abort();
-    db.Connection().Execute("DELETE FROM t_profile_data; DELETE FROM t_macro_data; DELETE FROM t_macrorecord; "
-                            "DELETE FROM t_key_macro_data;");
+    if (macro.m_status != ExchangeStatus::Done && Rows(db) != before) std::abort();
+    db.Connection().Execute(
+        "DELETE FROM t_profile_data; DELETE FROM t_macro_data; DELETE FROM t_macrorecord; "
+        "DELETE FROM t_key_macro_data;");
     return 0;
 }

@@ -214,7 +214,8 @@ TEST(DeviceCatalogue, ShippedCatalogue) {
     EXPECT_FALSE(catalogue.m_software.m_upgradeUrl.empty());
     ASSERT_EQ(catalogue.m_keyboards.size(), 1u);
     EXPECT_EQ(catalogue.m_keyboards[0].m_deviceType, 201);
-    const std::string layout = MOLVANE_SOURCE_DIR "/data/layouts/" + catalogue.m_keyboards[0].m_layoutName + ".xml";
+    const std::string layout =
+        MOLVANE_SOURCE_DIR "/data/layouts/" + catalogue.m_keyboards[0].m_layoutName + ".xml";
     EXPECT_TRUE(std::filesystem::is_regular_file(layout)) << layout;
     ASSERT_EQ(catalogue.m_modes.size(), 3u);
     for (int mode = 0; mode < 3; ++mode) {

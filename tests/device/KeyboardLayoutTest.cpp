@@ -22,14 +22,15 @@ public:
     void SetFirmwareButtonVisible(bool visible) override { m_firmwareButton = visible ? 1 : 0; }
     void SetLightSliderMaxima(int brightness, int speed) override { m_maxima = {brightness, speed}; }
     void ClearKeyItems(KeyboardPicture picture) override { m_items[picture].clear(); }
-    void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect& placement, const std::string& image, int width,
-                            int height) override
-    {
+    void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect& placement, const std::string& image,
+                            int width, int height) override {
         m_placement[picture] = placement;
         m_image = image;
         m_size = {width, height};
     }
-    void AddKeyItem(KeyboardPicture picture, const LayoutKeyItem& item) override { m_items[picture].push_back(item); }
+    void AddKeyItem(KeyboardPicture picture, const LayoutKeyItem& item) override {
+        m_items[picture].push_back(item);
+    }
 
     std::map<int, bool> m_tabs;
     int m_firmwareButton = -1;
@@ -42,8 +43,7 @@ public:
 
 class LayoutFixture : public ::testing::Test {
 protected:
-    LayoutFixture()
-    {
+    LayoutFixture() {
         std::string pattern = (std::filesystem::temp_directory_path() / "molvane-layout-XXXXXX").string();
         m_folder = std::string(::mkdtemp(pattern.data())) + "/";
         std::filesystem::create_directories(m_folder + "layouts");
@@ -55,9 +55,9 @@ protected:
     ~LayoutFixture() override { std::filesystem::remove_all(m_folder); }
 
     // Writes layouts/test.xml and loads it for device type 201.
-    bool Load(const std::string& body)
-    {
-        std::ofstream(m_folder + "layouts/test.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" << body;
+    bool Load(const std::string& body) {
+        std::ofstream(m_folder + "layouts/test.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                                     << body;
         LayoutEnvironment environment;
         environment.m_keyboards = &m_keyboards;
         environment.m_moduleFolder = m_folder;
@@ -75,8 +75,7 @@ protected:
 };
 
 // Catches page flags reset by a layout without "menu", or tabs touched that should keep their state.
-TEST_F(LayoutFixture, LayoutWithoutMenuKeepsPageFlagsAndTabs)
-{
+TEST_F(LayoutFixture, LayoutWithoutMenuKeepsPageFlagsAndTabs) {
     ASSERT_TRUE(Load("<device.info><function sleep_time=\"1\"/></device.info>"));
     EXPECT_EQ(m_def.m_pageFlags, 0x7Fu);
     EXPECT_TRUE(m_view.m_tabs.empty());
@@ -86,8 +85,7 @@ TEST_F(LayoutFixture, LayoutWithoutMenuKeepsPageFlagsAndTabs)
 }
 
 // Catches a lighting picture filled, or tab 3 shown, for a model without the lighting page.
-TEST_F(LayoutFixture, MenuWithoutLightingHidesTabThreeAndItsPicture)
-{
+TEST_F(LayoutFixture, MenuWithoutLightingHidesTabThreeAndItsPicture) {
     ASSERT_TRUE(Load("<device.info><menu macro=\"1\" light_mode=\"0\"/>"
                      "<Keyboard xpos=\"5\" ypos=\"6\" width=\"100\" height=\"50\" image=\"k.png\"><KeyItems>"
                      "<key code=\"4\" rect=\"1#2#3#4\"/></KeyItems></Keyboard></device.info>"));
@@ -101,8 +99,7 @@ TEST_F(LayoutFixture, MenuWithoutLightingHidesTabThreeAndItsPicture)
 }
 
 // Catches the firmware button shown without a file to offer, or the address kept from a previous model.
-TEST_F(LayoutFixture, FirmwareButtonNeedsVersionAndFile)
-{
+TEST_F(LayoutFixture, FirmwareButtonNeedsVersionAndFile) {
     m_def.m_firmwareAddress = "https://old.example/";
     ASSERT_TRUE(Load("<device.info><firmware version=\"1.2\" file=\"\"/></device.info>"));
     EXPECT_EQ(m_view.m_firmwareButton, 0);
@@ -114,13 +111,13 @@ TEST_F(LayoutFixture, FirmwareButtonNeedsVersionAndFile)
 }
 
 // Catches effect entries built with wrong defaults, a stale effect list, or the slider maxima lost.
-TEST_F(LayoutFixture, LightEffectsTakeTheLayoutDefaults)
-{
+TEST_F(LayoutFixture, LightEffectsTakeTheLayoutDefaults) {
     m_def.m_lightModes.resize(5);
-    ASSERT_TRUE(Load("<device.info><light rgb_keyboard=\"1\" default_mode=\"3\" default_brightness=\"4\" "
-                     "default_speed=\"2x\" brightness_max=\"5\" speed_max=\"6\">"
-                     "<info name=\"3001\" mode=\"4\" attribute=\"17\"/><other/><info name=\"3021\" mode=\"12\" "
-                     "attribute=\"512\"/></light></device.info>"));
+    ASSERT_TRUE(
+        Load("<device.info><light rgb_keyboard=\"1\" default_mode=\"3\" default_brightness=\"4\" "
+             "default_speed=\"2x\" brightness_max=\"5\" speed_max=\"6\">"
+             "<info name=\"3001\" mode=\"4\" attribute=\"17\"/><other/><info name=\"3021\" mode=\"12\" "
+             "attribute=\"512\"/></light></device.info>"));
     EXPECT_TRUE(m_def.m_perKeyRgb);
     EXPECT_EQ(m_def.m_defaultLightMode, 3);
     EXPECT_EQ(m_view.m_maxima, std::make_pair(5, 6));
@@ -138,20 +135,20 @@ TEST_F(LayoutFixture, LightEffectsTakeTheLayoutDefaults)
 }
 
 // Catches duplicate key codes dropped from the pictures, or maps keeping the first value.
-TEST_F(LayoutFixture, KeysFillMapsMatrixAndPictures)
-{
-    ASSERT_TRUE(Load("<device.info><Keyboard row_count=\"6\" col_count=\"21\"><KeyItems>"
-                     "<key code=\"0x1E\" name=\"1\" desc=\"one\" key_index=\"3\" light_index=\"9\" row_col=\"2#5\" "
-                     "rect=\"10#20#30#40\"/>"
-                     "<key code=\"1e\" name=\"again\" key_index=\"4\" light_index=\"8\" row_col=\"1-15\"/>"
-                     "<key code=\"AF\" row_col=\"9-01\"/><key name=\"no code\" row_col=\"0-0\"/>"
-                     "</KeyItems></Keyboard></device.info>"));
+TEST_F(LayoutFixture, KeysFillMapsMatrixAndPictures) {
+    ASSERT_TRUE(
+        Load("<device.info><Keyboard row_count=\"6\" col_count=\"21\"><KeyItems>"
+             "<key code=\"0x1E\" name=\"1\" desc=\"one\" key_index=\"3\" light_index=\"9\" row_col=\"2#5\" "
+             "rect=\"10#20#30#40\"/>"
+             "<key code=\"1e\" name=\"again\" key_index=\"4\" light_index=\"8\" row_col=\"1-15\"/>"
+             "<key code=\"AF\" row_col=\"9-01\"/><key name=\"no code\" row_col=\"0-0\"/>"
+             "</KeyItems></Keyboard></device.info>"));
     EXPECT_EQ(m_def.m_keyPositions.at(0x1E), 4);
     EXPECT_EQ(m_def.m_lightPositions.at(0x1E), 8);
     EXPECT_EQ(m_def.m_keyPositions.at(0xAF), 0);
     EXPECT_EQ(m_def.m_keyMatrix[2][5], 0x1E);
     EXPECT_EQ(m_def.m_keyMatrix[1][15], 0x1E);
-    EXPECT_EQ(m_def.m_keyMatrix[0][0], 0);   // a key without code has code 0
+    EXPECT_EQ(m_def.m_keyMatrix[0][0], 0); // a key without code has code 0
     EXPECT_EQ(m_def.m_matrixRows, 6);
     const auto& items = m_view.m_items[KeyboardPicture::KeyAssignment];
     ASSERT_EQ(items.size(), 4u);
@@ -162,8 +159,7 @@ TEST_F(LayoutFixture, KeysFillMapsMatrixAndPictures)
 }
 
 // Catches a failed load that wipes the previous layout, or a database left on the previous model.
-TEST_F(LayoutFixture, BrokenOrMissingLayoutKeepsThePreviousState)
-{
+TEST_F(LayoutFixture, BrokenOrMissingLayoutKeepsThePreviousState) {
     ASSERT_TRUE(Load("<device.info><menu macro=\"0\" light_mode=\"0\"/><Keyboard><KeyItems>"
                      "<key code=\"4\" key_index=\"1\"/></KeyItems></Keyboard></device.info>"));
     for (const char* broken : {"<device.info><menu macro=\"1\">", "<layout><menu macro=\"1\"/></layout>"}) {
@@ -182,17 +178,22 @@ TEST_F(LayoutFixture, BrokenOrMissingLayoutKeepsThePreviousState)
 }
 
 // Catches row/column texts read from the wrong characters or written outside the 8 x 32 matrix.
-TEST(LayoutParsing, RowColAndRect)
-{
+TEST(LayoutParsing, RowColAndRect) {
     struct RowColCase {
         const char* text;
         bool ok;
         int row, column;
     };
-    for (const RowColCase& c : std::initializer_list<RowColCase>{
-             {"2#5", true, 2, 5}, {"2-15", true, 2, 15}, {"7_31", true, 7, 31}, {"0-05", true, 0, 5},
-             {"8-1", false, 0, 0}, {"1-32", false, 0, 0}, {"x-1", false, 0, 0}, {"1-x", false, 0, 0},
-             {"12", false, 0, 0}, {"", false, 0, 0}}) {
+    for (const RowColCase& c : std::initializer_list<RowColCase>{{"2#5", true, 2, 5},
+                                                                 {"2-15", true, 2, 15},
+                                                                 {"7_31", true, 7, 31},
+                                                                 {"0-05", true, 0, 5},
+                                                                 {"8-1", false, 0, 0},
+                                                                 {"1-32", false, 0, 0},
+                                                                 {"x-1", false, 0, 0},
+                                                                 {"1-x", false, 0, 0},
+                                                                 {"12", false, 0, 0},
+                                                                 {"", false, 0, 0}}) {
         int row = -1, column = -1;
         EXPECT_EQ(ParseRowCol(c.text, row, column), c.ok) << c.text;
         if (c.ok) {
@@ -213,8 +214,7 @@ TEST(LayoutParsing, RowColAndRect)
 }
 
 // Catches a shipped layout with keys outside the picture, shared table positions or colours that do not fit.
-TEST(ShippedLayout, EveryKeyFitsPictureTablesAndMatrix)
-{
+TEST(ShippedLayout, EveryKeyFitsPictureTablesAndMatrix) {
     DeviceCatalogue catalogue;
     ASSERT_TRUE(LoadDeviceCatalogue(kDataFolder + "config.xml", catalogue));
     RecordingView view;
@@ -228,7 +228,7 @@ TEST(ShippedLayout, EveryKeyFitsPictureTablesAndMatrix)
     EXPECT_EQ(def.m_pageFlags & (kPageMacro | kPageLighting), kPageMacro | kPageLighting);
     const auto& keys = view.m_items[KeyboardPicture::KeyAssignment];
     ASSERT_GE(keys.size(), 105u);
-    EXPECT_EQ(def.m_keyPositions.size(), keys.size());   // no two keys share a code
+    EXPECT_EQ(def.m_keyPositions.size(), keys.size()); // no two keys share a code
     EXPECT_TRUE(def.m_keyPositions.count(0xAF));
     std::set<int> keyIndexes, lightIndexes;
     int matrixKeys = 0;
@@ -250,8 +250,7 @@ TEST(ShippedLayout, EveryKeyFitsPictureTablesAndMatrix)
     }
     for (int row = 0; row < kKeyMatrixRows; ++row) {
         for (int column = 0; column < kKeyMatrixColumns; ++column) {
-            if (def.m_keyMatrix[row][column] == kNoKey)
-                continue;
+            if (def.m_keyMatrix[row][column] == kNoKey) continue;
             ++matrixKeys;
             EXPECT_LT(row, def.m_matrixRows);
             EXPECT_LT(column, def.m_matrixColumns);
@@ -261,8 +260,7 @@ TEST(ShippedLayout, EveryKeyFitsPictureTablesAndMatrix)
 }
 
 // Catches an effect list missing a parameter kind, or an effect name with no text in a language file.
-TEST(ShippedLayout, EffectsCoverEveryParameterKindWithNamedTexts)
-{
+TEST(ShippedLayout, EffectsCoverEveryParameterKindWithNamedTexts) {
     KeyboardDef def;
     ASSERT_TRUE(LoadKeyboardLayoutFile(def, kDataFolder + "layouts/mk71.xml", 1, nullptr));
     int kinds = 0;
@@ -272,7 +270,7 @@ TEST(ShippedLayout, EffectsCoverEveryParameterKindWithNamedTexts)
         music = music || effect.m_configFunc == 0x200;
     }
     EXPECT_EQ(kinds & 0x1BFF, 0x1BFF);
-    EXPECT_TRUE(music);   // the music effect is recognised by its exact attribute
+    EXPECT_TRUE(music); // the music effect is recognised by its exact attribute
 
     SetModuleFolder(kDataFolder);
     for (int language : {1033, 2052}) {
@@ -285,14 +283,14 @@ TEST(ShippedLayout, EffectsCoverEveryParameterKindWithNamedTexts)
 }
 
 // Catches a key name table shifted by one or naming usages that have no name.
-TEST(KeyTables, KeyNames)
-{
+TEST(KeyTables, KeyNames) {
     const std::pair<int, const char*> cases[] = {
-        {0x04, "A"},      {0x1D, "Z"},        {0x1E, "1"},     {0x26, "9"},      {0x27, "0"},     {0x2A, "backspace"},
-        {0x31, "\\"},     {0x35, "~`"},       {0x39, "CAPS"},  {0x3A, "F1"},     {0x45, "F12"},   {0x48, "PASE"},
-        {0x4B, "PG UP"},  {0x52, "UP"},       {0x53, "NumLock"}, {0x58, "Enter"}, {0x59, "1"},    {0x61, "9"},
-        {0x62, "0"},      {0x63, "."},        {0x65, "MENU"},  {0xAF, "FN"},     {0xE0, "CTRL"},  {0xE6, "RALT"},
-        {0x32, ""},       {0xE7, ""},         {0x03, ""},      {0x64, ""},       {0x104, ""},     {-1, ""},
+        {0x04, "A"},         {0x1D, "Z"},    {0x1E, "1"},     {0x26, "9"},    {0x27, "0"},
+        {0x2A, "backspace"}, {0x31, "\\"},   {0x35, "~`"},    {0x39, "CAPS"}, {0x3A, "F1"},
+        {0x45, "F12"},       {0x48, "PASE"}, {0x4B, "PG UP"}, {0x52, "UP"},   {0x53, "NumLock"},
+        {0x58, "Enter"},     {0x59, "1"},    {0x61, "9"},     {0x62, "0"},    {0x63, "."},
+        {0x65, "MENU"},      {0xAF, "FN"},   {0xE0, "CTRL"},  {0xE6, "RALT"}, {0x32, ""},
+        {0xE7, ""},          {0x03, ""},     {0x64, ""},      {0x104, ""},    {-1, ""},
     };
     for (const auto& [usage, name] : cases)
         EXPECT_EQ(GetKeyName(usage), name) << usage;

@@ -8,8 +8,7 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path)
-{
+std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -21,16 +20,15 @@ const std::filesystem::path kDriver = std::filesystem::path(MOLVANE_SOURCE_DIR) 
 } // namespace
 
 // Catches an installer that names a file the folder does not ship, or does not parse.
-TEST(DriverFiles, InstallerInstallsShippedFiles)
-{
+TEST(DriverFiles, InstallerInstallsShippedFiles) {
     std::string script = ReadFile(kDriver / "install.sh");
     ASSERT_FALSE(script.empty());
     const std::string marker = "\"$here/";
     int count = 0;
     for (auto at = script.find(marker); at != std::string::npos; at = script.find(marker, at + 1)) {
-        std::string name = script.substr(at + marker.size(), script.find('"', at + marker.size()) - at - marker.size());
-        if (name == "install.sh")
-            continue; // the script naming itself in its message
+        std::string name =
+            script.substr(at + marker.size(), script.find('"', at + marker.size()) - at - marker.size());
+        if (name == "install.sh") continue; // the script naming itself in its message
         EXPECT_TRUE(std::filesystem::exists(kDriver / name)) << name;
         ++count;
     }
@@ -40,11 +38,12 @@ TEST(DriverFiles, InstallerInstallsShippedFiles)
 }
 
 // Catches rules that forget uinput or the keyboard's key nodes, or load the wrong module.
-TEST(DriverFiles, RulesCoverUinputAndTheKeyboard)
-{
+TEST(DriverFiles, RulesCoverUinputAndTheKeyboard) {
     std::string rules = ReadFile(kDriver / "70-molvane.rules");
     EXPECT_NE(rules.find(R"(KERNEL=="uinput", SUBSYSTEM=="misc", TAG+="uaccess")"), std::string::npos);
-    EXPECT_NE(rules.find(R"(SUBSYSTEM=="input", KERNEL=="event*", ATTRS{id/vendor}=="2f5a")"), std::string::npos);
-    EXPECT_NE(rules.find(R"(SUBSYSTEM=="hidraw", KERNELS=="*:2F5A:7101.*", TAG+="uaccess")"), std::string::npos);
+    EXPECT_NE(rules.find(R"(SUBSYSTEM=="input", KERNEL=="event*", ATTRS{id/vendor}=="2f5a")"),
+              std::string::npos);
+    EXPECT_NE(rules.find(R"(SUBSYSTEM=="hidraw", KERNELS=="*:2F5A:7101.*", TAG+="uaccess")"),
+              std::string::npos);
     EXPECT_NE(ReadFile(kDriver / "molvane-uinput.conf").find("\nuinput\n"), std::string::npos);
 }

@@ -12,8 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-inline input_event Ev(unsigned short type, unsigned short code, int value, long sec = 0, long usec = 0)
-{
+inline input_event Ev(unsigned short type, unsigned short code, int value, long sec = 0, long usec = 0) {
     input_event event;
     std::memset(&event, 0, sizeof event);
     event.input_event_sec = sec;
@@ -24,58 +23,53 @@ inline input_event Ev(unsigned short type, unsigned short code, int value, long 
     return event;
 }
 
-inline input_event Key(unsigned short code, int value) { return Ev(EV_KEY, code, value); }
-inline input_event Syn() { return Ev(EV_SYN, SYN_REPORT, 0); }
+inline input_event Key(unsigned short code, int value) {
+    return Ev(EV_KEY, code, value);
+}
+inline input_event Syn() {
+    return Ev(EV_SYN, SYN_REPORT, 0);
+}
 
 // Byte-exact comparison of event sequences, with a readable message on mismatch.
-inline std::string Describe(const std::vector<input_event>& events)
-{
+inline std::string Describe(const std::vector<input_event>& events) {
     std::string text;
     for (const input_event& e : events)
         text += "[" + std::to_string(e.type) + " " + std::to_string(e.code) + " " + std::to_string(e.value) +
-            " t=" + std::to_string(e.input_event_sec) + "." + std::to_string(e.input_event_usec) + "] ";
+                " t=" + std::to_string(e.input_event_sec) + "." + std::to_string(e.input_event_usec) + "] ";
     return text;
 }
 
-inline bool SameBytes(const std::vector<input_event>& a, const std::vector<input_event>& b)
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(input_event)) == 0);
+inline bool SameBytes(const std::vector<input_event>& a, const std::vector<input_event>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(input_event)) == 0);
 }
 
 class EventPipe {
 public:
-    EventPipe()
-    {
+    EventPipe() {
         if (::pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0)
             m_fds[0] = m_fds[1] = -1;
         else
             ::fcntl(m_fds[1], F_SETFL, 0); // writers block like a uinput write would, never drop
-
     }
-    ~EventPipe()
-    {
+    ~EventPipe() {
         CloseWriter();
-        if (m_fds[0] >= 0)
-            ::close(m_fds[0]);
+        if (m_fds[0] >= 0) ::close(m_fds[0]);
     }
     int ReadFd() const { return m_fds[0]; }
     int WriteFd() const { return m_fds[1]; }
-    void CloseWriter()
-    {
-        if (m_fds[1] >= 0)
-            ::close(m_fds[1]);
+    void CloseWriter() {
+        if (m_fds[1] >= 0) ::close(m_fds[1]);
         m_fds[1] = -1;
     }
 
-    void Write(const std::vector<input_event>& events)
-    {
+    void Write(const std::vector<input_event>& events) {
         ssize_t ignored = ::write(m_fds[1], events.data(), events.size() * sizeof(input_event));
         (void)ignored;
     }
 
     // Everything readable right now.
-    std::vector<input_event> ReadAvailable()
-    {
+    std::vector<input_event> ReadAvailable() {
         std::vector<input_event> events;
         input_event buffer[64];
         ssize_t got;
@@ -85,8 +79,7 @@ public:
     }
 
     // Waits (up to two seconds) until `count` events have arrived; returns what came.
-    std::vector<input_event> ReadCount(std::size_t count)
-    {
+    std::vector<input_event> ReadCount(std::size_t count) {
         std::vector<input_event> events;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (events.size() < count && std::chrono::steady_clock::now() < deadline) {
@@ -102,10 +95,10 @@ private:
     int m_fds[2];
 };
 
-#define EXPECT_EVENTS(actual, ...)                                                                  \
-    do {                                                                                            \
-        std::vector<input_event> expected__ = __VA_ARGS__;                                          \
-        std::vector<input_event> actual__ = (actual);                                               \
-        EXPECT_TRUE(SameBytes(actual__, expected__))                                                \
-            << "actual:   " << Describe(actual__) << "\nexpected: " << Describe(expected__);        \
+#define EXPECT_EVENTS(actual, ...)                                                                           \
+    do {                                                                                                     \
+        std::vector<input_event> expected__ = __VA_ARGS__;                                                   \
+        std::vector<input_event> actual__ = (actual);                                                        \
+        EXPECT_TRUE(SameBytes(actual__, expected__))                                                         \
+            << "actual:   " << Describe(actual__) << "\nexpected: " << Describe(expected__);                 \
     } while (0)

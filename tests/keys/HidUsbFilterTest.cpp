@@ -11,8 +11,7 @@ using Reports = std::vector<std::pair<int, bool>>;
 
 class FilterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_log = new KeyLog;
         m_filter.AddProxy(std::unique_ptr<KeyLog>(m_log));
         m_filter.SetKeyTable({0x04}); // the A key is withheld
@@ -20,17 +19,16 @@ protected:
 
     // Returns once the filter has grabbed the node (or, with a key held, looked and waited):
     // events written earlier would be drained as the system's.
-    void StartFilter(bool expectGrab = true)
-    {
+    void StartFilter(bool expectGrab = true) {
         std::vector<std::unique_ptr<IKeyboardNode>> nodes;
         nodes.push_back(std::make_unique<FakeKeyboardNode>(m_in.ReadFd(), m_out.WriteFd(), m_script));
         ASSERT_TRUE(m_filter.Start(std::move(nodes)));
-        ASSERT_TRUE(m_script->WaitFor([&] { return expectGrab ? !m_script->grabs.empty() : m_script->queries > 0; }));
+        ASSERT_TRUE(
+            m_script->WaitFor([&] { return expectGrab ? !m_script->grabs.empty() : m_script->queries > 0; }));
     }
 
     // A pass-through key report used to prove that nothing else came out before it.
-    void ExpectOnlyMarkerNext()
-    {
+    void ExpectOnlyMarkerNext() {
         m_in.Write({Key(KEY_M, 1), Syn()});
         EXPECT_EVENTS(m_out.ReadCount(2), {Key(KEY_M, 1), Syn()});
     }
@@ -45,8 +43,7 @@ protected:
 } // namespace
 
 // Catches pass-through events that are altered (timestamps, order, scan codes) or regrouped.
-TEST_F(FilterTest, PassesOtherKeysThroughByteForByte)
-{
+TEST_F(FilterTest, PassesOtherKeysThroughByteForByte) {
     StartFilter();
     std::vector<input_event> report = {Ev(EV_MSC, MSC_SCAN, 0x70005, 12, 345), Ev(EV_KEY, KEY_B, 1, 12, 345),
                                        Ev(EV_SYN, SYN_REPORT, 0, 12, 345)};
@@ -59,8 +56,7 @@ TEST_F(FilterTest, PassesOtherKeysThroughByteForByte)
 
 // Catches a withheld key leaking to other programs, its repeats being reported as presses,
 // or a scan-code-only report being written for it.
-TEST_F(FilterTest, WithheldKeyGoesOnlyToTheProxies)
-{
+TEST_F(FilterTest, WithheldKeyGoesOnlyToTheProxies) {
     StartFilter();
     m_in.Write({Ev(EV_MSC, MSC_SCAN, 0x70004), Key(KEY_A, 1), Syn(), Key(KEY_A, 2), Syn(),
                 Ev(EV_MSC, MSC_SCAN, 0x70004), Key(KEY_A, 0), Syn()});
@@ -69,8 +65,7 @@ TEST_F(FilterTest, WithheldKeyGoesOnlyToTheProxies)
 }
 
 // Catches a re-armed table splitting a key: its release must go where its press went.
-TEST_F(FilterTest, ReleaseFollowsThePressAcrossTableChanges)
-{
+TEST_F(FilterTest, ReleaseFollowsThePressAcrossTableChanges) {
     StartFilter();
     m_in.Write({Key(KEY_A, 1), Syn(), Key(KEY_B, 1), Syn()});
     EXPECT_EVENTS(m_out.ReadCount(2), {Key(KEY_B, 1), Syn()});
@@ -84,8 +79,7 @@ TEST_F(FilterTest, ReleaseFollowsThePressAcrossTableChanges)
 
 // Catches grabbing while a key is held (it would stay down for every other program) and
 // replaying events that queued before the grab.
-TEST_F(FilterTest, GrabWaitsUntilNoKeyIsHeld)
-{
+TEST_F(FilterTest, GrabWaitsUntilNoKeyIsHeld) {
     m_script->held.set(KEY_Z);
     StartFilter(false);
     {
@@ -104,8 +98,7 @@ TEST_F(FilterTest, GrabWaitsUntilNoKeyIsHeld)
 }
 
 // Catches keys left pressed when the filter lets go of the keyboard.
-TEST_F(FilterTest, StopReleasesEveryHeldKeyAndUngrabs)
-{
+TEST_F(FilterTest, StopReleasesEveryHeldKeyAndUngrabs) {
     StartFilter();
     m_in.Write({Key(KEY_B, 1), Key(KEY_C, 1), Syn(), Key(KEY_A, 1), Syn()});
     EXPECT_EVENTS(m_out.ReadCount(3), {Key(KEY_B, 1), Key(KEY_C, 1), Syn()});
@@ -119,8 +112,7 @@ TEST_F(FilterTest, StopReleasesEveryHeldKeyAndUngrabs)
 
 // Catches a SYN_DROPPED replaying the partial report instead of resynchronising from the
 // device's key state.
-TEST_F(FilterTest, SynDroppedResynchronisesKeyState)
-{
+TEST_F(FilterTest, SynDroppedResynchronisesKeyState) {
     StartFilter();
     m_in.Write({Key(KEY_B, 1), Syn()});
     EXPECT_EVENTS(m_out.ReadCount(2), {Key(KEY_B, 1), Syn()});
@@ -138,8 +130,7 @@ TEST_F(FilterTest, SynDroppedResynchronisesKeyState)
 }
 
 // Catches a vanished keyboard leaving its keys held on the clone and at the proxies.
-TEST_F(FilterTest, RemovedKeyboardReleasesItsKeys)
-{
+TEST_F(FilterTest, RemovedKeyboardReleasesItsKeys) {
     StartFilter();
     m_in.Write({Key(KEY_B, 1), Syn(), Key(KEY_A, 1), Syn()});
     EXPECT_EVENTS(m_out.ReadCount(2), {Key(KEY_B, 1), Syn()});
@@ -149,11 +140,9 @@ TEST_F(FilterTest, RemovedKeyboardReleasesItsKeys)
 }
 
 // Catches recording that lets keys through or loses repeats and releases the recorder needs.
-TEST_F(FilterTest, RecordingTakesEveryKey)
-{
+TEST_F(FilterTest, RecordingTakesEveryKey) {
     struct Sink final : HidUsbFilter::IRecordingSink {
-        void OnRecordedKey(int code, int value) override
-        {
+        void OnRecordedKey(int code, int value) override {
             std::lock_guard<std::mutex> guard(lock);
             keys.emplace_back(code, value);
         }
@@ -173,8 +162,7 @@ TEST_F(FilterTest, RecordingTakesEveryKey)
 }
 
 // Catches a table that keeps rows beyond 256 or ignores codes outside the keyboard page.
-TEST(HidUsbFilterTable, KeepsTheFirst256Codes)
-{
+TEST(HidUsbFilterTable, KeepsTheFirst256Codes) {
     HidUsbFilter filter;
     std::vector<uint16_t> codes(300, 0x10);
     codes[10] = 0x04;
@@ -187,8 +175,7 @@ TEST(HidUsbFilterTable, KeepsTheFirst256Codes)
 }
 
 // Catches one controller registered twice, which would play every assignment twice.
-TEST(HidUsbFilterProxies, SameMonitorIsRegisteredOnce)
-{
+TEST(HidUsbFilterProxies, SameMonitorIsRegisteredOnce) {
     struct Target {
         int OnKey(int, bool) { return 0; }
     } target;
@@ -200,21 +187,17 @@ TEST(HidUsbFilterProxies, SameMonitorIsRegisteredOnce)
 
 // Catches a grab kept although a key went down just before it: the system saw that press and
 // would never see its release.
-TEST(HidUsbFilterGrab, KeyPressedDuringTheGrabGivesTheGrabBack)
-{
+TEST(HidUsbFilterGrab, KeyPressedDuringTheGrabGivesTheGrabBack) {
     struct RacingNode final : IKeyboardNode {
         explicit RacingNode(int fd) : m_fd(fd) {}
         int EventFd() const override { return m_fd; }
         int OutputFd() const override { return -1; }
-        bool QueryHeldKeys(KeyBits& held) override
-        {
+        bool QueryHeldKeys(KeyBits& held) override {
             held.reset();
-            if (++m_queries == 2)
-                held.set(KEY_Q); // pressed between the first check and the grab
+            if (++m_queries == 2) held.set(KEY_Q); // pressed between the first check and the grab
             return true;
         }
-        bool SetGrab(bool grab) override
-        {
+        bool SetGrab(bool grab) override {
             grabs->push_back(grab);
             return true;
         }

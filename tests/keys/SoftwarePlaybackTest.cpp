@@ -1,6 +1,6 @@
 // Software playback: the action of each assignment type, macros from the store, the key path end to end.
-#include "keys/IMacroSource.h"
 #include "keys/SoftwarePlayback.h"
+#include "keys/IMacroSource.h"
 #include "keys/VHidev.h"
 #include "link/PacingClock.h"
 
@@ -15,11 +15,9 @@ namespace {
 
 class FakeMacros final : public IMacroSource {
 public:
-    bool LoadMacro(int macroId, MacroRecord& record) override
-    {
+    bool LoadMacro(int macroId, MacroRecord& record) override {
         auto found = m_macros.find(macroId);
-        if (found == m_macros.end())
-            return false;
+        if (found == m_macros.end()) return false;
         record = found->second;
         return true;
     }
@@ -29,8 +27,7 @@ public:
     std::map<int, std::vector<MacroEventRecord>> m_events;
 };
 
-KeyAssignmentRecord Assignment(int keyCode, int type, int value, int value2 = 0)
-{
+KeyAssignmentRecord Assignment(int keyCode, int type, int value, int value2 = 0) {
     KeyAssignmentRecord row;
     row.m_keyCode = keyCode;
     row.m_macroType = type;
@@ -39,8 +36,7 @@ KeyAssignmentRecord Assignment(int keyCode, int type, int value, int value2 = 0)
     return row;
 }
 
-MacroEventRecord MacroEvent(int type, int virtualKey, int delay)
-{
+MacroEventRecord MacroEvent(int type, int virtualKey, int delay) {
     MacroEventRecord event;
     event.m_type = type;
     event.m_value = virtualKey;
@@ -50,8 +46,7 @@ MacroEventRecord MacroEvent(int type, int virtualKey, int delay)
 
 class PlaybackTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_device.UseOutput(m_out.WriteFd());
         m_playback.SetMacroQueue([this](int id) { m_queued.push_back(id); });
         m_playback.SetActionQueue([this](int type, int id) { m_actions.push_back({type, id}); });
@@ -71,8 +66,7 @@ protected:
 } // namespace
 
 // Catches a wrong action for an assignment type: every press and release as the table says.
-TEST_F(PlaybackTest, EachAssignmentTypeProducesItsFunction)
-{
+TEST_F(PlaybackTest, EachAssignmentTypeProducesItsFunction) {
     struct Case {
         const char* what;
         int type;
@@ -82,19 +76,28 @@ TEST_F(PlaybackTest, EachAssignmentTypeProducesItsFunction)
         int modifiers = 0;
     } cases[] = {
         {"key", 2, 0x05, {Key(KEY_B, 1), Syn()}, {Key(KEY_B, 0), Syn()}},
-        {"combination Ctrl+Shift+B", 2, 0x05,
+        {"combination Ctrl+Shift+B",
+         2,
+         0x05,
          {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_LEFTSHIFT, 1), Syn(), Key(KEY_B, 1), Syn()},
-         {Key(KEY_B, 0), Syn(), Key(KEY_LEFTSHIFT, 0), Syn(), Key(KEY_LEFTCTRL, 0), Syn()}, 1 | 2},
-        {"combination Alt+Win+B", 2, 0x05,
+         {Key(KEY_B, 0), Syn(), Key(KEY_LEFTSHIFT, 0), Syn(), Key(KEY_LEFTCTRL, 0), Syn()},
+         1 | 2},
+        {"combination Alt+Win+B",
+         2,
+         0x05,
          {Key(KEY_LEFTALT, 1), Syn(), Key(KEY_LEFTMETA, 1), Syn(), Key(KEY_B, 1), Syn()},
-         {Key(KEY_B, 0), Syn(), Key(KEY_LEFTMETA, 0), Syn(), Key(KEY_LEFTALT, 0), Syn()}, 4 | 8},
+         {Key(KEY_B, 0), Syn(), Key(KEY_LEFTMETA, 0), Syn(), Key(KEY_LEFTALT, 0), Syn()},
+         4 | 8},
         {"media key", 2, 233, {Key(KEY_VOLUMEDOWN, 1), Syn()}, {Key(KEY_VOLUMEDOWN, 0), Syn()}},
         {"key value out of range", 2, 250, {}, {}},
         {"mouse right", 5, 3, {Key(BTN_RIGHT, 1), Syn()}, {Key(BTN_RIGHT, 0), Syn()}},
         {"mouse fifth", 5, 7, {Key(BTN_EXTRA, 1), Syn()}, {Key(BTN_EXTRA, 0), Syn()}},
         {"mouse value 4", 5, 4, {}, {}},
-        {"shortcut Ctrl+C", 7, 2,
-         {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_C, 1), Syn(), Key(KEY_C, 0), Syn(), Key(KEY_LEFTCTRL, 0), Syn()},
+        {"shortcut Ctrl+C",
+         7,
+         2,
+         {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_C, 1), Syn(), Key(KEY_C, 0), Syn(), Key(KEY_LEFTCTRL, 0),
+          Syn()},
          {}},
         {"macro", 3, 9, {}, {}},
         {"disabled key", 1, 1, {}, {}},
@@ -119,15 +122,14 @@ TEST_F(PlaybackTest, EachAssignmentTypeProducesItsFunction)
     }
     EXPECT_EQ(m_queued, std::vector<int>{9}); // on press only
     const std::vector<std::pair<int, int>> actions = {{8, 21}, {9, 22}, {10, 23}, {11, 24}};
-    EXPECT_EQ(m_actions, actions); // on press only, with the extra record id
-    m_playback.OnFilteredKey(0x3B, true);     // no assignment
+    EXPECT_EQ(m_actions, actions);        // on press only, with the extra record id
+    m_playback.OnFilteredKey(0x3B, true); // no assignment
     EXPECT_EVENTS(m_out.ReadAvailable(), {});
 }
 
 // Catches macros played with the wrong keys (virtual-key codes not converted), wrong press or
 // release by record type, or a missing macro played anyway.
-TEST_F(PlaybackTest, PlayMacroConvertsStoredEvents)
-{
+TEST_F(PlaybackTest, PlayMacroConvertsStoredEvents) {
     MacroRecord macro;
     macro.m_macroId = 4;
     macro.m_playTimes = 1;
@@ -137,8 +139,8 @@ TEST_F(PlaybackTest, PlayMacroConvertsStoredEvents)
     auto before = m_clock.Now();
     m_playback.PlayMacro(4);
     EXPECT_EVENTS(m_out.ReadAvailable(),
-                  {Key(KEY_LEFTSHIFT, 1), Syn(), Key(KEY_A, 1), Syn(), Key(KEY_A, 0), Syn(), Key(KEY_LEFTSHIFT, 0),
-                   Syn(), Key(KEY_MUTE, 1), Syn(), Key(KEY_MUTE, 0), Syn()});
+                  {Key(KEY_LEFTSHIFT, 1), Syn(), Key(KEY_A, 1), Syn(), Key(KEY_A, 0), Syn(),
+                   Key(KEY_LEFTSHIFT, 0), Syn(), Key(KEY_MUTE, 1), Syn(), Key(KEY_MUTE, 0), Syn()});
     EXPECT_EQ(m_clock.Now() - before, std::chrono::milliseconds(5 + 30 + 5 + 5 + 5 + 5));
 
     m_playback.PlayMacro(5);
@@ -146,8 +148,7 @@ TEST_F(PlaybackTest, PlayMacroConvertsStoredEvents)
 }
 
 // Catches a table beyond 256 rows, or rows past the limit still acting.
-TEST_F(PlaybackTest, ArmTakesAtMost256Rows)
-{
+TEST_F(PlaybackTest, ArmTakesAtMost256Rows) {
     std::vector<KeyAssignmentRecord> rows;
     for (int i = 0; i < 260; ++i)
         rows.push_back(Assignment(i < 256 ? 0x10 : 0x3A, 2, 0x04));
@@ -158,8 +159,7 @@ TEST_F(PlaybackTest, ArmTakesAtMost256Rows)
 }
 
 // Catches a break anywhere on the road from a grabbed key to the virtual device's output.
-TEST_F(PlaybackTest, WithheldKeyBecomesItsAssignmentEndToEnd)
-{
+TEST_F(PlaybackTest, WithheldKeyBecomesItsAssignmentEndToEnd) {
     EventPipe keyboard;
     EventPipe clone;
     auto script = std::make_shared<NodeScript>();
@@ -179,8 +179,7 @@ TEST_F(PlaybackTest, WithheldKeyBecomesItsAssignmentEndToEnd)
 }
 
 // Catches the keyboard being grabbed without a virtual device, which would swallow every assigned key.
-TEST(SoftwarePlaybackWithoutDevice, LeavesTheKeyboardAlone)
-{
+TEST(SoftwarePlaybackWithoutDevice, LeavesTheKeyboardAlone) {
     VHidev device; // never opened: no output
     class : public IMacroSource {
         bool LoadMacro(int, MacroRecord&) override { return false; }

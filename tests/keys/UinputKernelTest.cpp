@@ -11,8 +11,7 @@
 
 // Catches a virtual device that the kernel refuses or that does not deliver what VHidev writes,
 // and a clone or grab that fails on a real node.
-TEST(UinputKernel, VirtualDeviceDeliversKeysToItsNode)
-{
+TEST(UinputKernel, VirtualDeviceDeliversKeysToItsNode) {
     if (::access("/dev/uinput", W_OK) != 0)
         GTEST_SKIP() << "/dev/uinput is absent or not writable on this machine; this test needs the uinput "
                         "module and the rules of data/driver (sudo sh data/driver/install.sh)";

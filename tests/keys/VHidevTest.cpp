@@ -1,6 +1,6 @@
 // The virtual device: report format, the evdev events each report kind writes, playback pacing.
-#include "keys/IClipboard.h"
 #include "keys/VHidev.h"
+#include "keys/IClipboard.h"
 #include "link/PacingClock.h"
 
 #include "EventPipe.h"
@@ -14,8 +14,7 @@ namespace {
 // Records every pause so tests can check the pacing without waiting.
 class RecordingClock final : public PacingClock {
 public:
-    void Sleep(std::chrono::microseconds duration) override
-    {
+    void Sleep(std::chrono::microseconds duration) override {
         m_pauses.push_back(static_cast<int>(duration.count() / 1000));
         m_now += duration;
     }
@@ -26,8 +25,7 @@ public:
 
 class FakeClipboard final : public IClipboard {
 public:
-    bool SetText(const std::string& utf8) override
-    {
+    bool SetText(const std::string& utf8) override {
         m_log.push_back("set:" + utf8);
         return m_accept;
     }
@@ -47,8 +45,7 @@ protected:
 } // namespace
 
 // Catches a wrong 64-byte layout: marker, report ID, data offset, truncation, zero fill.
-TEST_F(VHidevTest, SendBuildsTheSixtyFourByteReport)
-{
+TEST_F(VHidevTest, SendBuildsTheSixtyFourByteReport) {
     const uint8_t data[3] = {0xAA, 0xBB, 0xCC};
     m_device.Send(data, sizeof data, 3);
     auto report = m_device.LastReport();
@@ -69,8 +66,7 @@ TEST_F(VHidevTest, SendBuildsTheSixtyFourByteReport)
 }
 
 // Catches reports that write unchanged keys again, miss the SYN_REPORT, or use the wrong codes.
-TEST_F(VHidevTest, EachReportKindWritesOnlyWhatChanged)
-{
+TEST_F(VHidevTest, EachReportKindWritesOnlyWhatChanged) {
     m_device.SetKeyboardUsage(0x04, true);
     EXPECT_EVENTS(m_out.ReadAvailable(), {Key(KEY_A, 1), Syn()});
     m_device.SetKeyboardUsage(0x04, true);
@@ -94,8 +90,7 @@ TEST_F(VHidevTest, EachReportKindWritesOnlyWhatChanged)
 }
 
 // Catches a ReleaseAll that forgets a report kind and leaves a key or button down.
-TEST_F(VHidevTest, ReleaseAllLetsGoOfEverything)
-{
+TEST_F(VHidevTest, ReleaseAllLetsGoOfEverything) {
     m_device.SetKeyboardUsage(0xE1, true);
     m_device.SetKeyboardUsage(0x1D, true);
     m_device.SetMouseBit(0, true);
@@ -103,19 +98,18 @@ TEST_F(VHidevTest, ReleaseAllLetsGoOfEverything)
     m_out.ReadAvailable();
 
     m_device.ReleaseAll();
-    EXPECT_EVENTS(m_out.ReadAvailable(), {Key(KEY_Z, 0), Key(KEY_LEFTSHIFT, 0), Syn(), Key(BTN_LEFT, 0), Syn(),
-                                          Key(KEY_PLAYPAUSE, 0), Syn()});
+    EXPECT_EVENTS(m_out.ReadAvailable(), {Key(KEY_Z, 0), Key(KEY_LEFTSHIFT, 0), Syn(), Key(BTN_LEFT, 0),
+                                          Syn(), Key(KEY_PLAYPAUSE, 0), Syn()});
     m_device.ReleaseAll();
     EXPECT_EVENTS(m_out.ReadAvailable(), {});
 }
 
 // Catches a shortcut played in the wrong order or without its 10 ms pauses.
-TEST_F(VHidevTest, ShortcutPlaysItsTableWithPauses)
-{
+TEST_F(VHidevTest, ShortcutPlaysItsTableWithPauses) {
     m_device.PlayShortcut(13, m_clock); // Alt+Space, X
     EXPECT_EVENTS(m_out.ReadAvailable(),
-                  {Key(KEY_LEFTALT, 1), Syn(), Key(KEY_SPACE, 1), Syn(), Key(KEY_X, 1), Syn(), Key(KEY_X, 0), Syn(),
-                   Key(KEY_SPACE, 0), Syn(), Key(KEY_LEFTALT, 0), Syn()});
+                  {Key(KEY_LEFTALT, 1), Syn(), Key(KEY_SPACE, 1), Syn(), Key(KEY_X, 1), Syn(), Key(KEY_X, 0),
+                   Syn(), Key(KEY_SPACE, 0), Syn(), Key(KEY_LEFTALT, 0), Syn()});
     EXPECT_EQ(m_clock.m_pauses, std::vector<int>(6, 10));
 
     m_clock.m_pauses.clear();
@@ -126,8 +120,7 @@ TEST_F(VHidevTest, ShortcutPlaysItsTableWithPauses)
 
 // Catches pauses below 5 ms, a wrong repeat count, keys left down between rounds, and media
 // codes sent as keyboard usages.
-TEST_F(VHidevTest, MacroRoundsPausesAndReleases)
-{
+TEST_F(VHidevTest, MacroRoundsPausesAndReleases) {
     std::vector<MacroStep> steps = {{0x04, true, 0}, {235, true, 20}, {235, false, 3}};
     m_device.PlayMacro(steps, 0, m_clock);
     EXPECT_EVENTS(m_out.ReadAvailable(), {});
@@ -142,12 +135,11 @@ TEST_F(VHidevTest, MacroRoundsPausesAndReleases)
 }
 
 // Catches a paste that leaves Ctrl down, skips the pause, or types when the clipboard refused.
-TEST_F(VHidevTest, TypeTextPastesThroughTheClipboard)
-{
+TEST_F(VHidevTest, TypeTextPastesThroughTheClipboard) {
     FakeClipboard clipboard;
     EXPECT_TRUE(m_device.TypeText("héllo", clipboard, m_clock));
-    EXPECT_EVENTS(m_out.ReadAvailable(), {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_V, 1), Syn(), Key(KEY_V, 0), Syn(),
-                                          Key(KEY_LEFTCTRL, 0), Syn()});
+    EXPECT_EVENTS(m_out.ReadAvailable(), {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_V, 1), Syn(), Key(KEY_V, 0),
+                                          Syn(), Key(KEY_LEFTCTRL, 0), Syn()});
     EXPECT_EQ(clipboard.m_log, (std::vector<std::string>{"set:héllo", "clear"}));
     EXPECT_EQ(m_clock.m_pauses, std::vector<int>{100});
 
@@ -158,8 +150,7 @@ TEST_F(VHidevTest, TypeTextPastesThroughTheClipboard)
 
 // Catches unguarded report buffers: two threads changing different keys must never lose or
 // invent each other's bits, so every key's events strictly alternate press, release.
-TEST_F(VHidevTest, ConcurrentSendersKeepEachOthersBits)
-{
+TEST_F(VHidevTest, ConcurrentSendersKeepEachOthersBits) {
     constexpr int kRounds = 300;
     auto hammer = [this](int usage) {
         for (int i = 0; i < kRounds; ++i) {
@@ -175,8 +166,7 @@ TEST_F(VHidevTest, ConcurrentSendersKeepEachOthersBits)
     reader.join();
     int expectA = 1, expectB = 1, countA = 0, countB = 0;
     for (const input_event& e : events) {
-        if (e.type != EV_KEY)
-            continue;
+        if (e.type != EV_KEY) continue;
         int& expect = e.code == KEY_A ? expectA : expectB;
         ASSERT_EQ(e.value, expect) << "key " << e.code;
         expect = 1 - expect;
@@ -187,8 +177,7 @@ TEST_F(VHidevTest, ConcurrentSendersKeepEachOthersBits)
 }
 
 // Catches the crash path writing nothing, or releasing keys that are not held.
-TEST_F(VHidevTest, SignalReleaseWritesReleasesOfHeldKeys)
-{
+TEST_F(VHidevTest, SignalReleaseWritesReleasesOfHeldKeys) {
     m_device.SetKeyboardUsage(0x04, true);
     m_device.SetMouseBit(2, true);
     m_out.ReadAvailable();
@@ -199,8 +188,7 @@ TEST_F(VHidevTest, SignalReleaseWritesReleasesOfHeldKeys)
 }
 
 // Catches a missing /dev/uinput ending the program or repeating the message on every key.
-TEST(VHidevUnavailable, TellsOnceWhichRulesToInstall)
-{
+TEST(VHidevUnavailable, TellsOnceWhichRulesToInstall) {
     if (::access("/dev/uinput", W_OK) == 0)
         GTEST_SKIP() << "/dev/uinput is writable here, so the device opens and there is nothing to report";
     VHidev device;

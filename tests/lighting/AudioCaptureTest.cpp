@@ -13,14 +13,12 @@ namespace {
 // Hands out the scripted packets, then empty ones (or a failure) until stopped.
 class ScriptedSource final : public IAudioSource {
 public:
-    bool Open(int periodMs, WaveFormat& format) override
-    {
+    bool Open(int periodMs, WaveFormat& format) override {
         m_openedPeriod = periodMs;
         format = WaveFormat{2, 48000, 16, 4, 192000};
         return m_canOpen;
     }
-    bool Read(int, std::vector<int16_t>& samples) override
-    {
+    bool Read(int, std::vector<int16_t>& samples) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         samples.clear();
         if (m_next < m_packets.size()) {
@@ -42,20 +40,17 @@ public:
 class CallLog {
 public:
     void OnStopped() { Add("stopped"); }
-    void OnData(const int16_t* samples, int count, int blockAlign, int bits, int channels)
-    {
-        Add("data " + std::to_string(count) + (samples ? " first " + std::to_string(samples[0]) : " null") + " " +
-            std::to_string(blockAlign) + "/" + std::to_string(bits) + "/" + std::to_string(channels));
+    void OnData(const int16_t* samples, int count, int blockAlign, int bits, int channels) {
+        Add("data " + std::to_string(count) + (samples ? " first " + std::to_string(samples[0]) : " null") +
+            " " + std::to_string(blockAlign) + "/" + std::to_string(bits) + "/" + std::to_string(channels));
     }
     void OnFormat(const WaveFormat& format) { Add("format " + std::to_string(format.sampleRate)); }
 
-    void Add(std::string call)
-    {
+    void Add(std::string call) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_calls.push_back(std::move(call));
     }
-    std::vector<std::string> Calls()
-    {
+    std::vector<std::string> Calls() {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_calls;
     }
@@ -67,13 +62,11 @@ private:
 
 using LogProxy = AudioCapture::Proxy<CallLog>;
 
-std::unique_ptr<LogProxy> AllSlots(CallLog& log)
-{
+std::unique_ptr<LogProxy> AllSlots(CallLog& log) {
     return std::make_unique<LogProxy>(&log, &CallLog::OnStopped, &CallLog::OnData, &CallLog::OnFormat);
 }
 
-void WaitUntilStopped(AudioCapture& capture)
-{
+void WaitUntilStopped(AudioCapture& capture) {
     for (int i = 0; i < 2000 && capture.IsRunning(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -81,8 +74,7 @@ void WaitUntilStopped(AudioCapture& capture)
 } // namespace
 
 // Catches packets lost, reordered or passed with the wrong format, and a broken stream not ending the loop.
-TEST(AudioCapture, DeliversEveryPacketThenStops)
-{
+TEST(AudioCapture, DeliversEveryPacketThenStops) {
     auto source = std::make_unique<ScriptedSource>();
     source->m_packets = {{7, 8, 9, 10}, {}, {-3, 0}};
     ScriptedSource* raw = source.get();
@@ -91,16 +83,16 @@ TEST(AudioCapture, DeliversEveryPacketThenStops)
     capture.SetPeriod(0); // ignored
     ASSERT_TRUE(capture.StartAudioCapture(std::move(source), AllSlots(log)));
     WaitUntilStopped(capture);
-    EXPECT_EQ(log.Calls(), (std::vector<std::string>{"format 48000", "data 4 first 7 4/16/2", "data 0 null 4/16/2",
-                                                     "data 2 first -3 4/16/2", "stopped"}));
+    EXPECT_EQ(log.Calls(),
+              (std::vector<std::string>{"format 48000", "data 4 first 7 4/16/2", "data 0 null 4/16/2",
+                                        "data 2 first -3 4/16/2", "stopped"}));
     EXPECT_EQ(raw->m_openedPeriod, AudioCapture::kDefaultPeriodMs);
     capture.StopAudioCapture();
     EXPECT_EQ(raw->m_closed, 1);
 }
 
 // Catches a missing sound server producing calls (or a crash) instead of a quiet end.
-TEST(AudioCapture, EndsQuietlyWithoutSoundServer)
-{
+TEST(AudioCapture, EndsQuietlyWithoutSoundServer) {
     auto source = std::make_unique<ScriptedSource>();
     source->m_canOpen = false;
     CallLog log;
@@ -112,14 +104,13 @@ TEST(AudioCapture, EndsQuietlyWithoutSoundServer)
 }
 
 // Catches a stop request that hangs or skips OnStopped, and an empty proxy slot that crashes.
-TEST(AudioCapture, StopEndsARunningLoop)
-{
+TEST(AudioCapture, StopEndsARunningLoop) {
     auto source = std::make_unique<ScriptedSource>();
     source->m_failAtEnd = false; // silence forever
     CallLog log;
     AudioCapture capture;
-    ASSERT_TRUE(capture.StartAudioCapture(std::move(source),
-                                          std::make_unique<LogProxy>(&log, &CallLog::OnStopped, nullptr, nullptr)));
+    ASSERT_TRUE(capture.StartAudioCapture(
+        std::move(source), std::make_unique<LogProxy>(&log, &CallLog::OnStopped, nullptr, nullptr)));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(capture.IsRunning());
     capture.StopAudioCapture();

@@ -9,8 +9,7 @@
 
 class LightingCommandsTest : public LightingTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LightingTest::SetUp();
         m_context.m_service = &m_service;
         m_context.m_keyboardPresent = [this] { return m_keyboard; };
@@ -25,8 +24,7 @@ protected:
         };
     }
 
-    int Run(std::vector<std::string> args)
-    {
+    int Run(std::vector<std::string> args) {
         m_out.str({});
         m_err.str({});
         return RunLightingCommand(args, m_context, m_out, m_err);
@@ -40,9 +38,13 @@ protected:
 
 // Catches wrong exit codes for help, usage mistakes, values out of range, settings the effect does
 // not offer and a missing keyboard, and a refused command that still changed the database.
-TEST_F(LightingCommandsTest, ExitCodesAndNothingStoredOnRefusal)
-{
-    struct Case { std::vector<std::string> args; bool keyboard; int exit; const char* says; } cases[] = {
+TEST_F(LightingCommandsTest, ExitCodesAndNothingStoredOnRefusal) {
+    struct Case {
+        std::vector<std::string> args;
+        bool keyboard;
+        int exit;
+        const char* says;
+    } cases[] = {
         {{"light", "--help"}, true, LIGHT_EXIT_OK, "usage"},
         {{"colors", "set", "--help"}, true, LIGHT_EXIT_OK, "KEY=RRGGBB"},
         {{"light", "jump"}, true, LIGHT_EXIT_USAGE, "usage"},
@@ -75,8 +77,7 @@ TEST_F(LightingCommandsTest, ExitCodesAndNothingStoredOnRefusal)
 
 // Catches a scripted session not reaching the keyboard: an effect chosen by name, its colour set
 // in RRGGBB order, per-key colours stored by name and code (one name holding '='), then applied.
-TEST_F(LightingCommandsTest, ScriptedSessionReachesTheKeyboard)
-{
+TEST_F(LightingCommandsTest, ScriptedSessionReachesTheKeyboard) {
     ASSERT_EQ(Run({"light"}), LIGHT_EXIT_OK);
     EXPECT_NE(m_out.str().find("* 5\tWave"), std::string::npos) << m_out.str();
 
@@ -85,9 +86,11 @@ TEST_F(LightingCommandsTest, ScriptedSessionReachesTheKeyboard)
     ASSERT_EQ(Run({"light", "set", "brightness=2", "color=FF8000"}), LIGHT_EXIT_OK) << m_err.str();
     EXPECT_EQ(Stored(kModeStatic).m_colorValue, 0x0080FF);
     // The static effect sends its colour in place of direction, speed and option.
-    EXPECT_EQ(*m_emulator->State().featureEffect, (std::array<uint8_t, 6>{0x03, 0x00, 0xFF, 0x80, 0x01, 0x00}));
+    EXPECT_EQ(*m_emulator->State().featureEffect,
+              (std::array<uint8_t, 6>{0x03, 0x00, 0xFF, 0x80, 0x01, 0x00}));
 
-    ASSERT_EQ(Run({"colors", "set", "esc=00FF00", "0x3A=0000FF", "= +=FFFFFF"}), LIGHT_EXIT_OK) << m_err.str();
+    ASSERT_EQ(Run({"colors", "set", "esc=00FF00", "0x3A=0000FF", "= +=FFFFFF"}), LIGHT_EXIT_OK)
+        << m_err.str();
     ASSERT_EQ(Run({"colors"}), LIGHT_EXIT_OK);
     EXPECT_NE(m_out.str().find("0x29\tEsc\t00FF00"), std::string::npos) << m_out.str();
     ASSERT_EQ(Run({"light", "select", "11"}), LIGHT_EXIT_OK) << m_err.str();
@@ -101,8 +104,7 @@ TEST_F(LightingCommandsTest, ScriptedSessionReachesTheKeyboard)
 }
 
 // Catches the music effect selectable over the receiver, where its levels cannot be sent.
-TEST_F(LightingCommandsTest, MusicEffectRefusedOverTheReceiver)
-{
+TEST_F(LightingCommandsTest, MusicEffectRefusedOverTheReceiver) {
     Connect(1);
     EXPECT_EQ(Run({"light", "select", "12"}), LIGHT_EXIT_REFUSED);
     EXPECT_NE(m_err.str().find("connection mode"), std::string::npos) << m_err.str();

@@ -5,8 +5,7 @@
 
 // Catches a new profile's effects created with wrong defaults, in the wrong order, or without the
 // layout's default effect selected.
-TEST_F(LightingTest, NewProfileGetsEveryLayoutEffectRedMulticolourDefaultSelected)
-{
+TEST_F(LightingTest, NewProfileGetsEveryLayoutEffectRedMulticolourDefaultSelected) {
     ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
     std::vector<LightModeRecord> rows;
     ASSERT_EQ(m_db.LoadLightModes(kProfile1, rows), static_cast<int>(m_def.m_lightModes.size()));
@@ -29,8 +28,7 @@ TEST_F(LightingTest, NewProfileGetsEveryLayoutEffectRedMulticolourDefaultSelecte
 
 // Catches a profile shown after another one was used losing its effect: selecting an effect clears
 // every profile's mark, so the page must fall back to the layout's default instead of showing nothing.
-TEST_F(LightingTest, ProfileWhoseMarkWasClearedShowsTheDefaultEffect)
-{
+TEST_F(LightingTest, ProfileWhoseMarkWasClearedShowsTheDefaultEffect) {
     ShowMode(kModeStatic);
     m_service.SetProfile(kProfile2);
     ShowMode(kModeSnake);
@@ -42,8 +40,7 @@ TEST_F(LightingTest, ProfileWhoseMarkWasClearedShowsTheDefaultEffect)
 
 // Catches the music effect offered over the wireless carriers (which cannot send its levels) or
 // missing on the cable.
-TEST_F(LightingTest, MusicEffectListedOnlyOnTheCable)
-{
+TEST_F(LightingTest, MusicEffectListedOnlyOnTheCable) {
     for (int mode : {0, 1, 2}) {
         m_service.SetConnectionMode(mode);
         ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
@@ -57,8 +54,7 @@ TEST_F(LightingTest, MusicEffectListedOnlyOnTheCable)
 
 // Catches an editor shown for an effect that lacks its bit (or hidden for one that has it), and
 // hidden sliders not reset to 0.
-TEST_F(LightingTest, EditorsFollowTheEffectBits)
-{
+TEST_F(LightingTest, EditorsFollowTheEffectBits) {
     struct Case {
         int mode;
         bool brightness, speed, horizontal, vertical, rgb, button;
@@ -96,8 +92,7 @@ TEST_F(LightingTest, EditorsFollowTheEffectBits)
 }
 
 // Catches selecting the music effect uploading a lighting command, or other effects not uploading.
-TEST_F(LightingTest, EffectSelectionUploadsExceptTheMusicEffect)
-{
+TEST_F(LightingTest, EffectSelectionUploadsExceptTheMusicEffect) {
     ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
     for (int mode : {kModeStatic, kModeCustom, kModeMusic, kModeOff}) {
         m_jobs.m_queue.clear();
@@ -113,14 +108,18 @@ TEST_F(LightingTest, EffectSelectionUploadsExceptTheMusicEffect)
 
 // Catches values beyond the layout's maxima or below 0 reaching the database, and a typed colour
 // channel of 300 stored (or shown) as anything but 255.
-TEST_F(LightingTest, ParametersAreClamped)
-{
+TEST_F(LightingTest, ParametersAreClamped) {
     ShowMode(kModeBreathing);
-    struct Case { bool brightness; int value; int stored; } cases[] = {
+    struct Case {
+        bool brightness;
+        int value;
+        int stored;
+    } cases[] = {
         {true, 9, 5}, {true, -3, 0}, {true, 4, 4}, {false, 6, 5}, {false, -1, 0}, {false, 2, 2},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(c.brightness ? m_service.OnBrightness(c.value) : m_service.OnSpeed(c.value), LightResult::Done);
+        ASSERT_EQ(c.brightness ? m_service.OnBrightness(c.value) : m_service.OnSpeed(c.value),
+                  LightResult::Done);
         const LightModeRecord r = Stored(kModeBreathing);
         EXPECT_EQ(c.brightness ? r.m_brightness : r.m_speed, c.stored) << c.value;
         EXPECT_EQ(c.brightness ? m_service.Page().m_brightness : m_service.Page().m_speed, c.stored);
@@ -135,8 +134,7 @@ TEST_F(LightingTest, ParametersAreClamped)
 
 // Catches every slider step queueing its own upload, an upload sending a stale value, and a change
 // lost because some other job (not a lighting upload) was waiting.
-TEST_F(LightingTest, TwoSliderMovesMakeOneUploadOfTheLastValue)
-{
+TEST_F(LightingTest, TwoSliderMovesMakeOneUploadOfTheLastValue) {
     ShowMode(kModeBreathing);
     ASSERT_EQ(m_service.OnBrightness(2), LightResult::Done);
     ASSERT_EQ(m_service.OnBrightness(4), LightResult::Done);
@@ -157,9 +155,13 @@ TEST_F(LightingTest, TwoSliderMovesMakeOneUploadOfTheLastValue)
 
 // Catches the direction pairs storing the wrong value, the vertical pair ignored, and a pair the
 // effect does not offer changing the record.
-TEST_F(LightingTest, DirectionPairs)
-{
-    struct Case { int mode; int control; LightResult result; int direction; } cases[] = {
+TEST_F(LightingTest, DirectionPairs) {
+    struct Case {
+        int mode;
+        int control;
+        LightResult result;
+        int direction;
+    } cases[] = {
         {kModeWave, kIdDirectionLeft, LightResult::Done, 1},
         {kModeWave, kIdDirectionRight, LightResult::Done, 2},
         {kModeSnake, kIdDirectionTop, LightResult::Done, 2},
@@ -184,9 +186,13 @@ TEST_F(LightingTest, DirectionPairs)
 }
 
 // Catches a colour button storing the wrong index, or a set the effect does not show being taken.
-TEST_F(LightingTest, ColourSetButtonsStoreTheirIndex)
-{
-    struct Case { int mode; int control; LightResult result; int index; } cases[] = {
+TEST_F(LightingTest, ColourSetButtonsStoreTheirIndex) {
+    struct Case {
+        int mode;
+        int control;
+        LightResult result;
+        int index;
+    } cases[] = {
         {kModeSpectrum, kIdColourSet1First + 3, LightResult::Done, 3},
         {kModeWave, kIdColourSet2First + 7, LightResult::Done, 7},
         {kModeRipple, kIdColourSet3First, LightResult::Done, 0},
@@ -206,15 +212,15 @@ TEST_F(LightingTest, ColourSetButtonsStoreTheirIndex)
 
 // Catches an option row writing the wrong nibble, disturbing the other nibble of its field, or two
 // rows sharing one nibble so that one choice overwrites another.
-TEST_F(LightingTest, OptionRowsEachKeepTheirOwnNibble)
-{
+TEST_F(LightingTest, OptionRowsEachKeepTheirOwnNibble) {
     ShowMode(kModeAreas);
     LightModeRecord zero = Stored(kModeAreas);
     zero.m_speed = zero.m_direction = zero.m_colorIndex = 0;
     ASSERT_TRUE(m_db.UpdateLightMode(kProfile1, kModeAreas, zero));
     const int choices[kOptionRows] = {1, 2, 3, 4, 5, 6};
     for (int row = 0; row < kOptionRows; ++row)
-        ASSERT_EQ(m_service.OnOptionChoice(kIdOptionFirst + row * kOptionRowStride + choices[row]), LightResult::Done);
+        ASSERT_EQ(m_service.OnOptionChoice(kIdOptionFirst + row * kOptionRowStride + choices[row]),
+                  LightResult::Done);
     const LightModeRecord r = Stored(kModeAreas);
     EXPECT_EQ(r.m_speed, 0x61);
     EXPECT_EQ(r.m_direction, 0x32);
@@ -233,8 +239,7 @@ TEST_F(LightingTest, OptionRowsEachKeepTheirOwnNibble)
 
 // Catches a colour chosen while multicolour is on leaving it on, the uncheck rule for red, and the
 // custom effect's colour being uploaded instead of only setting the paint colour.
-TEST_F(LightingTest, ColourChoicesAndMulticolour)
-{
+TEST_F(LightingTest, ColourChoicesAndMulticolour) {
     ShowMode(kModeBreathing);
     ASSERT_TRUE(m_service.Page().m_multicolour);
     ASSERT_EQ(m_service.SetEffectColour(LightColours::kBlue), LightResult::Done);
@@ -261,8 +266,7 @@ TEST_F(LightingTest, ColourChoicesAndMulticolour)
 }
 
 // Catches handlers acting on an effect whose record is gone (a mode the layout no longer lists).
-TEST_F(LightingTest, MissingRecordChangesNothing)
-{
+TEST_F(LightingTest, MissingRecordChangesNothing) {
     ShowMode(kModeBreathing);
     ASSERT_TRUE(m_db.Connection().Execute("DELETE FROM t_light_data WHERE mode = 2") == 0);
     EXPECT_EQ(m_service.OnBrightness(1), LightResult::NoEffect);
@@ -272,8 +276,7 @@ TEST_F(LightingTest, MissingRecordChangesNothing)
 
 // Catches per-key colours stored per profile instead of shared, a save that drops unpainted keys,
 // painting outside the custom effect, and unapplied painting surviving an effect switch.
-TEST_F(LightingTest, PerKeyColoursAreOneSetSharedByAllProfiles)
-{
+TEST_F(LightingTest, PerKeyColoursAreOneSetSharedByAllProfiles) {
     EXPECT_EQ(m_service.SaveKeyColours(), LightResult::Refused) << "no custom effect shown";
     ShowMode(kModeCustom);
     const int esc = 0x29;
@@ -283,7 +286,8 @@ TEST_F(LightingTest, PerKeyColoursAreOneSetSharedByAllProfiles)
     ASSERT_EQ(m_service.SaveKeyColours(), LightResult::Done);
     EXPECT_EQ(Count(QueuedJob::KeyColours), 1);
     std::vector<KeyLightRecord> rows;
-    ASSERT_EQ(m_db.LoadKeyLights(ProfileDatabase::kCustomLightId, rows), static_cast<int>(m_service.Layout().m_keys.size()));
+    ASSERT_EQ(m_db.LoadKeyLights(ProfileDatabase::kCustomLightId, rows),
+              static_cast<int>(m_service.Layout().m_keys.size()));
 
     m_service.SetProfile(kProfile2);
     ShowMode(kModeCustom);
@@ -291,7 +295,8 @@ TEST_F(LightingTest, PerKeyColoursAreOneSetSharedByAllProfiles)
     EXPECT_EQ(m_service.Page().m_keyColours.at(f1), 0);
     ASSERT_EQ(m_service.SetKeyColour(f1, LightColours::kBlue), LightResult::Done);
     ASSERT_EQ(m_service.SaveKeyColours(), LightResult::Done);
-    ASSERT_EQ(m_db.LoadKeyLights(ProfileDatabase::kCustomLightId, rows), static_cast<int>(m_service.Layout().m_keys.size()))
+    ASSERT_EQ(m_db.LoadKeyLights(ProfileDatabase::kCustomLightId, rows),
+              static_cast<int>(m_service.Layout().m_keys.size()))
         << "a save replaces the set, it does not add a second one";
 
     m_service.SetProfile(kProfile1);

@@ -27,11 +27,9 @@ class ManualJobs final : public ILightingJobs {
 public:
     void QueueLightingUpload() override { m_queue.push_back(QueuedJob::Lighting); }
     void QueueKeyColourUpload() override { m_queue.push_back(QueuedJob::KeyColours); }
-    bool LightingUploadWaiting() override
-    {
+    bool LightingUploadWaiting() override {
         for (QueuedJob job : m_queue)
-            if (job == QueuedJob::Lighting)
-                return true;
+            if (job == QueuedJob::Lighting) return true;
         return false;
     }
     void ShowWaitDialog() override { ++m_waitDialogs; }
@@ -45,11 +43,10 @@ protected:
     static constexpr int kProfile1 = 1;
     static constexpr int kProfile2 = 2;
     // Effect modes of the shipped MK71 layout.
-    static constexpr int kModeOff = 1, kModeBreathing = 2, kModeSpectrum = 3, kModeStatic = 4, kModeWave = 5, kModeRipple = 6,
-                         kModeSnake = 8, kModeAreas = 9, kModeCustom = 11, kModeMusic = 12;
+    static constexpr int kModeOff = 1, kModeBreathing = 2, kModeSpectrum = 3, kModeStatic = 4, kModeWave = 5,
+                         kModeRipple = 6, kModeSnake = 8, kModeAreas = 9, kModeCustom = 11, kModeMusic = 12;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "molvane-lighting-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern + "/";
@@ -68,15 +65,13 @@ protected:
         Connect(0);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         m_db.Close();
         std::filesystem::remove_all(m_folder);
     }
 
     // Plugs the emulated keyboard in connection `mode` and tells the page.
-    void Connect(int mode)
-    {
+    void Connect(int mode) {
         m_link.reset();
         m_emulator = std::make_unique<KeyboardEmulator>(KeyboardEmulator::DefaultModes(), &m_clock);
         m_link = std::make_unique<DeviceLink>(m_emulator->CreateBackend(), &m_clock);
@@ -93,8 +88,7 @@ protected:
     }
 
     // The worker: every queued job in order, as the controller runs them.
-    int RunJobs()
-    {
+    int RunJobs() {
         int ran = 0;
         m_protocol->SetProfile(m_service.Profile(), 0);
         while (!m_jobs.m_queue.empty()) {
@@ -109,24 +103,21 @@ protected:
         return ran;
     }
 
-    int Count(QueuedJob kind) const
-    {
+    int Count(QueuedJob kind) const {
         int n = 0;
         for (QueuedJob job : m_jobs.m_queue)
             n += job == kind;
         return n;
     }
 
-    LightModeRecord Stored(int mode, int profile = kProfile1)
-    {
+    LightModeRecord Stored(int mode, int profile = kProfile1) {
         LightModeRecord record;
         EXPECT_TRUE(m_db.LoadLightMode(profile, mode, record)) << "mode " << mode;
         return record;
     }
 
     // Loads the page and selects `mode` as the user would, then forgets the jobs and dialogs that caused.
-    void ShowMode(int mode)
-    {
+    void ShowMode(int mode) {
         ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
         ASSERT_EQ(m_service.SelectEffectMode(mode), LightResult::Done);
         m_jobs.m_queue.clear();

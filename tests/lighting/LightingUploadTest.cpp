@@ -5,12 +5,10 @@
 
 namespace {
 
-std::vector<std::vector<uint8_t>> Writes(const EmulatorState& state, EmulatedReport::Kind kind)
-{
+std::vector<std::vector<uint8_t>> Writes(const EmulatorState& state, EmulatedReport::Kind kind) {
     std::vector<std::vector<uint8_t>> out;
     for (const EmulatedReport& r : state.log)
-        if (r.kind == kind)
-            out.push_back(r.bytes);
+        if (r.kind == kind) out.push_back(r.bytes);
     return out;
 }
 
@@ -19,8 +17,7 @@ std::vector<std::vector<uint8_t>> Writes(const EmulatorState& state, EmulatedRep
 // Catches the page's stored values not being what the effect command carries (mode, colour index,
 // direction, speed and brightness each sent minus one where due, the option byte only for the
 // custom effect's slot).
-TEST_F(LightingTest, EffectCommandCarriesTheStoredParameters)
-{
+TEST_F(LightingTest, EffectCommandCarriesTheStoredParameters) {
     ShowMode(kModeWave);
     ASSERT_EQ(m_service.OnBrightness(4), LightResult::Done);
     ASSERT_EQ(m_service.OnDirection(kIdDirectionRight), LightResult::Done);
@@ -41,8 +38,7 @@ TEST_F(LightingTest, EffectCommandCarriesTheStoredParameters)
 }
 
 // Catches the wireless modes being sent the cable's feature report instead of the 64-byte one.
-TEST_F(LightingTest, WirelessEffectGoesOutAsTheLongReport)
-{
+TEST_F(LightingTest, WirelessEffectGoesOutAsTheLongReport) {
     Connect(1);
     ShowMode(kModeBreathing);
     ASSERT_EQ(m_service.OnSpeed(5), LightResult::Done);
@@ -56,10 +52,9 @@ TEST_F(LightingTest, WirelessEffectGoesOutAsTheLongReport)
 
 // Catches applied key colours landing at the wrong light position or channel order, unpainted keys
 // not sent as black with 0xFF, or the table not sent in its eight reports.
-TEST_F(LightingTest, AppliedKeyColoursReachTheColourTable)
-{
+TEST_F(LightingTest, AppliedKeyColoursReachTheColourTable) {
     ShowMode(kModeCustom);
-    const int esc = 0x29;     // light position 0
+    const int esc = 0x29;       // light position 0
     const int backspace = 0x2A; // light position 29
     ASSERT_EQ(m_service.SetKeyColour(esc, 0x563412), LightResult::Done);
     ASSERT_EQ(m_service.SetKeyColour(backspace, LightColours::kWhite), LightResult::Done);
@@ -72,7 +67,8 @@ TEST_F(LightingTest, AppliedKeyColoursReachTheColourTable)
     for (const auto& report : reports)
         EXPECT_EQ(report[1], 0x8B);
     auto entry = [&state](int position) {
-        return std::vector<uint8_t>(state.colours.begin() + 4 * position, state.colours.begin() + 4 * position + 4);
+        return std::vector<uint8_t>(state.colours.begin() + 4 * position,
+                                    state.colours.begin() + 4 * position + 4);
     };
     EXPECT_EQ(entry(0), (std::vector<uint8_t>{0x12, 0x34, 0x56, 0xFF}));
     EXPECT_EQ(entry(29), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));

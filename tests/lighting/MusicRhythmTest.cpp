@@ -7,8 +7,7 @@
 
 class MusicTest : public LightingTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LightingTest::SetUp();
         m_service.Music().SetSender([this](int level, double sensitivity, int effect, int colour) {
             return m_protocol->SendMusicLevel(level, sensitivity, effect, colour);
@@ -22,8 +21,7 @@ protected:
 
 // Catches levels sent while the page is hidden or another effect is shown, and sending not
 // resuming when the user comes back to the page.
-TEST_F(MusicTest, LevelsOnlyWhileTheMusicEffectIsShown)
-{
+TEST_F(MusicTest, LevelsOnlyWhileTheMusicEffectIsShown) {
     ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
     ASSERT_EQ(m_service.SelectEffectMode(kModeMusic), LightResult::Done);
     EXPECT_EQ(Packet(), -1) << "page not shown";
@@ -40,8 +38,7 @@ TEST_F(MusicTest, LevelsOnlyWhileTheMusicEffectIsShown)
 
 // Catches the sensitivity taken before the effect is chosen, a wrong scale, and the effect and
 // colour settings not reaching the level report.
-TEST_F(MusicTest, SettingsReachTheLevelReport)
-{
+TEST_F(MusicTest, SettingsReachTheLevelReport) {
     MusicRhythm& music = m_service.Music();
     EXPECT_FLOAT_EQ(music.Sensitivity(), 1.0f) << "until the slider or the effect selection sets it";
     ASSERT_TRUE(music.OnMusicEffect(2));

@@ -14,13 +14,11 @@
 
 namespace {
 
-std::string WaitForFile(const std::string& path)
-{
+std::string WaitForFile(const std::string& path) {
     for (int i = 0; i < 200; ++i) {
         std::ifstream in(path);
         std::stringstream text;
-        if (in && (text << in.rdbuf()) && text.str().find('\n') != std::string::npos)
-            return text.str();
+        if (in && (text << in.rdbuf()) && text.str().find('\n') != std::string::npos) return text.str();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return {};
@@ -29,11 +27,11 @@ std::string WaitForFile(const std::string& path)
 } // namespace
 
 // Catches a user's text reaching a shell: quotes, `;` and `$( )` must arrive as one plain argument.
-TEST(SpawnDetached, PassesEachArgumentVerbatim)
-{
+TEST(SpawnDetached, PassesEachArgumentVerbatim) {
     TestFolder folder;
     const std::string out = folder.Path("args.txt");
-    const std::string script = folder.Write("print-args.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$OUT\"; echo >> \"$OUT\"\n");
+    const std::string script =
+        folder.Write("print-args.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$OUT\"; echo >> \"$OUT\"\n");
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
     setenv("OUT", out.c_str(), 1);
     const std::string hostile = "a b; touch " + folder.Path("pwned") + " $(id) 'q\"";
@@ -44,8 +42,7 @@ TEST(SpawnDetached, PassesEachArgumentVerbatim)
 }
 
 // Catches a finished child left as a zombie, or a missing program reported as started.
-TEST(SpawnDetached, ReapsChildrenAndRefusesMissingPrograms)
-{
+TEST(SpawnDetached, ReapsChildrenAndRefusesMissingPrograms) {
     pid_t pid = SpawnDetached({"true"});
     ASSERT_GT(pid, 0);
     bool reaped = false;

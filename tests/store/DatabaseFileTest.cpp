@@ -18,16 +18,14 @@ namespace fs = std::filesystem;
 class DatabaseFileTest : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directories(m_folder.Path() + "db"); }
-    std::string File(const std::string& model = "MK71") const
-    {
+    std::string File(const std::string& model = "MK71") const {
         return ProfileDatabase::DatabasePath(m_folder.Path(), model);
     }
     TempFolder m_folder;
 };
 
 // Catches a path built without the "db" folder, the suffix, or a missing separator.
-TEST_F(DatabaseFileTest, FileNameAndEmptyModelName)
-{
+TEST_F(DatabaseFileTest, FileNameAndEmptyModelName) {
     EXPECT_EQ(ProfileDatabase::DatabasePath("/d/", "MK71"), "/d/db/MK71_data_v14.db");
     EXPECT_EQ(ProfileDatabase::DatabasePath("/d", "MK71"), "/d/db/MK71_data_v14.db");
     ProfileDatabase db;
@@ -36,8 +34,7 @@ TEST_F(DatabaseFileTest, FileNameAndEmptyModelName)
 }
 
 // Catches an open that "succeeds" without its folder, leaving every later write silently lost.
-TEST_F(DatabaseFileTest, MissingFolderFailsOpen)
-{
+TEST_F(DatabaseFileTest, MissingFolderFailsOpen) {
     ProfileDatabase db;
     EXPECT_FALSE(db.Open(m_folder.Path() + "nowhere/", "MK71"));
     EXPECT_FALSE(db.IsOpen());
@@ -46,22 +43,23 @@ TEST_F(DatabaseFileTest, MissingFolderFailsOpen)
 }
 
 // Catches a journal mode that can corrupt the file on power loss, and a lost busy connection setting.
-TEST_F(DatabaseFileTest, ConnectionRunsWalWithNormalSync)
-{
+TEST_F(DatabaseFileTest, ConnectionRunsWalWithNormalSync) {
     ProfileDatabase db;
     ASSERT_TRUE(db.Open(m_folder.Path(), "MK71"));
     EXPECT_EQ(db.Connection().JournalMode(), "wal");
     std::string sync;
-    db.Connection().Execute("PRAGMA synchronous", [](void* out, int, char** values, char**) {
-        *static_cast<std::string*>(out) = values[0];
-        return 0;
-    }, &sync);
-    EXPECT_EQ(sync, "1");   // NORMAL
+    db.Connection().Execute(
+        "PRAGMA synchronous",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) = values[0];
+            return 0;
+        },
+        &sync);
+    EXPECT_EQ(sync, "1"); // NORMAL
 }
 
 // Catches a file that is not a database being opened, replaced by a fresh schema, or deleted by a reset.
-TEST_F(DatabaseFileTest, UnreadableFileIsNeverOverwritten)
-{
+TEST_F(DatabaseFileTest, UnreadableFileIsNeverOverwritten) {
     const std::string garbage = "these are someone's notes, not a database\n" + std::string(5000, 'x');
     WriteBytes(File(), garbage);
     ProfileDatabase db;
@@ -79,8 +77,7 @@ TEST_F(DatabaseFileTest, UnreadableFileIsNeverOverwritten)
 }
 
 // Catches a damaged first page being treated as an empty database and written over.
-TEST_F(DatabaseFileTest, DamagedHeaderPageFailsOpen)
-{
+TEST_F(DatabaseFileTest, DamagedHeaderPageFailsOpen) {
     {
         ProfileDatabase db;
         ASSERT_TRUE(db.Open(m_folder.Path(), "MK71"));
@@ -103,17 +100,17 @@ TEST_F(DatabaseFileTest, DamagedHeaderPageFailsOpen)
 }
 
 // Catches an older rollback-journal file refused or altered in its rows by the switch to WAL.
-TEST_F(DatabaseFileTest, OlderRollbackJournalFileOpensWithItsRows)
-{
+TEST_F(DatabaseFileTest, OlderRollbackJournalFileOpensWithItsRows) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "PRAGMA journal_mode = DELETE;"
-                           "CREATE TABLE t_profile_data(profile INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
-                           "status INTEGER, app TEXT, type INTEGER);"
-                           "INSERT INTO t_profile_data(name, status, app, type) VALUES ('Old', 1, '', 0);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(raw,
+                     "PRAGMA journal_mode = DELETE;"
+                     "CREATE TABLE t_profile_data(profile INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+                     "status INTEGER, app TEXT, type INTEGER);"
+                     "INSERT INTO t_profile_data(name, status, app, type) VALUES ('Old', 1, '', 0);",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(raw);
 
     ProfileDatabase db;
@@ -123,12 +120,12 @@ TEST_F(DatabaseFileTest, OlderRollbackJournalFileOpensWithItsRows)
     ASSERT_EQ(db.LoadProfiles(profiles), 1);
     EXPECT_EQ(profiles[0].m_name, "Old");
     EXPECT_EQ(db.GetSelectedProfile(), profiles[0].m_profileId);
-    EXPECT_GT(db.CreateMacro("new table works"), 0);   // the missing tables were added
+    EXPECT_GT(db.CreateMacro("new table works"), 0); // the missing tables were added
 }
 
-// Catches a delete that unlinks the file under an open connection, or leaves a WAL to replay into the next file.
-TEST_F(DatabaseFileTest, DeleteNeedsACloseAndTakesTheWalAlong)
-{
+// Catches a delete that unlinks the file under an open connection, or leaves a WAL to replay into the next
+// file.
+TEST_F(DatabaseFileTest, DeleteNeedsACloseAndTakesTheWalAlong) {
     ProfileDatabase db;
     ASSERT_TRUE(db.Open(m_folder.Path(), "MK71"));
     ASSERT_TRUE(db.CreateFirstProfiles("Profile"));
@@ -148,8 +145,7 @@ TEST_F(DatabaseFileTest, DeleteNeedsACloseAndTakesTheWalAlong)
 }
 
 // Catches the layout switch serving the previous model's rows, or re-opening on every call.
-TEST_F(DatabaseFileTest, SwitchModelMovesToTheOtherFile)
-{
+TEST_F(DatabaseFileTest, SwitchModelMovesToTheOtherFile) {
     ProfileDatabase db;
     ASSERT_TRUE(db.SwitchModel(m_folder.Path(), "A"));
     ASSERT_GT(db.CreateMacro("only in A"), 0);
@@ -162,15 +158,14 @@ TEST_F(DatabaseFileTest, SwitchModelMovesToTheOtherFile)
 }
 
 // Catches a failed batch committed in half, and a nested transaction committing its outer one early.
-TEST_F(DatabaseFileTest, TransactionsRollBackAndNest)
-{
+TEST_F(DatabaseFileTest, TransactionsRollBackAndNest) {
     ProfileDatabase db;
     ASSERT_TRUE(db.Open(m_folder.Path(), "MK71"));
     {
         SQLiteAutoTransaction outer(&db);
-        EXPECT_FALSE(outer.Begin());   // the constructor already began
+        EXPECT_FALSE(outer.Begin()); // the constructor already began
         db.InsertProfile({});
-        db.SaveMacroEvents(std::vector<MacroEventRecord>(3));   // joins, must not commit
+        db.SaveMacroEvents(std::vector<MacroEventRecord>(3)); // joins, must not commit
         EXPECT_TRUE(db.Connection().InTransaction());
         EXPECT_TRUE(outer.Rollback());
     }
@@ -184,8 +179,7 @@ TEST_F(DatabaseFileTest, TransactionsRollBackAndNest)
 }
 
 // Catches a text bound with length 0 stored as NULL, and statements that misbehave without a handle.
-TEST_F(DatabaseFileTest, StatementEdges)
-{
+TEST_F(DatabaseFileTest, StatementEdges) {
     ProfileDatabase db;
     ASSERT_TRUE(db.Open(m_folder.Path(), "MK71"));
     SQLiteStatement s;
@@ -193,14 +187,16 @@ TEST_F(DatabaseFileTest, StatementEdges)
     EXPECT_EQ(s.BindInt(1, 1), kSqliteMisuse);
     EXPECT_EQ(s.ColumnText(0), nullptr);
     EXPECT_EQ(db.Connection().Prepare(s, nullptr, -1), kSqliteMisuse);
-    ASSERT_EQ(db.Connection().Prepare(s, "INSERT INTO t_key_otherdata(macro_desc, param, type) VALUES (?, ?, ?);", -1),
+    ASSERT_EQ(db.Connection().Prepare(
+                  s, "INSERT INTO t_key_otherdata(macro_desc, param, type) VALUES (?, ?, ?);", -1),
               kSqliteOk);
     EXPECT_EQ(s.BindText(1, "ignored", 0), kSqliteOk);
     EXPECT_EQ(s.BindText(2, nullptr, 0), kSqliteOk);
     EXPECT_EQ(s.Step(), kSqliteDone);
     EXPECT_TRUE(s.IsFinished());
     s.Finalize();
-    EXPECT_EQ(QueryText(File(), "SELECT typeof(macro_desc) || typeof(param) FROM t_key_otherdata"), "texttext");
+    EXPECT_EQ(QueryText(File(), "SELECT typeof(macro_desc) || typeof(param) FROM t_key_otherdata"),
+              "texttext");
     SQLiteDB closed;
     EXPECT_EQ(closed.Execute("SELECT 1"), kSqliteMisuse);
     EXPECT_EQ(closed.LastInsertRowId(), -1);
@@ -209,8 +205,7 @@ TEST_F(DatabaseFileTest, StatementEdges)
 }
 
 // Catches a crash in the middle of a batch insert corrupting the file or losing committed batches.
-TEST_F(DatabaseFileTest, KilledWriterLeavesAnIntactFileWithEveryCommittedBatch)
-{
+TEST_F(DatabaseFileTest, KilledWriterLeavesAnIntactFileWithEveryCommittedBatch) {
     constexpr int kBatch = 500;
     {
         ProfileDatabase db;
@@ -223,8 +218,7 @@ TEST_F(DatabaseFileTest, KilledWriterLeavesAnIntactFileWithEveryCommittedBatch)
     if (child == 0) {
         ::close(pipeFds[0]);
         ProfileDatabase db;
-        if (!db.Open(m_folder.Path(), "MK71"))
-            ::_exit(2);
+        if (!db.Open(m_folder.Path(), "MK71")) ::_exit(2);
         for (int batch = 1;; ++batch) {
             std::vector<MacroEventRecord> events(kBatch);
             for (int i = 0; i < kBatch; ++i) {
@@ -233,8 +227,7 @@ TEST_F(DatabaseFileTest, KilledWriterLeavesAnIntactFileWithEveryCommittedBatch)
                 events[i].m_description = std::string(40, 'e');
             }
             db.SaveMacroEvents(events);
-            if (::write(pipeFds[1], &batch, sizeof batch) != sizeof batch)
-                ::_exit(3);
+            if (::write(pipeFds[1], &batch, sizeof batch) != sizeof batch) ::_exit(3);
         }
     }
     ::close(pipeFds[1]);
@@ -251,11 +244,14 @@ TEST_F(DatabaseFileTest, KilledWriterLeavesAnIntactFileWithEveryCommittedBatch)
     ASSERT_TRUE(db.Open(m_folder.Path(), "MK71"));
     EXPECT_EQ(QueryText(File(), "PRAGMA integrity_check"), "ok");
     for (int batch = 1; batch <= committed; ++batch)
-        EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_macrorecord WHERE macro_id = " + std::to_string(batch)),
-                  kBatch) << batch;
+        EXPECT_EQ(
+            QueryInt(File(), "SELECT count(*) FROM t_macrorecord WHERE macro_id = " + std::to_string(batch)),
+            kBatch)
+            << batch;
     // A batch cut short by the kill is absent as a whole, never present in part.
     EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM (SELECT macro_id FROM t_macrorecord GROUP BY macro_id "
-                               "HAVING count(*) <> " + std::to_string(kBatch) + ")"),
+                               "HAVING count(*) <> " +
+                                   std::to_string(kBatch) + ")"),
               0);
 }
 

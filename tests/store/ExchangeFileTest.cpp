@@ -11,16 +11,14 @@ namespace {
 
 class ExchangeFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::filesystem::create_directories(m_folder.Path() + "db");
         ASSERT_TRUE(m_db.Open(m_folder.Path(), "MK71"));
         ASSERT_TRUE(m_db.CreateFirstProfiles("Profile"));
         m_profile = m_db.GetSelectedProfile();
     }
 
-    int AddMacro(const std::string& name, int events)
-    {
+    int AddMacro(const std::string& name, int events) {
         MacroRecord macro;
         macro.m_name = name;
         macro.m_playTimes = 2;
@@ -34,8 +32,7 @@ protected:
         return id;
     }
 
-    void AddKey(int profile, int layer, int code, int type, int value, int value2 = 0)
-    {
+    void AddKey(int profile, int layer, int code, int type, int value, int value2 = 0) {
         KeyAssignmentRecord key{0, profile, layer, code, 7, "lay<&>", type, value, value2, 5, "desc \"q\""};
         ASSERT_GT(m_db.SaveKeyAssignment(key), 0);
     }
@@ -49,15 +46,14 @@ protected:
 };
 
 // A key row without its own id and profile, for comparing rows across profiles.
-std::string KeyRow(const KeyAssignmentRecord& k)
-{
-    return std::to_string(k.m_fnLayer) + "," + std::to_string(k.m_keyCode) + "," + std::to_string(k.m_layoutValue) +
-           "," + k.m_layoutDesc + "," + std::to_string(k.m_macroType) + "," + std::to_string(k.m_macroValue) + "," +
-           std::to_string(k.m_macroValue2) + "," + std::to_string(k.m_macroValue3) + "," + k.m_macroDesc;
+std::string KeyRow(const KeyAssignmentRecord& k) {
+    return std::to_string(k.m_fnLayer) + "," + std::to_string(k.m_keyCode) + "," +
+           std::to_string(k.m_layoutValue) + "," + k.m_layoutDesc + "," + std::to_string(k.m_macroType) +
+           "," + std::to_string(k.m_macroValue) + "," + std::to_string(k.m_macroValue2) + "," +
+           std::to_string(k.m_macroValue3) + "," + k.m_macroDesc;
 }
 
-std::vector<std::string> KeyRows(ProfileDatabase& db, int profile)
-{
+std::vector<std::string> KeyRows(ProfileDatabase& db, int profile) {
     std::vector<KeyAssignmentRecord> keys;
     db.LoadKeyAssignments(profile, 0, keys);
     std::vector<std::string> rows;
@@ -66,12 +62,12 @@ std::vector<std::string> KeyRows(ProfileDatabase& db, int profile)
     return rows;
 }
 
-// Catches element order, nesting, attribute order, escaping or line ends that differ from the exchange format.
-TEST_F(ExchangeFileTest, ProfileFileTextIsExact)
-{
+// Catches element order, nesting, attribute order, escaping or line ends that differ from the exchange
+// format.
+TEST_F(ExchangeFileTest, ProfileFileTextIsExact) {
     int macro = AddMacro("Combo & go", 1);
     AddKey(m_profile, 0, 0x04, 3, macro);
-    AddKey(m_profile, 1, 0x05, 1, 9);   // other layers are not exported
+    AddKey(m_profile, 1, 0x05, 1, 9); // other layers are not exported
     ASSERT_EQ(ExportProfile(m_db, m_profile, "Profile 1", Path("p.xml")), ExchangeStatus::Done);
     const std::string m = std::to_string(macro);
     EXPECT_EQ(ReadBytes(Path("p.xml")),
@@ -79,22 +75,26 @@ TEST_F(ExchangeFileTest, ProfileFileTextIsExact)
               "<profile>\r\n"
               "<profileinfo name=\"Profile 1\"/>\r\n"
               "<keyitems>\r\n"
-              "<item fn_layer=\"0\" key_code=\"4\" layout_value=\"7\" layout_desc=\"lay&lt;&amp;&gt;\" macro_type=\"3\" "
-              "macro_value=\"" + m + "\" macro_value2=\"0\" macro_value3=\"5\" macro_desc=\"desc &quot;q&quot;\"/>\r\n"
-              "</keyitems>\r\n"
-              "<macroinfo name=\"Combo &amp; go\" macro_id=\"" + m + "\" times=\"2\" type=\"3\" delaytime=\"40\">\r\n"
-              "<macroitems>\r\n"
-              "<item desc=\"K0\" type=\"1\" value=\"65\" delay_time=\"0\"/>\r\n"
-              "</macroitems>\r\n"
-              "</macroinfo>\r\n"
-              "</profile>\r\n");
+              "<item fn_layer=\"0\" key_code=\"4\" layout_value=\"7\" layout_desc=\"lay&lt;&amp;&gt;\" "
+              "macro_type=\"3\" "
+              "macro_value=\"" +
+                  m +
+                  "\" macro_value2=\"0\" macro_value3=\"5\" macro_desc=\"desc &quot;q&quot;\"/>\r\n"
+                  "</keyitems>\r\n"
+                  "<macroinfo name=\"Combo &amp; go\" macro_id=\"" +
+                  m +
+                  "\" times=\"2\" type=\"3\" delaytime=\"40\">\r\n"
+                  "<macroitems>\r\n"
+                  "<item desc=\"K0\" type=\"1\" value=\"65\" delay_time=\"0\"/>\r\n"
+                  "</macroitems>\r\n"
+                  "</macroinfo>\r\n"
+                  "</profile>\r\n");
     EXPECT_EQ(ExportProfile(m_db, 0, "none", Path("q.xml")), ExchangeStatus::NothingSelected);
     EXPECT_FALSE(std::filesystem::exists(Path("q.xml")));
 }
 
 // Catches a macro file with "macroitems" nested inside "macroinfo", or a macro_id written into it.
-TEST_F(ExchangeFileTest, MacroFileTextIsExact)
-{
+TEST_F(ExchangeFileTest, MacroFileTextIsExact) {
     int macro = AddMacro("Two", 2);
     ASSERT_EQ(ExportMacro(m_db, macro, Path("m.xml")), ExchangeStatus::Done);
     EXPECT_EQ(ReadBytes(Path("m.xml")),
@@ -111,8 +111,7 @@ TEST_F(ExchangeFileTest, MacroFileTextIsExact)
 }
 
 // Catches rows that change on the way out and back in, and macros duplicated when they already exist.
-TEST_F(ExchangeFileTest, ProfileRoundTripRestoresTheRows)
-{
+TEST_F(ExchangeFileTest, ProfileRoundTripRestoresTheRows) {
     int macro = AddMacro("Reload", 4);
     AddKey(m_profile, 0, 0x04, 3, macro);
     AddKey(m_profile, 0, 0x05, 1, 0, 0x1E);
@@ -132,12 +131,11 @@ TEST_F(ExchangeFileTest, ProfileRoundTripRestoresTheRows)
 }
 
 // Catches macro keys left pointing at the exporting database's ids, and events lost or reordered.
-TEST_F(ExchangeFileTest, ImportElsewhereCreatesMacrosAndRemapsKeys)
-{
+TEST_F(ExchangeFileTest, ImportElsewhereCreatesMacrosAndRemapsKeys) {
     AddMacro("filler", 0);
     int macro = AddMacro("Burst", 3);
     AddKey(m_profile, 0, 0x04, 3, macro);
-    AddKey(m_profile, 0, 0x05, 3, macro);   // the same macro twice: two "macroinfo" elements
+    AddKey(m_profile, 0, 0x05, 3, macro); // the same macro twice: two "macroinfo" elements
     ASSERT_EQ(ExportProfile(m_db, m_profile, "Profile 1", Path("burst.xml")), ExchangeStatus::Done);
 
     TempFolder other;
@@ -166,8 +164,7 @@ TEST_F(ExchangeFileTest, ImportElsewhereCreatesMacrosAndRemapsKeys)
 }
 
 // Catches a macro reused by id alone, or by a name that matches only without regard to case.
-TEST_F(ExchangeFileTest, MacroIsReusedOnlyWithTheSameNameAndId)
-{
+TEST_F(ExchangeFileTest, MacroIsReusedOnlyWithTheSameNameAndId) {
     int macro = AddMacro("Dash", 1);
     AddKey(m_profile, 0, 0x04, 3, macro);
     ASSERT_EQ(ExportProfile(m_db, m_profile, "P", Path("dash.xml")), ExchangeStatus::Done);
@@ -182,10 +179,9 @@ TEST_F(ExchangeFileTest, MacroIsReusedOnlyWithTheSameNameAndId)
 }
 
 // Catches profile names taken from the wrong part of the file name, including an empty name.
-TEST(ExchangeNames, NameFromFileName)
-{
+TEST(ExchangeNames, NameFromFileName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/home/u/Game.night.xml", "Game"}, {"Work.xml", "Work"}, {"/tmp/noext", "noext"},
+        {"/home/u/Game.night.xml", "Game"},  {"Work.xml", "Work"},      {"/tmp/noext", "noext"},
         {"/tmp/.hidden.xml", ".hidden.xml"}, {"dir.v2/Plain", "Plain"},
     };
     for (const auto& [path, name] : cases)
@@ -193,8 +189,7 @@ TEST(ExchangeNames, NameFromFileName)
 }
 
 // Catches events read from "item" elements that are not inside "macroitems".
-TEST_F(ExchangeFileTest, ItemsOutsideMacroitemsAreNotEvents)
-{
+TEST_F(ExchangeFileTest, ItemsOutsideMacroitemsAreNotEvents) {
     WriteBytes(Path("flat.xml"), "<profile><profileinfo/><keyitems><item key_code=\"4\" macro_type=\"3\" "
                                  "macro_value=\"77\"/></keyitems><macroinfo name=\"Flat\" macro_id=\"77\">"
                                  "<item desc=\"a\" type=\"1\"/></macroinfo></profile>");
@@ -206,8 +201,7 @@ TEST_F(ExchangeFileTest, ItemsOutsideMacroitemsAreNotEvents)
 }
 
 // Catches a macro import that reads the name from the file, nests events wrongly, or keeps file indexes.
-TEST_F(ExchangeFileTest, MacroRoundTripAndImportShape)
-{
+TEST_F(ExchangeFileTest, MacroRoundTripAndImportShape) {
     int macro = AddMacro("Stored name", 3);
     ASSERT_EQ(ExportMacro(m_db, macro, Path("Spin.v1.xml")), ExchangeStatus::Done);
     MacroImportResult result = ImportMacro(m_db, Path("Spin.v1.xml"));
@@ -234,8 +228,7 @@ TEST_F(ExchangeFileTest, MacroRoundTripAndImportShape)
 }
 
 // Catches a missing, broken or foreign file that still creates a profile or macro.
-TEST_F(ExchangeFileTest, UnusableFilesImportNothing)
-{
+TEST_F(ExchangeFileTest, UnusableFilesImportNothing) {
     WriteBytes(Path("broken.xml"), "<profile><keyitems><item key_code=\"4\"></profile>");
     WriteBytes(Path("macro.xml"), "<macro><macroinfo/></macro>");
     WriteBytes(Path("profile.xml"), "<profile/>");
@@ -262,18 +255,19 @@ TEST_F(ExchangeFileTest, UnusableFilesImportNothing)
 }
 
 // Catches an import that fails half way and leaves macros, events or a profile behind.
-TEST_F(ExchangeFileTest, FailedImportLeavesNothingBehind)
-{
+TEST_F(ExchangeFileTest, FailedImportLeavesNothingBehind) {
     int macro = AddMacro("Half", 5);
     AddKey(m_profile, 0, 0x04, 3, macro);
     AddKey(m_profile, 0, 0x99, 1, 3);
     ASSERT_EQ(ExportProfile(m_db, m_profile, "P", Path("half.xml")), ExchangeStatus::Done);
-    ASSERT_TRUE(m_db.RenameMacro(macro, "changed"));   // forces the macro to be created again
+    ASSERT_TRUE(m_db.RenameMacro(macro, "changed")); // forces the macro to be created again
     // Fault injection: the database refuses the second key of the file.
-    ASSERT_EQ(m_db.Connection().Execute("CREATE TRIGGER refuse BEFORE INSERT ON t_key_macro_data WHEN NEW.key_code = "
-                                        "153 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+    ASSERT_EQ(m_db.Connection().Execute(
+                  "CREATE TRIGGER refuse BEFORE INSERT ON t_key_macro_data WHEN NEW.key_code = "
+                  "153 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               0);
-    const int profiles = Count("t_profile_data"), macros = Count("t_macro_data"), events = Count("t_macrorecord");
+    const int profiles = Count("t_profile_data"), macros = Count("t_macro_data"),
+              events = Count("t_macrorecord");
     const int keys = Count("t_key_macro_data"), current = m_db.GetSelectedProfile();
 
     ProfileImportResult result = ImportProfile(m_db, Path("half.xml"));
@@ -288,8 +282,7 @@ TEST_F(ExchangeFileTest, FailedImportLeavesNothingBehind)
 }
 
 // Catches hostile files that take unbounded time or memory, or expand entities into the database.
-TEST_F(ExchangeFileTest, HostileFilesAreRefusedOrBounded)
-{
+TEST_F(ExchangeFileTest, HostileFilesAreRefusedOrBounded) {
     std::string many = "<profile><keyitems>";
     for (int i = 0; i < 100000; ++i)
         many += "<item key_code=\"4\" macro_value=\"1\"/>";
@@ -312,10 +305,11 @@ TEST_F(ExchangeFileTest, HostileFilesAreRefusedOrBounded)
 
     WriteBytes(Path("huge.xml"), "<profile>" + std::string(kMaxExchangeFileBytes, ' ') + "</profile>");
 
-    WriteBytes(Path("lol.xml"), "<?xml version=\"1.0\"?>\n<!DOCTYPE profile [<!ENTITY a \"aaaaaaaaaa\">"
-                                "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
-                                "<profile><keyitems><item key_code=\"5\" macro_value=\"1\" layout_desc=\"&c;&#65;&amp;\"/>"
-                                "</keyitems></profile>");
+    WriteBytes(Path("lol.xml"),
+               "<?xml version=\"1.0\"?>\n<!DOCTYPE profile [<!ENTITY a \"aaaaaaaaaa\">"
+               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+               "<profile><keyitems><item key_code=\"5\" macro_value=\"1\" layout_desc=\"&c;&#65;&amp;\"/>"
+               "</keyitems></profile>");
 
     const int profiles = Count("t_profile_data");
     auto start = std::chrono::steady_clock::now();
@@ -331,7 +325,7 @@ TEST_F(ExchangeFileTest, HostileFilesAreRefusedOrBounded)
     ASSERT_EQ(lol.m_status, ExchangeStatus::Done);
     KeyAssignmentRecord key;
     ASSERT_TRUE(m_db.LoadKeyAssignment(lol.m_profileId, 0, 5, key));
-    EXPECT_EQ(key.m_layoutDesc, "&c;A&");   // document entities are never expanded
+    EXPECT_EQ(key.m_layoutDesc, "&c;A&"); // document entities are never expanded
 }
 
 } // namespace

@@ -12,15 +12,13 @@ namespace {
 
 class ProfileDatabaseTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::filesystem::create_directories(m_folder.Path() + "db");
         ASSERT_TRUE(m_db.Open(m_folder.Path(), "MK71"));
     }
     std::string File() const { return ProfileDatabase::DatabasePath(m_folder.Path(), "MK71"); }
 
-    KeyAssignmentRecord Key(int profile, int layer, int code, int type, int value, int value2 = 0)
-    {
+    KeyAssignmentRecord Key(int profile, int layer, int code, int type, int value, int value2 = 0) {
         KeyAssignmentRecord r;
         r.m_profile = profile;
         r.m_fnLayer = layer;
@@ -37,29 +35,31 @@ protected:
 };
 
 // Catches a schema text that lost its tab runs or changed a column: other tools compare these texts.
-TEST_F(ProfileDatabaseTest, NewFileHoldsTheSchemaTextsByteForByte)
-{
-    EXPECT_EQ(QueryText(File(), "SELECT sql FROM sqlite_master WHERE name='t_light_data'"),
-              "CREATE TABLE t_light_data(light_id INTEGER PRIMARY KEY AUTOINCREMENT, \t\t\t\t\t\t\t\t\t\t  profile "
-              "INTEGER, name TEXT, mode INTEGER, brightness INTEGER, speed INTEGER, \t\t\t\t\t\t\t\t\t\tdirection "
-              "INTEGER, colorful INTEGER, colorindex INTEGER, \t\t\t\t\t\t\t\t\t\tcolor_value INTEGER, config_func "
-              "INTEGER, reserved INTEGER, status INTEGER)");
+TEST_F(ProfileDatabaseTest, NewFileHoldsTheSchemaTextsByteForByte) {
+    EXPECT_EQ(
+        QueryText(File(), "SELECT sql FROM sqlite_master WHERE name='t_light_data'"),
+        "CREATE TABLE t_light_data(light_id INTEGER PRIMARY KEY AUTOINCREMENT, \t\t\t\t\t\t\t\t\t\t  profile "
+        "INTEGER, name TEXT, mode INTEGER, brightness INTEGER, speed INTEGER, \t\t\t\t\t\t\t\t\t\tdirection "
+        "INTEGER, colorful INTEGER, colorindex INTEGER, \t\t\t\t\t\t\t\t\t\tcolor_value INTEGER, config_func "
+        "INTEGER, reserved INTEGER, status INTEGER)");
     EXPECT_EQ(QueryText(File(), "SELECT sql FROM sqlite_master WHERE name='t_musiclayer_data'"),
-              "CREATE TABLE t_musiclayer_data(layer_id INTEGER PRIMARY KEY AUTOINCREMENT, \t\t\t\t\t\t\t\t   profile "
-              "INTEGER, name TEXT, deviceindex INTEGER, foremode INTEGER, fore_amplitude INTEGER,\t\t\t\t\t\t\t\t   "
+              "CREATE TABLE t_musiclayer_data(layer_id INTEGER PRIMARY KEY AUTOINCREMENT, \t\t\t\t\t\t\t\t   "
+              "profile "
+              "INTEGER, name TEXT, deviceindex INTEGER, foremode INTEGER, fore_amplitude "
+              "INTEGER,\t\t\t\t\t\t\t\t   "
               "backmode INTEGER, backb_right INTEGER, sel INTEGER)");
-    EXPECT_EQ(QueryText(File(), "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
-                                "WHERE type IN ('table','index') AND name NOT LIKE 'sqlite%' ORDER BY rowid)"),
-              "t_configdata,t_profile_data,profileindex,t_key_macro_data,keyindex,t_key_otherdata,otheridindex,"
-              "t_macro_data,macroidindex,t_macrorecord,macrorecordindex,t_light_data,lightindex,t_key_light_data,"
-              "keylightindex,t_musiclayer_data,musiclayerindex");
+    EXPECT_EQ(
+        QueryText(File(), "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                          "WHERE type IN ('table','index') AND name NOT LIKE 'sqlite%' ORDER BY rowid)"),
+        "t_configdata,t_profile_data,profileindex,t_key_macro_data,keyindex,t_key_otherdata,otheridindex,"
+        "t_macro_data,macroidindex,t_macrorecord,macrorecordindex,t_light_data,lightindex,t_key_light_data,"
+        "keylightindex,t_musiclayer_data,musiclayerindex");
     EXPECT_EQ(m_db.GetOpenResult(), DatabaseOpenResult::Created);
     EXPECT_EQ(QueryText(File(), "SELECT count(*) FROM t_profile_data"), "0");
 }
 
 // Catches first profiles that are missing, doubled, not current, or configuration rows out of order.
-TEST_F(ProfileDatabaseTest, FirstProfilesAndConfigurationRows)
-{
+TEST_F(ProfileDatabaseTest, FirstProfilesAndConfigurationRows) {
     ASSERT_TRUE(m_db.CreateFirstProfiles("Profile"));
     std::vector<ProfileRecord> profiles;
     ASSERT_EQ(m_db.LoadProfiles(profiles), 3);
@@ -79,12 +79,11 @@ TEST_F(ProfileDatabaseTest, FirstProfilesAndConfigurationRows)
 }
 
 // Catches profile operations that touch the wrong row or leave two current profiles.
-TEST_F(ProfileDatabaseTest, ProfileRowsRenameSelectDelete)
-{
+TEST_F(ProfileDatabaseTest, ProfileRowsRenameSelectDelete) {
     ProfileRecord record;
     record.m_name = "Game";
     record.m_app = "steam";
-    record.m_status = 1;   // ignored: a new profile is never current
+    record.m_status = 1; // ignored: a new profile is never current
     int a = m_db.InsertProfile(record);
     record.m_name = "Work";
     int b = m_db.InsertProfile(record);
@@ -111,14 +110,13 @@ TEST_F(ProfileDatabaseTest, ProfileRowsRenameSelectDelete)
 }
 
 // Catches a key save that keeps a stale row, writes for key code 0, or leaves a row for "default".
-TEST_F(ProfileDatabaseTest, SaveKeyAssignmentReplacesOrRemovesTheKeyRow)
-{
+TEST_F(ProfileDatabaseTest, SaveKeyAssignmentReplacesOrRemovesTheKeyRow) {
     EXPECT_EQ(m_db.SaveKeyAssignment(Key(1, 0, 0, 1, 5)), 0);
     EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_key_macro_data"), 0);
 
     int first = m_db.SaveKeyAssignment(Key(1, 0, 0x04, 1, 5));
     int second = m_db.SaveKeyAssignment(Key(1, 0, 0x04, 1, 6));
-    m_db.SaveKeyAssignment(Key(1, 1, 0x04, 1, 7));   // another layer keeps its own row
+    m_db.SaveKeyAssignment(Key(1, 1, 0x04, 1, 7)); // another layer keeps its own row
     EXPECT_GT(first, 0);
     EXPECT_GT(second, first);
     KeyAssignmentRecord loaded;
@@ -131,15 +129,14 @@ TEST_F(ProfileDatabaseTest, SaveKeyAssignmentReplacesOrRemovesTheKeyRow)
     EXPECT_FALSE(m_db.LoadKeyAssignment(1, 0, 0x04, loaded));
     std::vector<KeyAssignmentRecord> list;
     EXPECT_EQ(m_db.LoadKeyAssignments(1, 1, list), 1);
-    EXPECT_EQ(m_db.SaveKeyAssignment(Key(1, 0, 0x05, 1, 0, 9)), second + 2);   // value 2 alone keeps a row
+    EXPECT_EQ(m_db.SaveKeyAssignment(Key(1, 0, 0x05, 1, 0, 9)), second + 2); // value 2 alone keeps a row
 
     m_db.DeleteKeyAssignments(1);
     EXPECT_EQ(m_db.LoadKeyAssignments(1, 1, list), 0);
 }
 
 // Catches a macro delete that leaves its events or keys behind, or removes another macro's keys.
-TEST_F(ProfileDatabaseTest, DeleteMacroCascadesToEventsAndKeysOfEveryProfile)
-{
+TEST_F(ProfileDatabaseTest, DeleteMacroCascadesToEventsAndKeysOfEveryProfile) {
     int gone = m_db.CreateMacro("gone");
     int kept = m_db.CreateMacro("kept");
     MacroEventRecord event;
@@ -150,12 +147,13 @@ TEST_F(ProfileDatabaseTest, DeleteMacroCascadesToEventsAndKeysOfEveryProfile)
     m_db.SaveKeyAssignment(Key(1, 0, 0x04, 3, gone));
     m_db.SaveKeyAssignment(Key(2, 1, 0x05, 3, gone));
     m_db.SaveKeyAssignment(Key(2, 0, 0x06, 3, kept));
-    m_db.SaveKeyAssignment(Key(2, 0, 0x07, 1, gone));   // not a macro key: same number, other meaning
+    m_db.SaveKeyAssignment(Key(2, 0, 0x07, 1, gone)); // not a macro key: same number, other meaning
 
     EXPECT_TRUE(m_db.DeleteMacro(gone));
     MacroRecord macro;
     EXPECT_FALSE(m_db.LoadMacro(gone, macro));
-    EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_macrorecord WHERE macro_id = " + std::to_string(gone)), 0);
+    EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_macrorecord WHERE macro_id = " + std::to_string(gone)),
+              0);
     EXPECT_EQ(QueryText(File(), "SELECT group_concat(key_code, ',') FROM t_key_macro_data"), "6,7");
     ASSERT_TRUE(m_db.LoadMacro(kept, macro));
     EXPECT_EQ(macro.m_playTimes, 1);
@@ -163,8 +161,7 @@ TEST_F(ProfileDatabaseTest, DeleteMacroCascadesToEventsAndKeysOfEveryProfile)
 }
 
 // Catches events loaded in insertion order, or counted with the pause-only type 1.
-TEST_F(ProfileDatabaseTest, MacroEventsComeBackByRecordIndex)
-{
+TEST_F(ProfileDatabaseTest, MacroEventsComeBackByRecordIndex) {
     int id = m_db.CreateMacro("m");
     std::vector<MacroEventRecord> events;
     for (int index : {2, 0, 1}) {
@@ -192,15 +189,14 @@ TEST_F(ProfileDatabaseTest, MacroEventsComeBackByRecordIndex)
 }
 
 // Catches macro settings or names written to the wrong macro, and a play count read from nowhere.
-TEST_F(ProfileDatabaseTest, MacroSettingsAndNames)
-{
+TEST_F(ProfileDatabaseTest, MacroSettingsAndNames) {
     MacroRecord r;
     r.m_name = "combo";
     r.m_playTimes = 7;
     r.m_delayType = 3;
     r.m_delayTime = 250;
     r.m_linkCount = 2;
-    r.m_macroId = 999;   // ignored on insert
+    r.m_macroId = 999; // ignored on insert
     int id = m_db.InsertMacro(r);
     ASSERT_GT(id, 0);
     r.m_macroId = id;
@@ -221,8 +217,7 @@ TEST_F(ProfileDatabaseTest, MacroSettingsAndNames)
 }
 
 // Catches extra data that is lost, or outputs overwritten when the row does not exist.
-TEST_F(ProfileDatabaseTest, KeyExtraRoundTrip)
-{
+TEST_F(ProfileDatabaseTest, KeyExtraRoundTrip) {
     int id = m_db.InsertKeyExtra("Run", "/usr/bin/foot --title 'a&b'", 4);
     ASSERT_GT(id, 0);
     std::string desc, param;
@@ -236,8 +231,7 @@ TEST_F(ProfileDatabaseTest, KeyExtraRoundTrip)
 }
 
 // Catches a selected light mode that stays set in another profile, or one set for a missing pair.
-TEST_F(ProfileDatabaseTest, LightModeSelectionIsUniqueAcrossProfiles)
-{
+TEST_F(ProfileDatabaseTest, LightModeSelectionIsUniqueAcrossProfiles) {
     for (int profile : {1, 2}) {
         for (int mode : {1, 5}) {
             LightModeRecord r;
@@ -275,8 +269,7 @@ TEST_F(ProfileDatabaseTest, LightModeSelectionIsUniqueAcrossProfiles)
 }
 
 // Catches per-key colours selected by profile instead of by the shared light id.
-TEST_F(ProfileDatabaseTest, KeyLightsAreSharedByLightId)
-{
+TEST_F(ProfileDatabaseTest, KeyLightsAreSharedByLightId) {
     std::vector<KeyLightRecord> colours;
     for (int code = 4; code < 8; ++code)
         colours.push_back({0, code == 4 ? 1 : 2, ProfileDatabase::kCustomLightId, code, 0x0000FF * code});
@@ -290,8 +283,7 @@ TEST_F(ProfileDatabaseTest, KeyLightsAreSharedByLightId)
 }
 
 // Catches wrong defaults for a new music layer and a selection that does not stick.
-TEST_F(ProfileDatabaseTest, MusicLayerDefaultsAndSelection)
-{
+TEST_F(ProfileDatabaseTest, MusicLayerDefaultsAndSelection) {
     EXPECT_EQ(m_db.CountMusicLayers(1), 0);
     EXPECT_EQ(m_db.InsertMusicLayer("layer", 17), 1);
     MusicLayerRecord layer;
@@ -313,8 +305,7 @@ TEST_F(ProfileDatabaseTest, MusicLayerDefaultsAndSelection)
 }
 
 // Catches an operation on a closed database that reports success or leaves old list contents.
-TEST(ProfileDatabaseClosed, EveryOperationFailsQuietly)
-{
+TEST(ProfileDatabaseClosed, EveryOperationFailsQuietly) {
     ProfileDatabase db;
     std::vector<ProfileRecord> profiles(2);
     std::vector<MacroRecord> macros(2);
@@ -362,7 +353,10 @@ TEST(ProfileDatabaseClosed, EveryOperationFailsQuietly)
         {"GetSelectedLightMode", [&] { return db.GetSelectedLightMode(1); }},
         {"LoadLightMode", [&] { return int(db.LoadLightMode(1, 1, light)); }},
         {"LoadLightModes", [&] { return db.LoadLightModes(1, lights) + int(lights.size()); }},
-        {"SaveKeyLights", [&] { return db.SaveKeyLights({{}, {}}); }},
+        {"SaveKeyLights",
+         [&] {
+             return db.SaveKeyLights({{}, {}});
+         }},
         {"DeleteKeyLights", [&] { return int(db.DeleteKeyLights(128)); }},
         {"LoadKeyLights", [&] { return db.LoadKeyLights(128, keyLights) + int(keyLights.size()); }},
         {"CountMusicLayers", [&] { return db.CountMusicLayers(1); }},
@@ -384,8 +378,7 @@ TEST(ProfileDatabaseClosed, EveryOperationFailsQuietly)
 }
 
 // Catches two threads' statements interleaving into each other's transactions and losing rows.
-TEST_F(ProfileDatabaseTest, TwoThreadsShareTheConnectionWithoutLosingRows)
-{
+TEST_F(ProfileDatabaseTest, TwoThreadsShareTheConnectionWithoutLosingRows) {
     int macro = m_db.CreateMacro("busy");
     std::thread writer([&] {
         std::vector<MacroEventRecord> batch(50);

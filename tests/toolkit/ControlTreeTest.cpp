@@ -29,7 +29,7 @@ TEST_F(ControlTree, ClassNameCreationFollowsTheLevelTables) {
         bool in_panel;
     };
     const Case cases[] = {
-        {L"CArea", true, true},        {L"carea", false, false},   {L"CArea ", false, false},
+        {L"CArea", true, true},        {L"carea", false, false},      {L"CArea ", false, false},
         {L"", false, false},           {L"NoSuchCtrl", false, false}, {L"DListBox", false, true},
         {L"BatteryCtrl", true, false}, {L"MenuItem", true, true},
     };
@@ -143,8 +143,8 @@ TEST_F(ControlTree, PositionItemsResolveInsideTheSpan) {
         int expected;
     };
     const Case cases[] = {
-        {{0, 0, 10.7f}, 110}, {{0, 1, 10.7f}, 190}, {{1, 0, 5.0f}, 145},
-        {{1, 1, 5.0f}, 155},  {{2, 0, 25.0f}, 125}, {{2, 0, 150.0f}, 200}, {{7, 0, 1.0f}, 0},
+        {{0, 0, 10.7f}, 110}, {{0, 1, 10.7f}, 190},  {{1, 0, 5.0f}, 145}, {{1, 1, 5.0f}, 155},
+        {{2, 0, 25.0f}, 125}, {{2, 0, 150.0f}, 200}, {{7, 0, 1.0f}, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PositionItem2Value(c.item, 100, 200), c.expected) << c.item.mode << " " << c.item.value;

@@ -16,8 +16,10 @@ TEST_F(Dialogs, ModalResultsFollowTheCloseCall) {
         unsigned expected;
     };
     const Case cases[] = {
-        {"DoOK", [](MDialog& d) { d.DoOK(); }, 1},         {"DoCancel", [](MDialog& d) { d.DoCancel(); }, 2},
-        {"DoClose", [](MDialog& d) { d.DoClose(); }, 2},   {"DoYes", [](MDialog& d) { d.DoYes(); }, 6},
+        {"DoOK", [](MDialog& d) { d.DoOK(); }, 1},
+        {"DoCancel", [](MDialog& d) { d.DoCancel(); }, 2},
+        {"DoClose", [](MDialog& d) { d.DoClose(); }, 2},
+        {"DoYes", [](MDialog& d) { d.DoYes(); }, 6},
         {"DoNo", [](MDialog& d) { d.DoNo(); }, 7},
         {"destroyed", [](MDialog& d) { Manager::PostTask([&d] { d.DestroyWindow(); }); }, 0},
     };
@@ -97,8 +99,7 @@ TEST_F(Dialogs, ControlTimerFiresThroughTheLoop) {
     ProbeControl* a = dlg.AddProbe(1, CRect(0, 0, 10, 10));
     ASSERT_EQ(dlg.m_pm.SetTimer(a, 1, 5), 1);
     Manager::PostTask([&] {
-        if (a->ticks == 0)
-            Manager::PostTask([] {}); // keep the loop alive until the tick lands
+        if (a->ticks == 0) Manager::PostTask([] {}); // keep the loop alive until the tick lands
     });
     for (int i = 0; i < 200 && a->ticks == 0; ++i) {
         MSG msg;

@@ -1,8 +1,8 @@
 // Loading pictures and fonts from files, and the text conversions at the pango boundary.
 #include "ToolkitTestSupport.h"
 
-#include <fstream>
 #include "TavikUI/MImageList.h"
+#include <fstream>
 
 #include <gif_lib.h>
 
@@ -15,8 +15,7 @@ using ImagesAndText = ToolkitTest;
 bool WriteTwoFrameGif(const std::string& path) {
     int error = 0;
     GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-    if (!gif)
-        return false;
+    if (!gif) return false;
     GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
     ColorMapObject* map = GifMakeMapObject(4, colours);
     EGifSetGifVersion(gif, true);
@@ -43,7 +42,8 @@ bool WriteTwoFrameGif(const std::string& path) {
 
 uint32_t At(cairo_surface_t* s, int x, int y) {
     cairo_surface_flush(s);
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                       y * cairo_image_surface_get_stride(s))[x];
 }
 
 // Catches frames decoded without composition over the previous one, or delays in the wrong unit.
@@ -86,11 +86,8 @@ TEST_F(ImagesAndText, Utf8ConversionReplacesMalformedSequences) {
         std::wstring wide;
     };
     const Case cases[] = {
-        {"Profile", L"Profile"},
-        {"\xe7\x85\xa7\xe6\x98\x8e", L"\u7167\u660e"},
-        {"a\xffz", L"a\uFFFDz"},
-        {"\xe7\x85", L"\uFFFD\uFFFD"},
-        {"\xf0\x9f\x8e\xb9", L"\U0001F3B9"},
+        {"Profile", L"Profile"},       {"\xe7\x85\xa7\xe6\x98\x8e", L"\u7167\u660e"}, {"a\xffz", L"a\uFFFDz"},
+        {"\xe7\x85", L"\uFFFD\uFFFD"}, {"\xf0\x9f\x8e\xb9", L"\U0001F3B9"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MRender::FromUtf8(c.utf8), c.wide) << c.utf8;
@@ -103,8 +100,7 @@ TEST_F(ImagesAndText, Utf8ConversionReplacesMalformedSequences) {
 // Catches a font file beside the program that is not registered, or a broken one reported as added.
 TEST_F(ImagesAndText, PrivateFontFilesAreRegistered) {
     const char* system_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!std::filesystem::exists(system_font))
-        GTEST_SKIP() << "no DejaVu font to copy";
+    if (!std::filesystem::exists(system_font)) GTEST_SKIP() << "no DejaVu font to copy";
     ProbeDialog& dlg = Dialog();
     std::filesystem::create_directories(m_dir / "font");
     std::filesystem::copy_file(system_font, m_dir / "font" / "Arial.ttf");

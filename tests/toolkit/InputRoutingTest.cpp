@@ -187,7 +187,8 @@ TEST_F(InputRouting, KeysReachTheFocusedChildWithModifiers) {
         std::vector<unsigned> held;
         unsigned expected;
     };
-    const Case cases[] = {{{}, 0}, {{VK_SHIFT}, 16}, {{VK_CONTROL}, 17}, {{VK_MENU}, 18}, {{VK_SHIFT, VK_MENU}, 18}};
+    const Case cases[] = {
+        {{}, 0}, {{VK_SHIFT}, 16}, {{VK_CONTROL}, 17}, {{VK_MENU}, 18}, {{VK_SHIFT, VK_MENU}, 18}};
     for (const Case& c : cases) {
         child->keys.clear();
         for (unsigned k : c.held)

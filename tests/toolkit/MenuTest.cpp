@@ -11,7 +11,8 @@ constexpr unsigned kNotify = WM_USER + 1425;
 
 MenuWnd* OpenMenu(ProbeDialog& owner) {
     auto* menu = new MenuWnd(&owner);
-    EXPECT_EQ(menu->Create(owner.GetSafeHwnd(), CPoint(150, 150), kNotify, L"", 30, 200, BackModeNineGrid), 1);
+    EXPECT_EQ(menu->Create(owner.GetSafeHwnd(), CPoint(150, 150), kNotify, L"", 30, 200, BackModeNineGrid),
+              1);
     menu->AddMenu(L"Import profile", 301, L"");
     menu->AddSeparator(302, L"");
     menu->AddMenu(L"Export profile", 303, L"");

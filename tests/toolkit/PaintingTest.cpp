@@ -12,8 +12,7 @@ using Painting = ToolkitTest;
 bool Near(uint32_t a, uint32_t b, int tolerance = 2) {
     for (int shift = 0; shift < 32; shift += 8) {
         int x = static_cast<int>((a >> shift) & 0xFF), y = static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(x - y) > tolerance)
-            return false;
+        if (std::abs(x - y) > tolerance) return false;
     }
     return true;
 }
@@ -109,7 +108,8 @@ TEST_F(Painting, NineGridKeepsCornersAndStretchesTheRest) {
     cairo_destroy(cr);
     cairo_surface_flush(dst);
     auto at = [&](int x, int y) {
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(dst) + y * cairo_image_surface_get_stride(dst))[x];
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(dst) +
+                                           y * cairo_image_surface_get_stride(dst))[x];
     };
     EXPECT_EQ(at(3, 3), 0xFFFF0000u);
     EXPECT_EQ(at(4, 4), 0xFF0000FFu);
@@ -130,7 +130,8 @@ TEST_F(Painting, TextRendersIncludingChineseAndHonoursAlignment) {
         cairo_surface_flush(s);
         int inked = 0, leftmost = 200;
         for (int y = 0; y < 40; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+            auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                                    y * cairo_image_surface_get_stride(s));
             for (int x = 0; x < 200; ++x)
                 if (row[x] >> 24) {
                     ++inked;

@@ -50,8 +50,7 @@ public:
     int OnControlLButtonUp(unsigned, CPoint pt) override {
         ++ups;
         last_up = pt;
-        if (PtInRect(pt))
-            SendMessageW(NOTIFY_CLICK, 0, 0);
+        if (PtInRect(pt)) SendMessageW(NOTIFY_CLICK, 0, 0);
         return 1;
     }
     int OnControlLButtonDblClk(unsigned, CPoint) override {
@@ -93,13 +92,12 @@ public:
         return 0;
     }
     long OnWindowMessage(unsigned msg, unsigned wparam, long lparam) override {
-        if (msg >= WM_USER + 1000 && msg < WM_USER + 2000)
-            owner_messages.push_back({msg, wparam, lparam});
+        if (msg >= WM_USER + 1000 && msg < WM_USER + 2000) owner_messages.push_back({msg, wparam, lparam});
         return MDialog::OnWindowMessage(msg, wparam, lparam);
     }
-    template <class T = ProbeControl>
-    T* AddProbe(unsigned id, CRect rect, uint32_t colour = 0xFF00FF00) {
-        return static_cast<T*>(m_pm.AddControl(std::make_unique<T>(static_cast<MObject*>(this), id, rect, colour), 1));
+    template <class T = ProbeControl> T* AddProbe(unsigned id, CRect rect, uint32_t colour = 0xFF00FF00) {
+        return static_cast<T*>(
+            m_pm.AddControl(std::make_unique<T>(static_cast<MObject*>(this), id, rect, colour), 1));
     }
 
     std::vector<Notification> notes;
@@ -173,14 +171,12 @@ protected:
     // The painted pixel at a client point, un-premultiplied, as 0xAARRGGBB.
     static uint32_t Pixel(PaintManager& pm, int x, int y) {
         cairo_surface_t* s = pm.GetSurface();
-        if (!s)
-            return 0;
+        if (!s) return 0;
         cairo_surface_flush(s);
         const auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
         uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
         uint32_t a = p >> 24;
-        if (a == 0)
-            return 0;
+        if (a == 0) return 0;
         auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
         return (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
     }

@@ -22,22 +22,19 @@ namespace {
 struct ProgressLog {
     std::mutex mutex;
     std::vector<int> values;
-    DownloadProgress Callback()
-    {
+    DownloadProgress Callback() {
         return [this](int value) {
             std::lock_guard<std::mutex> lock(mutex);
             values.push_back(value);
         };
     }
-    std::vector<int> Values()
-    {
+    std::vector<int> Values() {
         std::lock_guard<std::mutex> lock(mutex);
         return values;
     }
 };
 
-std::string Bytes(size_t size)
-{
+std::string Bytes(size_t size) {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
@@ -47,8 +44,7 @@ std::string Bytes(size_t size)
 } // namespace
 
 // Catches lost or altered bodies of short texts and wrong result codes for a missing path.
-TEST(Downloader, GetTextReturnsBodyOrFailure)
-{
+TEST(Downloader, GetTextReturnsBodyOrFailure) {
     TestHttpServer server;
     const std::string bodies[] = {"", "7", "1.0.0.1000", "1.0.0.10000"};
     for (size_t i = 0; i < std::size(bodies); ++i)
@@ -66,8 +62,7 @@ TEST(Downloader, GetTextReturnsBodyOrFailure)
 }
 
 // Catches requests without the product's user agent or that a cache could answer.
-TEST(Downloader, SendsUserAgentAcceptAndNoCacheHeaders)
-{
+TEST(Downloader, SendsUserAgentAcceptAndNoCacheHeaders) {
     TestHttpServer server;
     server.SetRoute("/version", TestHttpRoute{200, "1.0"});
     Downloader downloader;
@@ -83,8 +78,7 @@ TEST(Downloader, SendsUserAgentAcceptAndNoCacheHeaders)
 }
 
 // Catches a wrong block count, a wrong progress formula or overshoot, and files that differ from the body.
-TEST(Downloader, DownloadWritesFileAndPostsExactProgress)
-{
+TEST(Downloader, DownloadWritesFileAndPostsExactProgress) {
     struct Case {
         const char* what;
         size_t size;
@@ -107,7 +101,8 @@ TEST(Downloader, DownloadWritesFileAndPostsExactProgress)
         server.SetRoute("/file", route);
         ProgressLog log;
         Downloader downloader;
-        EXPECT_EQ(downloader.HttpDownload(server.BaseAddress() + "/file", temp / "file.zip", log.Callback()), 1)
+        EXPECT_EQ(downloader.HttpDownload(server.BaseAddress() + "/file", temp / "file.zip", log.Callback()),
+                  1)
             << c.what;
         EXPECT_EQ(log.Values(), c.progress) << c.what;
         EXPECT_TRUE(TestFolder::ReadFile(temp / "file.zip") == body) << c.what;
@@ -115,8 +110,7 @@ TEST(Downloader, DownloadWritesFileAndPostsExactProgress)
 }
 
 // Catches a redirect's own short body taken for the answer (opening too early, wrong progress).
-TEST(Downloader, FollowsRedirects)
-{
+TEST(Downloader, FollowsRedirects) {
     TestHttpServer server;
     TestHttpRoute moved{302, "moved"};
     moved.extraHeaders = "Location: /real.zip\r\n";
@@ -125,14 +119,14 @@ TEST(Downloader, FollowsRedirects)
     TestFolder temp;
     ProgressLog log;
     Downloader downloader;
-    EXPECT_EQ(downloader.HttpDownload(server.BaseAddress() + "/moved.zip", temp / "file.zip", log.Callback()), 1);
+    EXPECT_EQ(downloader.HttpDownload(server.BaseAddress() + "/moved.zip", temp / "file.zip", log.Callback()),
+              1);
     EXPECT_EQ(log.Values(), (std::vector<int>{0, 2, 8, 10, 55, 100}));
     EXPECT_TRUE(TestFolder::ReadFile(temp / "file.zip") == Bytes(2 * 10240));
 }
 
 // Catches failures reported as success, partial files left behind, or an old file kept.
-TEST(Downloader, FailedDownloadsLeaveNoFile)
-{
+TEST(Downloader, FailedDownloadsLeaveNoFile) {
     TestHttpServer server;
     TestHttpRoute oversized{200, "short"};
     oversized.lengthOverride = "2000000000";
@@ -160,8 +154,7 @@ TEST(Downloader, FailedDownloadsLeaveNoFile)
 }
 
 // Catches a continue flag that another thread cannot clear, or a stopped transfer reported as done.
-TEST(Downloader, StopFromAnotherThreadEndsSlowTransfer)
-{
+TEST(Downloader, StopFromAnotherThreadEndsSlowTransfer) {
     TestHttpServer server;
     TestHttpRoute slow{200, Bytes(100 * 10240)};
     slow.chunkSize = 10240;
@@ -172,7 +165,10 @@ TEST(Downloader, StopFromAnotherThreadEndsSlowTransfer)
     ProgressLog log;
     std::atomic<int> result{99};
     auto started = std::chrono::steady_clock::now();
-    std::thread worker([&] { result = downloader.HttpDownload(server.BaseAddress() + "/slow.zip", temp / "slow.zip", log.Callback()); });
+    std::thread worker([&] {
+        result =
+            downloader.HttpDownload(server.BaseAddress() + "/slow.zip", temp / "slow.zip", log.Callback());
+    });
     while (downloader.LastProgress() <= 10 && std::chrono::steady_clock::now() - started < 5s)
         std::this_thread::sleep_for(5ms);
     downloader.Stop();

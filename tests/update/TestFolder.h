@@ -9,13 +9,11 @@
 
 class TestFolder {
 public:
-    TestFolder()
-    {
+    TestFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "molvane-update-XXXXXX").string();
         m_path = mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    ~TestFolder()
-    {
+    ~TestFolder() {
         std::error_code error;
         std::filesystem::remove_all(m_path, error);
     }
@@ -26,15 +24,13 @@ public:
     std::string operator/(const std::string& name) const { return m_path + "/" + name; }
     const std::string& Path() const { return m_path; }
 
-    static std::string ReadFile(const std::string& path)
-    {
+    static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    static void WriteFile(const std::string& path, const std::string& text)
-    {
+    static void WriteFile(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 

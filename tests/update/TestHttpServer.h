@@ -12,10 +12,7 @@
 
 struct TestHttpRoute {
     TestHttpRoute() = default;
-    TestHttpRoute(int code, std::string text)
-        : status(code), body(std::move(text))
-    {
-    }
+    TestHttpRoute(int code, std::string text) : status(code), body(std::move(text)) {}
 
     int status = 200;
     std::string body;

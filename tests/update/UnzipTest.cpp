@@ -22,21 +22,18 @@ struct Unpacked {
     UnzipResult result;
 };
 
-void Unpack(Unpacked& run, const ZipBuilder& zip)
-{
+void Unpack(Unpacked& run, const ZipBuilder& zip) {
     std::string archive = run.temp / "archive.zip";
     ASSERT_TRUE(zip.WriteTo(archive));
     run.result = UnzipArchive(archive, run.folder);
 }
 
-bool IsLink(const std::string& path)
-{
+bool IsLink(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-std::string Text(size_t size)
-{
+std::string Text(size_t size) {
     std::string text;
     for (size_t i = 0; text.size() < size; ++i)
         text += "line " + std::to_string(i) + " of the installer text\n";
@@ -47,8 +44,7 @@ std::string Text(size_t size)
 } // namespace
 
 // Catches a cleaning loop that stops after one pass or matches the wrong climbing patterns.
-TEST(CleanEntryName, DropsDrivesLeadingSlashesAndClimbs)
-{
+TEST(CleanEntryName, DropsDrivesLeadingSlashesAndClimbs) {
     struct Case {
         const char* name;
         const char* cleaned;
@@ -63,15 +59,14 @@ TEST(CleanEntryName, DropsDrivesLeadingSlashesAndClimbs)
         {"..\\..\\evil.txt", "evil.txt"},
         {"a/..\\b/../c", "c"},
         {"../one.txt", "../one.txt"}, // left for the component check to refuse
-        {"\\..\\x", "..\\x"}, // the slash goes first, so no climb pattern is left
+        {"\\..\\x", "..\\x"},         // the slash goes first, so no climb pattern is left
     };
     for (const Case& c : cases)
         EXPECT_EQ(CleanEntryName(c.name), c.cleaned) << c.name;
 }
 
 // Catches wrong data for either method, lost nesting, or missing folders for nested entries.
-TEST(UnzipArchive, WritesStoredDeflatedNestedAndDirectoryEntries)
-{
+TEST(UnzipArchive, WritesStoredDeflatedNestedAndDirectoryEntries) {
     Unpacked run;
     std::string big = Text(200000); // several 16 KiB output blocks
     ZipBuilder zip;
@@ -94,8 +89,7 @@ TEST(UnzipArchive, WritesStoredDeflatedNestedAndDirectoryEntries)
 }
 
 // Catches ignored Unix permissions (the installer must stay executable) or kept set-uid bits.
-TEST(UnzipArchive, KeepsPermissionBitsButNotSetUid)
-{
+TEST(UnzipArchive, KeepsPermissionBitsButNotSetUid) {
     Unpacked run;
     ZipBuildEntry tool{"tool", "#!/bin/sh\n"};
     tool.externalAttributes = 0104755u << 16;
@@ -109,8 +103,7 @@ TEST(UnzipArchive, KeepsPermissionBitsButNotSetUid)
 }
 
 // Catches times taken from the wrong source: UT (local or central copy) first, else DOS local time.
-TEST(UnzipArchive, SetsTimesFromExtendedTimestampOrDosFields)
-{
+TEST(UnzipArchive, SetsTimesFromExtendedTimestampOrDosFields) {
     Unpacked run;
     ZipBuildEntry local{"local-ut.txt", "x"};
     local.localExtra = ZipBuilder::ExtendedTimestamp(1500000000, 1600000000);
@@ -145,8 +138,7 @@ TEST(UnzipArchive, SetsTimesFromExtendedTimestampOrDosFields)
 
 // Catches one bad entry (damaged data, uncreatable path) aborting the rest, or a damaged file
 // left behind to be started later.
-TEST(UnzipArchive, DamagedEntryIsDroppedAndLaterEntriesStillWritten)
-{
+TEST(UnzipArchive, DamagedEntryIsDroppedAndLaterEntriesStillWritten) {
     Unpacked run;
     ZipBuildEntry damaged{"damaged.bin", Text(50000)};
     damaged.damageData = true;
@@ -168,8 +160,7 @@ TEST(UnzipArchive, DamagedEntryIsDroppedAndLaterEntriesStillWritten)
 }
 
 // Catches names that escape the target folder by climbing, absolute paths or embedded NULs.
-TEST(UnzipArchive, NamesNeverLeaveTheFolder)
-{
+TEST(UnzipArchive, NamesNeverLeaveTheFolder) {
     Unpacked run;
     std::string outside = run.temp.Path();
     ZipBuilder zip;
@@ -196,8 +187,7 @@ TEST(UnzipArchive, NamesNeverLeaveTheFolder)
 }
 
 // Catches a link entry being created, or writes that follow links already in the folder.
-TEST(UnzipArchive, NeverCreatesOrFollowsSymbolicLinks)
-{
+TEST(UnzipArchive, NeverCreatesOrFollowsSymbolicLinks) {
     Unpacked run;
     std::string victim = run.temp / "victim";
     fs::create_directories(victim);
@@ -225,8 +215,7 @@ TEST(UnzipArchive, NeverCreatesOrFollowsSymbolicLinks)
 }
 
 // Catches the classic bombs: lying sizes, shared data, huge declared totals, entry floods, ZIP64.
-TEST(UnzipArchive, RefusesBombsAndUnsupportedArchives)
-{
+TEST(UnzipArchive, RefusesBombsAndUnsupportedArchives) {
     ZipBuildEntry liar{"liar.bin", std::string(4 << 20, '\0')};
     liar.declaredSize = 1000;
     ZipBuildEntry huge{"huge.bin", "x"};
@@ -245,7 +234,7 @@ TEST(UnzipArchive, RefusesBombsAndUnsupportedArchives)
         {"declared size exceeded", ZipBuilder().Add(liar).AddFile("after.txt", "ok"), UnzipStatus::Done},
         {"declared total over 1 GiB", ZipBuilder().Add(huge), UnzipStatus::TooLarge},
         {"overlapping entries", ZipBuilder().AddFile("first.bin", std::string(100000, 'a')).Add(shared),
-            UnzipStatus::Overlapping},
+         UnzipStatus::Overlapping},
         {"more than 10000 entries", flood, UnzipStatus::TooManyEntries},
         {"ZIP64", ZipBuilder().AddFile("x", "y").WithZip64Locator(), UnzipStatus::Zip64},
     };
@@ -263,8 +252,7 @@ TEST(UnzipArchive, RefusesBombsAndUnsupportedArchives)
 }
 
 // Catches UnzipToFolder reporting success for files that are not archives at all.
-TEST(UnzipToFolder, TrueOnlyForReadableArchives)
-{
+TEST(UnzipToFolder, TrueOnlyForReadableArchives) {
     TestFolder temp;
     TestFolder::WriteFile(temp / "not.zip", "<html>Not Found</html>");
     TestFolder::WriteFile(temp / "empty.zip", "");

@@ -31,8 +31,7 @@ struct JobHarness {
     int firmware = -1;
     bool reallyStart = false;
 
-    UpdateContext Context(const std::string& installed)
-    {
+    UpdateContext Context(const std::string& installed) {
         UpdateContext context;
         context.softwareBaseAddress = server.BaseAddress() + "/upgrade/";
         context.installedSoftwareVersion = installed;
@@ -40,33 +39,31 @@ struct JobHarness {
         context.userDataFolder = temp.Path() + "/";
         context.readFirmwareVersion = [this] { return firmware; };
         context.markUpdateAvailable = [this](UpdateTarget target) { marked.push_back(target); };
-        context.offerUpdate = [this](UpdateTarget, const std::string& version) { offered.push_back(version); };
+        context.offerUpdate = [this](UpdateTarget, const std::string& version) {
+            offered.push_back(version);
+        };
         context.startProgram = [this](const std::string& path) -> pid_t {
             started.push_back(path);
-            if (!reallyStart)
-                return 4242;
+            if (!reallyStart) return 4242;
             pid_t pid = StartProgram(path);
             int status = 0;
-            if (pid > 0)
-                waitpid(pid, &status, 0);
+            if (pid > 0) waitpid(pid, &status, 0);
             return pid;
         };
         return context;
     }
 
-    bool AskedForArchive() const
-    {
+    bool AskedForArchive() const {
         std::vector<std::string> paths = server.Paths();
         return std::any_of(paths.begin(), paths.end(),
-            [](const std::string& path) { return path.find(".zip") != std::string::npos; });
+                           [](const std::string& path) { return path.find(".zip") != std::string::npos; });
     }
 };
 
 } // namespace
 
 // Catches an update started without the user's yes, the body length rule, or wrong comparisons.
-TEST(UpdateJobs, SoftwareCheckOnlyMarksAndOffersNewerVersions)
-{
+TEST(UpdateJobs, SoftwareCheckOnlyMarksAndOffersNewerVersions) {
     struct Case {
         const char* installed;
         std::optional<std::string> body; // nullopt: the server answers 404
@@ -84,8 +81,7 @@ TEST(UpdateJobs, SoftwareCheckOnlyMarksAndOffersNewerVersions)
     };
     for (const Case& c : cases) {
         JobHarness harness;
-        if (c.body)
-            harness.server.SetRoute("/upgrade/version", TestHttpRoute{200, *c.body});
+        if (c.body) harness.server.SetRoute("/upgrade/version", TestHttpRoute{200, *c.body});
         UpdateJobs jobs(harness.Context(c.installed));
         std::string label = std::string(c.installed) + " -> " + c.body.value_or("404");
         EXPECT_EQ(jobs.CheckSoftware(), c.outcome) << label;
@@ -99,17 +95,14 @@ TEST(UpdateJobs, SoftwareCheckOnlyMarksAndOffersNewerVersions)
 }
 
 // Catches the hex-digits-as-decimal rule applied wrongly, or a check when the version is unreadable.
-TEST(UpdateJobs, FirmwareCheckComparesReportedDigitsAsDecimal)
-{
+TEST(UpdateJobs, FirmwareCheckComparesReportedDigitsAsDecimal) {
     struct Case {
         int reported;
         const char* latest;
         UpdateOutcome outcome;
     } cases[] = {
-        {0x0105, "106", UpdateOutcome::UpdateAvailable},
-        {0x0105, "105", UpdateOutcome::NoUpdate},
-        {0x0106, "105", UpdateOutcome::NoUpdate},
-        {-1, "106", UpdateOutcome::NoUpdate},
+        {0x0105, "106", UpdateOutcome::UpdateAvailable}, {0x0105, "105", UpdateOutcome::NoUpdate},
+        {0x0106, "105", UpdateOutcome::NoUpdate},        {-1, "106", UpdateOutcome::NoUpdate},
         {0x0105, "", UpdateOutcome::NoUpdate},
     };
     for (const Case& c : cases) {
@@ -126,8 +119,7 @@ TEST(UpdateJobs, FirmwareCheckComparesReportedDigitsAsDecimal)
 }
 
 // Catches a wrong archive address or path, a kept archive, or an installer that does not really run.
-TEST(UpdateJobs, SoftwareUpdateDownloadsUnpacksAndStartsInstaller)
-{
+TEST(UpdateJobs, SoftwareUpdateDownloadsUnpacksAndStartsInstaller) {
     JobHarness harness;
     harness.reallyStart = true;
     harness.server.SetRoute("/upgrade/version", TestHttpRoute{200, "1.0.10"});
@@ -154,23 +146,22 @@ TEST(UpdateJobs, SoftwareUpdateDownloadsUnpacksAndStartsInstaller)
 
 // Catches a firmware update that fetches the version it lacks wrongly, or cannot start a tool
 // packed on Windows (no Unix permission bits).
-TEST(UpdateJobs, FirmwareUpdateFetchesVersionAndStartsWindowsPackedTool)
-{
+TEST(UpdateJobs, FirmwareUpdateFetchesVersionAndStartsWindowsPackedTool) {
     JobHarness harness;
     harness.reallyStart = true;
     harness.server.SetRoute("/fw/version", TestHttpRoute{200, "106"});
     ZipBuildEntry tool{"FirmwareUpdateTool-106", kScript};
     tool.versionMadeBy = 0x0014; // MS-DOS host
     tool.externalAttributes = 0x20;
-    harness.server.SetRoute("/fw///FirmwareUpdateTool-106.zip", TestHttpRoute{200, ZipBuilder().Add(tool).Build()});
+    harness.server.SetRoute("/fw///FirmwareUpdateTool-106.zip",
+                            TestHttpRoute{200, ZipBuilder().Add(tool).Build()});
     UpdateJobs jobs(harness.Context("1.0"));
     ASSERT_EQ(jobs.UpdateFirmware(), UpdateOutcome::InstallerStarted);
     EXPECT_EQ(TestFolder::ReadFile(harness.temp / "temp/FirmwareUpdateTool-106.ran"), "ran\n");
 }
 
 // Catches installers started after a failed download or unpack, or a stale installer started.
-TEST(UpdateJobs, NothingIsStartedWhenTheArchiveDoesNotDeliverTheInstaller)
-{
+TEST(UpdateJobs, NothingIsStartedWhenTheArchiveDoesNotDeliverTheInstaller) {
     ZipBuildEntry damaged{"Keyboard-Software-2.0", std::string(30000, 'x')};
     damaged.damageData = true;
     ZipBuildEntry link{"Keyboard-Software-2.0", "/bin/sh", false};
@@ -183,7 +174,8 @@ TEST(UpdateJobs, NothingIsStartedWhenTheArchiveDoesNotDeliverTheInstaller)
     } cases[] = {
         {"archive missing", std::nullopt, UpdateOutcome::DownloadFailed, false},
         {"not an archive", std::string("<html>error</html>"), UpdateOutcome::UnpackFailed, true},
-        {"installer absent", ZipBuilder().AddFile("other.txt", "x").Build(), UpdateOutcome::NoInstaller, false},
+        {"installer absent", ZipBuilder().AddFile("other.txt", "x").Build(), UpdateOutcome::NoInstaller,
+         false},
         {"installer damaged", ZipBuilder().Add(damaged).Build(), UpdateOutcome::NoInstaller, false},
         {"installer is a link", ZipBuilder().Add(link).Build(), UpdateOutcome::NoInstaller, false},
     };

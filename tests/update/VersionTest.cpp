@@ -4,23 +4,15 @@
 #include <gtest/gtest.h>
 
 // Catches text comparison of parts (2 < 10), lost part-count rule, or wrong direction.
-TEST(CompareVersions, ComparesPartsAsNumbers)
-{
+TEST(CompareVersions, ComparesPartsAsNumbers) {
     struct Case {
         const char* installed;
         const char* latest;
         int result;
     } cases[] = {
-        {"1.0.2", "1.0.10", 1},
-        {"1.0", "1.0.0", 2},
-        {"1.0.0", "1.0", 2},
-        {"1.2.0", "1.1.9", -1},
-        {"1.0.3", "1.0.3", 0},
-        {"1.x", "1.0", 0},    // a non-numeric part counts as 0
-        {"1.07", "1.7", 0},
-        {"2.0", "10.0", 1},
-        {"", "", 0},
-        {"1..2", "1.0.2", 0},
+        {"1.0.2", "1.0.10", 1},       {"1.0", "1.0.0", 2}, {"1.0.0", "1.0", 2}, {"1.2.0", "1.1.9", -1},
+        {"1.0.3", "1.0.3", 0},        {"1.x", "1.0", 0}, // a non-numeric part counts as 0
+        {"1.07", "1.7", 0},           {"2.0", "10.0", 1},  {"", "", 0},         {"1..2", "1.0.2", 0},
         {"1.99999999999", "1.2", -1}, // saturates instead of overflowing
     };
     for (const Case& c : cases)
@@ -28,8 +20,7 @@ TEST(CompareVersions, ComparesPartsAsNumbers)
 }
 
 // Catches reading the firmware's hex digits as hex instead of as decimal digits.
-TEST(FirmwareVersionAsDecimal, ReadsHexDigitsAsDecimal)
-{
+TEST(FirmwareVersionAsDecimal, ReadsHexDigitsAsDecimal) {
     EXPECT_EQ(FirmwareVersionAsDecimal(0x0105), 105);
     EXPECT_EQ(FirmwareVersionAsDecimal(0x2000), 2000);
     EXPECT_EQ(FirmwareVersionAsDecimal(0), 0);
@@ -38,8 +29,7 @@ TEST(FirmwareVersionAsDecimal, ReadsHexDigitsAsDecimal)
 }
 
 // Catches accepting empty or 11-character bodies, or text that would form a path in the update folder.
-TEST(IsAcceptableVersionText, OneToTenSafeCharacters)
-{
+TEST(IsAcceptableVersionText, OneToTenSafeCharacters) {
     EXPECT_TRUE(IsAcceptableVersionText("1"));
     EXPECT_TRUE(IsAcceptableVersionText("1.0.3"));
     EXPECT_TRUE(IsAcceptableVersionText("1234567890"));

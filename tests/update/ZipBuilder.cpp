@@ -7,28 +7,24 @@
 
 namespace {
 
-void Put16(std::string& out, uint32_t value)
-{
+void Put16(std::string& out, uint32_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
     out.push_back(static_cast<char>((value >> 8) & 0xFF));
 }
 
-void Put32(std::string& out, uint32_t value)
-{
+void Put32(std::string& out, uint32_t value) {
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
 }
 
 } // namespace
 
-ZipBuilder& ZipBuilder::Add(ZipBuildEntry entry)
-{
+ZipBuilder& ZipBuilder::Add(ZipBuildEntry entry) {
     m_entries.push_back(std::move(entry));
     return *this;
 }
 
-ZipBuilder& ZipBuilder::AddFile(const std::string& name, const std::string& data, bool deflate)
-{
+ZipBuilder& ZipBuilder::AddFile(const std::string& name, const std::string& data, bool deflate) {
     ZipBuildEntry entry;
     entry.name = name;
     entry.data = data;
@@ -36,8 +32,7 @@ ZipBuilder& ZipBuilder::AddFile(const std::string& name, const std::string& data
     return Add(std::move(entry));
 }
 
-ZipBuilder& ZipBuilder::AddDirectory(const std::string& name)
-{
+ZipBuilder& ZipBuilder::AddDirectory(const std::string& name) {
     ZipBuildEntry entry;
     entry.name = name;
     entry.deflate = false;
@@ -45,15 +40,13 @@ ZipBuilder& ZipBuilder::AddDirectory(const std::string& name)
     return Add(std::move(entry));
 }
 
-ZipBuilder& ZipBuilder::WithZip64Locator()
-{
+ZipBuilder& ZipBuilder::WithZip64Locator() {
     m_zip64Locator = true;
     return *this;
 }
 
-std::string ZipBuilder::Deflate(const std::string& data)
-{
-    z_stream stream {};
+std::string ZipBuilder::Deflate(const std::string& data) {
+    z_stream stream{};
     deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&stream, data.size()), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -66,20 +59,17 @@ std::string ZipBuilder::Deflate(const std::string& data)
     return out;
 }
 
-std::string ZipBuilder::ExtendedTimestamp(int32_t modified, std::optional<int32_t> accessed)
-{
+std::string ZipBuilder::ExtendedTimestamp(int32_t modified, std::optional<int32_t> accessed) {
     std::string field;
     Put16(field, 0x5455);
     Put16(field, accessed ? 9 : 5);
     field.push_back(static_cast<char>(accessed ? 3 : 1));
     Put32(field, static_cast<uint32_t>(modified));
-    if (accessed)
-        Put32(field, static_cast<uint32_t>(*accessed));
+    if (accessed) Put32(field, static_cast<uint32_t>(*accessed));
     return field;
 }
 
-std::string ZipBuilder::Build() const
-{
+std::string ZipBuilder::Build() const {
     std::string archive, directory;
     std::vector<uint32_t> localOffsets;
     for (const ZipBuildEntry& entry : m_entries) {
@@ -88,8 +78,8 @@ std::string ZipBuilder::Build() const
             for (size_t i = data.size() / 2; i < data.size() && i < data.size() / 2 + 8; ++i)
                 data[i] = static_cast<char>(data[i] ^ 0x5A);
         }
-        uint32_t crc = static_cast<uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size())));
+        uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                                   static_cast<uInt>(entry.data.size())));
         uint32_t size = entry.declaredSize.value_or(static_cast<uint32_t>(entry.data.size()));
         uint16_t method = entry.deflate ? 8 : 0;
         uint32_t offset = static_cast<uint32_t>(archive.size());
@@ -149,8 +139,7 @@ std::string ZipBuilder::Build() const
     return archive;
 }
 
-bool ZipBuilder::WriteTo(const std::string& path) const
-{
+bool ZipBuilder::WriteTo(const std::string& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::string bytes = Build();
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -11,14 +11,12 @@
 struct ZipBuildEntry {
     ZipBuildEntry() = default;
     ZipBuildEntry(std::string entryName, std::string entryData, bool deflated = true)
-        : name(std::move(entryName)), data(std::move(entryData)), deflate(deflated)
-    {
-    }
+        : name(std::move(entryName)), data(std::move(entryData)), deflate(deflated) {}
 
     std::string name;
     std::string data;
     bool deflate = true;
-    uint16_t versionMadeBy = 0x031E;            // Unix, 3.0
+    uint16_t versionMadeBy = 0x031E;              // Unix, 3.0
     uint32_t externalAttributes = 0100644u << 16; // regular file rw-r--r--
     uint16_t dosTime = 0;
     uint16_t dosDate = (1 << 5) | 1; // 1980-01-01

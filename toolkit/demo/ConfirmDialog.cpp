@@ -11,11 +11,13 @@ using namespace TavikUI;
 void ConfirmDialog::InitUI(CRect client) {
     m_pm.SetBackColor(0x1C140F, 0x555028);
     MObject* self = this;
-    auto* label = static_cast<DemoLabel*>(m_pm.AddControl(
-        std::make_unique<DemoLabel>(self, 1, CRect(20, 20, client.right - 20, 80), L"Write the profile to the keyboard?", 1),
-        1));
+    auto* label = static_cast<DemoLabel*>(
+        m_pm.AddControl(std::make_unique<DemoLabel>(self, 1, CRect(20, 20, client.right - 20, 80),
+                                                    L"Write the profile to the keyboard?", 1),
+                        1));
     label->SetAlignment(1, 4);
-    auto* ok = m_pm.AddControl(std::make_unique<DemoButton>(self, IDOK, CRect(40, 110, 160, 146), L"OK", 1, 1), 1);
+    auto* ok =
+        m_pm.AddControl(std::make_unique<DemoButton>(self, IDOK, CRect(40, 110, 160, 146), L"OK", 1, 1), 1);
     auto* cancel = m_pm.AddControl(
         std::make_unique<DemoButton>(self, IDCANCEL, CRect(200, 110, 320, 146), L"Cancel", 1, 1), 1);
     static_cast<DemoButton*>(ok)->SetImage(L"demo_button.png", 4);
@@ -25,8 +27,7 @@ void ConfirmDialog::InitUI(CRect client) {
 }
 
 long ConfirmDialog::OnMessage(unsigned id, unsigned code, unsigned, long) {
-    if (code != NOTIFY_CLICK)
-        return 0;
+    if (code != NOTIFY_CLICK) return 0;
     if (id == IDOK)
         DoOK();
     else if (id == IDCANCEL)

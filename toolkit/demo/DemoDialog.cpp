@@ -27,13 +27,16 @@ void DemoDialog::InitUI(CRect client) {
     MObject* self = this;
     auto* header = static_cast<CArea*>(CreateArea(L"CArea", 1, CRect(1, 1, client.right - 1, 60), L"", 1, 1));
     header->SetTransparent(30, 95, 0x555028);
-    auto* side = static_cast<CArea*>(CreateArea(L"CArea", 2, CRect(1, 60, 181, client.bottom - 1), L"", 1, 1));
+    auto* side =
+        static_cast<CArea*>(CreateArea(L"CArea", 2, CRect(1, 60, 181, client.bottom - 1), L"", 1, 1));
     side->SetTransparent(85, 85, 0xFFFFFF);
     CreateArea(L"CArea", 3, CRect(180, 60, 181, client.bottom - 1), L"", 1, 1);
     static_cast<CArea*>(m_pm.GetControl(3))->SetTransparent(0, 0, 0x555028);
 
     auto* title = static_cast<DemoLabel*>(
-        m_pm.AddControl(std::make_unique<DemoLabel>(self, 40, CRect(20, 10, 600, 50), L"TavikUI demo \u00b7 \u952e\u76d8\u7167\u660e", 1), 1));
+        m_pm.AddControl(std::make_unique<DemoLabel>(self, 40, CRect(20, 10, 600, 50),
+                                                    L"TavikUI demo \u00b7 \u952e\u76d8\u7167\u660e", 1),
+                        1));
     title->SetFont(nullptr, 20, FontStyleBold);
     struct ButtonInfo {
         unsigned id;
@@ -41,13 +44,13 @@ void DemoDialog::InitUI(CRect client) {
         const wchar_t* tip;
     };
     const ButtonInfo buttons[] = {{kApply, L"Apply", L"Writes the settings"},
-                            {kMenu, L"Menu", L"Opens a popup menu"},
-                            {kDialog, L"Dialog\u2026", L"Opens a modal child dialog"},
-                            {kExit, L"Exit", L"Closes the demo"}};
+                                  {kMenu, L"Menu", L"Opens a popup menu"},
+                                  {kDialog, L"Dialog\u2026", L"Opens a modal child dialog"},
+                                  {kExit, L"Exit", L"Closes the demo"}};
     int y = 80;
     for (const ButtonInfo& b : buttons) {
-        auto* button = static_cast<DemoButton*>(
-            m_pm.AddControl(std::make_unique<DemoButton>(self, b.id, CRect(30, y, 150, y + 36), b.title, 1, 1), 1));
+        auto* button = static_cast<DemoButton*>(m_pm.AddControl(
+            std::make_unique<DemoButton>(self, b.id, CRect(30, y, 150, y + 36), b.title, 1, 1), 1));
         button->SetImage(L"demo_button.png", 4);
         button->SetTooltip(b.tip);
         button->SetTabStop(1);
@@ -59,24 +62,21 @@ void DemoDialog::InitUI(CRect client) {
     for (unsigned i = 0; i < 16; ++i) {
         int top = 90 + static_cast<int>(i) * 48;
         std::wstring text = L"Profile " + std::to_wstring(i + 1);
-        auto* row = panel->AddChild(std::make_unique<DemoButton>(panel, 100 + i, CRect(240, top, 590, top + 36),
-                                                                 text.c_str(), 1, 1),
-                                    1);
+        auto* row = panel->AddChild(
+            std::make_unique<DemoButton>(panel, 100 + i, CRect(240, top, 590, top + 36), text.c_str(), 1, 1),
+            1);
         static_cast<DemoButton*>(row)->SetImage(L"demo_button.png", 4);
     }
     panel->SetVirtualHeight(16 * 48 + 20);
     m_status = static_cast<DemoLabel*>(m_pm.AddControl(
         std::make_unique<DemoLabel>(self, kStatus, CRect(220, 500, client.right - 20, 530), L"Ready", 1), 1));
     m_status->SetTextColor(0xFFB0C4C8);
-    if (!m_options.screenshot.empty() && !m_options.screenshot_on_click)
-        SetTimer(kScreenshotTimer, 300);
-    if (m_options.timeout_s > 0)
-        SetTimer(kTimeoutTimer, static_cast<unsigned>(m_options.timeout_s) * 1000);
+    if (!m_options.screenshot.empty() && !m_options.screenshot_on_click) SetTimer(kScreenshotTimer, 300);
+    if (m_options.timeout_s > 0) SetTimer(kTimeoutTimer, static_cast<unsigned>(m_options.timeout_s) * 1000);
 }
 
 void DemoDialog::SetStatus(const std::wstring& text) {
-    if (m_status)
-        m_status->SetTitle(text.c_str());
+    if (m_status) m_status->SetTitle(text.c_str());
     // Scripts driving the demo follow it on the standard output.
     std::printf("status: %s\n", MRender::ToUtf8(text).c_str());
     std::fflush(stdout);
@@ -95,7 +95,8 @@ void DemoDialog::WriteScreenshot() {
     cairo_surface_flush(s);
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     for (int y = 0; y < h; y += 3) {
-        auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+        auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                      y * cairo_image_surface_get_stride(s));
         for (int x = 0; x < w; x += 3)
             colours.insert(row[x]);
     }
@@ -120,8 +121,7 @@ long DemoDialog::OnMessage(unsigned id, unsigned code, unsigned wparam, long) {
         SetStatus(L"Scrolled to " + std::to_wstring(wparam));
         return 0;
     }
-    if (code != NOTIFY_CLICK)
-        return 0;
+    if (code != NOTIFY_CLICK) return 0;
     switch (id) {
     case kApply:
         std::printf("clicked %u\n", id);
@@ -132,7 +132,9 @@ long DemoDialog::OnMessage(unsigned id, unsigned code, unsigned wparam, long) {
             DoOK();
         }
         break;
-    case kMenu: ShowMenu(); break;
+    case kMenu:
+        ShowMenu();
+        break;
     case kDialog: {
         ConfirmDialog child;
         child.Create(GetSafeHwnd(), L"Confirm", WS_POPUP, 0, CRect(0, 0, 360, 180));
@@ -141,10 +143,11 @@ long DemoDialog::OnMessage(unsigned id, unsigned code, unsigned wparam, long) {
         SetStatus(L"The dialog returned " + std::to_wstring(result));
         break;
     }
-    case kExit: DoOK(); break;
+    case kExit:
+        DoOK();
+        break;
     default:
-        if (id >= 100 && id < 116)
-            SetStatus(L"Chose profile " + std::to_wstring(id - 99));
+        if (id >= 100 && id < 116) SetStatus(L"Chose profile " + std::to_wstring(id - 99));
         break;
     }
     return 0;

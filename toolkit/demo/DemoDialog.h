@@ -8,9 +8,9 @@
 class DemoLabel;
 
 struct DemoOptions {
-    std::wstring screenshot;     // written after the first paint, then the demo ends
+    std::wstring screenshot;          // written after the first paint, then the demo ends
     bool screenshot_on_click = false; // wait for a click on "Apply" before writing it
-    int timeout_s = 0;           // ends the demo with exit code 3 after this long (0: never)
+    int timeout_s = 0;                // ends the demo with exit code 3 after this long (0: never)
 };
 
 class DemoDialog : public TavikUI::MDialog {

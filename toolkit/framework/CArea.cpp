@@ -12,8 +12,7 @@ CArea::CArea(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
 void CArea::DrawControl(cairo_t* cr, CRect) {
     const int w = m_rect.Width();
     const int h = m_rect.Height();
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     if (!m_cacheValid || !m_memDC.surface) {
         cairo_surface_t* cache = UpdateMemDC(w, h);
         cairo_t* c = cairo_create(cache);

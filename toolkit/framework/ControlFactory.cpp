@@ -1,4 +1,5 @@
-// The class-name table: which names exist at window and panel level, and the constructors registered for them.
+// The class-name table: which names exist at window and panel level, and the constructors registered for
+// them.
 #include "TavikUI/ControlFactory.h"
 
 #include "TavikUI/CArea.h"
@@ -46,20 +47,17 @@ constexpr ClassRow kClasses[] = {
 };
 
 const ClassRow* FindRow(const wchar_t* name) {
-    if (!name || !*name)
-        return nullptr;
+    if (!name || !*name) return nullptr;
     for (const auto& row : kClasses)
-        if (std::wcscmp(row.name, name) == 0)
-            return &row;
+        if (std::wcscmp(row.name, name) == 0) return &row;
     return nullptr;
 }
 
 std::map<std::wstring, ControlCreator>& Creators() {
     static std::map<std::wstring, ControlCreator> creators = {
         {L"CArea",
-         [](MObject* p, unsigned id, CRect rc, const wchar_t*, int visible, int enabled) -> std::unique_ptr<MControl> {
-             return std::make_unique<CArea>(p, id, rc, visible, enabled);
-         }},
+         [](MObject* p, unsigned id, CRect rc, const wchar_t*, int visible, int enabled)
+             -> std::unique_ptr<MControl> { return std::make_unique<CArea>(p, id, rc, visible, enabled); }},
         {L"MenuItem",
          [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
             int enabled) -> std::unique_ptr<MControl> {
@@ -71,21 +69,18 @@ std::map<std::wstring, ControlCreator>& Creators() {
 
 } // namespace
 
-std::unique_ptr<MControl> ControlFactory::Create(CreateLevel level, MObject* parent, const wchar_t* class_name,
-                                                 unsigned id, CRect rect, const wchar_t* title, int visible,
-                                                 int enabled) {
-    if (!IsKnown(class_name, level))
-        return nullptr;
+std::unique_ptr<MControl> ControlFactory::Create(CreateLevel level, MObject* parent,
+                                                 const wchar_t* class_name, unsigned id, CRect rect,
+                                                 const wchar_t* title, int visible, int enabled) {
+    if (!IsKnown(class_name, level)) return nullptr;
     const ClassRow* row = FindRow(class_name);
     auto it = Creators().find(class_name);
-    if (it == Creators().end())
-        return nullptr;
+    if (it == Creators().end()) return nullptr;
     return it->second(parent, id, rect, title, visible, row->starts_enabled ? 1 : enabled);
 }
 
 bool ControlFactory::Register(const wchar_t* class_name, ControlCreator creator) {
-    if (!FindRow(class_name) || !creator)
-        return false;
+    if (!FindRow(class_name) || !creator) return false;
     Creators()[class_name] = creator;
     return true;
 }

@@ -10,7 +10,9 @@
 namespace TavikUI {
 
 namespace {
-bool ButtonHeld(unsigned flags) { return (flags & (MK_LBUTTON | MK_RBUTTON)) != 0; }
+bool ButtonHeld(unsigned flags) {
+    return (flags & (MK_LBUTTON | MK_RBUTTON)) != 0;
+}
 } // namespace
 
 MControl::MControl(MObject* parent, unsigned id, CRect rect, int visible, int enabled, int responsive)
@@ -22,18 +24,20 @@ MControl::~MControl() {
     // Children go first so that each of them can still reach the manager to drop its links.
     m_areas.clear();
     m_children.clear();
-    if (m_manager)
-        m_manager->ForgetControl(this);
+    if (m_manager) m_manager->ForgetControl(this);
 }
 
-void MControl::SetManager(PaintManager* manager) { m_manager = manager; }
+void MControl::SetManager(PaintManager* manager) {
+    m_manager = manager;
+}
 
-int MControl::PtInRect(CPoint pt) { return m_visible && m_rect.PtInRect(pt) ? 1 : 0; }
+int MControl::PtInRect(CPoint pt) {
+    return m_visible && m_rect.PtInRect(pt) ? 1 : 0;
+}
 
 int MControl::DrawSubControls(cairo_t* cr, CRect paint_rect) {
     for (size_t i = 0; i < m_children.size(); ++i)
-        if (m_children[i]->IsVisible())
-            m_children[i]->Draw(cr, paint_rect);
+        if (m_children[i]->IsVisible()) m_children[i]->Draw(cr, paint_rect);
     return 1;
 }
 
@@ -41,8 +45,7 @@ void MControl::SetUpdate(int valid, unsigned long colour) {
     m_cacheValid = valid;
     for (auto* list : {&m_areas, &m_children})
         for (auto& child : *list)
-            if (child->GetRect().Intersects(m_rect))
-                child->SetUpdate(valid, colour);
+            if (child->GetRect().Intersects(m_rect)) child->SetUpdate(valid, colour);
 }
 
 int MControl::SetControlFocus(int focus) {
@@ -54,10 +57,8 @@ int MControl::SetControlFocus(int focus) {
 }
 
 int MControl::OnControlSetCursor(unsigned, CPoint pt) {
-    if (!m_hasCursor || !PtInRect(pt))
-        return 0;
-    if (m_manager && m_manager->GetWindow())
-        m_manager->GetWindow()->SetCursor(m_cursor);
+    if (!m_hasCursor || !PtInRect(pt)) return 0;
+    if (m_manager && m_manager->GetWindow()) m_manager->GetWindow()->SetCursor(m_cursor);
     return 1;
 }
 
@@ -66,8 +67,7 @@ int MControl::OnControlKeyDown(unsigned key, unsigned, unsigned modifiers) {
 }
 
 void MControl::InvalidateRect(const CRect* rect, int erase) {
-    if (m_manager)
-        m_manager->InvalidateRect(rect ? *rect : m_rect, erase);
+    if (m_manager) m_manager->InvalidateRect(rect ? *rect : m_rect, erase);
 }
 
 CPoint MControl::ChildPoint(const MControl* child, CPoint raw, CPoint translated) {
@@ -76,25 +76,21 @@ CPoint MControl::ChildPoint(const MControl* child, CPoint raw, CPoint translated
 }
 
 void MControl::ShowHoverTooltip(CPoint pt) {
-    if (!m_manager || m_tooltip.empty() || !m_visible || !m_responsive)
-        return;
-    if (!OnCheckMouseResponse(0, pt) || m_manager->GetTooltipOwner() == m_id)
-        return;
+    if (!m_manager || m_tooltip.empty() || !m_visible || !m_responsive) return;
+    if (!OnCheckMouseResponse(0, pt) || m_manager->GetTooltipOwner() == m_id) return;
     m_manager->SetTooltip(m_tooltip, m_rect);
     m_manager->SetTooltipOwner(m_id);
 }
 
 int MControl::OnMouseMove(unsigned flags, CPoint pt) {
-    if (!m_visible || !m_responsive)
-        return 0;
+    if (!m_visible || !m_responsive) return 0;
     CPoint tp = pt;
     OnMousePointChange(tp);
     const bool had_child = m_mouseChild != nullptr;
     if (m_mouseChild) {
         CPoint cp = ChildPoint(m_mouseChild, pt, tp);
         bool keeps = m_mouseChild->PtInRect(cp) && m_mouseChild->OnCheckMouseResponse(flags, cp);
-        if (keeps || (m_pressedInside && ButtonHeld(flags)))
-            return m_mouseChild->OnMouseMove(flags, cp);
+        if (keeps || (m_pressedInside && ButtonHeld(flags))) return m_mouseChild->OnMouseMove(flags, cp);
         m_mouseChild = nullptr;
     }
     ShowHoverTooltip(pt);
@@ -104,25 +100,21 @@ int MControl::OnMouseMove(unsigned flags, CPoint pt) {
         for (size_t i = 0; i < m_children.size(); ++i) {
             MControl* child = m_children[i].get();
             CPoint cp = ChildPoint(child, pt, tp);
-            if (child->OnMouseMove(flags, cp) && child->PtInRect(cp))
-                m_mouseChild = child;
+            if (child->OnMouseMove(flags, cp) && child->PtInRect(cp)) m_mouseChild = child;
         }
     }
     return m_mouseChild || had_child ? 1 : own;
 }
 
 void MControl::TakeFocus() {
-    if (m_manager)
-        m_manager->SetFocusControl(this);
+    if (m_manager) m_manager->SetFocusControl(this);
 }
 
 int MControl::RouteButtonDown(unsigned flags, CPoint pt, bool left) {
-    if (!m_visible || !m_responsive)
-        return 0;
+    if (!m_visible || !m_responsive) return 0;
     CPoint tp = pt;
     OnMousePointChange(tp);
-    if (m_rect.PtInRect(pt))
-        m_pressedInside = 1;
+    if (m_rect.PtInRect(pt)) m_pressedInside = 1;
     MControl* hit = nullptr;
     CPoint hit_pt;
     for (auto& child : m_children) {
@@ -133,15 +125,13 @@ int MControl::RouteButtonDown(unsigned flags, CPoint pt, bool left) {
         }
     }
     m_mouseChild = hit;
-    if (hit)
-        return left ? hit->OnLButtonDown(flags, hit_pt) : hit->OnRButtonDown(flags, hit_pt);
+    if (hit) return left ? hit->OnLButtonDown(flags, hit_pt) : hit->OnRButtonDown(flags, hit_pt);
     TakeFocus();
     return left ? OnControlLButtonDown(flags, pt) : OnControlRButtonDown(flags, pt);
 }
 
 int MControl::RouteButtonUp(unsigned flags, CPoint pt, bool left) {
-    if (!m_visible || !m_responsive)
-        return 0;
+    if (!m_visible || !m_responsive) return 0;
     CPoint tp = pt;
     OnMousePointChange(tp);
     m_pressedInside = 0;
@@ -153,8 +143,7 @@ int MControl::RouteButtonUp(unsigned flags, CPoint pt, bool left) {
 }
 
 int MControl::RouteDblClk(unsigned flags, CPoint pt, bool left) {
-    if (!m_visible || !m_responsive)
-        return 0;
+    if (!m_visible || !m_responsive) return 0;
     CPoint tp = pt;
     OnMousePointChange(tp);
     m_pressedInside = 0;
@@ -165,21 +154,31 @@ int MControl::RouteDblClk(unsigned flags, CPoint pt, bool left) {
             return left ? child->OnLButtonDown(flags, cp) : child->OnRButtonDown(flags, cp);
         return left ? child->OnLButtonDblClk(flags, cp) : child->OnRButtonDblClk(flags, cp);
     }
-    if (!m_dblClk)
-        return left ? OnControlLButtonDown(flags, pt) : OnControlRButtonDown(flags, pt);
+    if (!m_dblClk) return left ? OnControlLButtonDown(flags, pt) : OnControlRButtonDown(flags, pt);
     return left ? OnControlLButtonDblClk(flags, pt) : OnControlRButtonDblClk(flags, pt);
 }
 
-int MControl::OnLButtonDown(unsigned flags, CPoint pt) { return RouteButtonDown(flags, pt, true); }
-int MControl::OnRButtonDown(unsigned flags, CPoint pt) { return RouteButtonDown(flags, pt, false); }
-int MControl::OnLButtonUp(unsigned flags, CPoint pt) { return RouteButtonUp(flags, pt, true); }
-int MControl::OnRButtonUp(unsigned flags, CPoint pt) { return RouteButtonUp(flags, pt, false); }
-int MControl::OnLButtonDblClk(unsigned flags, CPoint pt) { return RouteDblClk(flags, pt, true); }
-int MControl::OnRButtonDblClk(unsigned flags, CPoint pt) { return RouteDblClk(flags, pt, false); }
+int MControl::OnLButtonDown(unsigned flags, CPoint pt) {
+    return RouteButtonDown(flags, pt, true);
+}
+int MControl::OnRButtonDown(unsigned flags, CPoint pt) {
+    return RouteButtonDown(flags, pt, false);
+}
+int MControl::OnLButtonUp(unsigned flags, CPoint pt) {
+    return RouteButtonUp(flags, pt, true);
+}
+int MControl::OnRButtonUp(unsigned flags, CPoint pt) {
+    return RouteButtonUp(flags, pt, false);
+}
+int MControl::OnLButtonDblClk(unsigned flags, CPoint pt) {
+    return RouteDblClk(flags, pt, true);
+}
+int MControl::OnRButtonDblClk(unsigned flags, CPoint pt) {
+    return RouteDblClk(flags, pt, false);
+}
 
 int MControl::OnScroll(int bar, unsigned direction, CPoint pt) {
-    if (!m_visible || !m_responsive || !m_enabled)
-        return 0;
+    if (!m_visible || !m_responsive || !m_enabled) return 0;
     CPoint tp = pt;
     OnMousePointChange(tp);
     if (MControl* child = m_mouseChild) {
@@ -187,30 +186,23 @@ int MControl::OnScroll(int bar, unsigned direction, CPoint pt) {
         if (child->PtInRect(cp) && child->OnCheckMouseResponse(0, cp) && child->OnScroll(bar, direction, cp))
             return 1;
     }
-    if (!m_rect.PtInRect(pt))
-        return 0;
-    if (OnControlScroll(bar, direction, pt))
-        return 1;
+    if (!m_rect.PtInRect(pt)) return 0;
+    if (OnControlScroll(bar, direction, pt)) return 1;
     for (size_t i = 0; i < m_children.size(); ++i) {
         MControl* child = m_children[i].get();
         CPoint cp = ChildPoint(child, pt, tp);
-        if (child->PtInRect(cp) && child->OnScroll(bar, direction, cp))
-            return 1;
+        if (child->PtInRect(cp) && child->OnScroll(bar, direction, cp)) return 1;
     }
     return 0;
 }
 
 int MControl::OnKeyDown(unsigned key, unsigned repeat, unsigned modifiers) {
     for (auto& child : m_children)
-        if (child->IsFocused())
-            return child->OnKeyDown(key, repeat, modifiers);
-    if (m_mouseChild && m_mouseChild->OnKeyDown(key, repeat, modifiers))
-        return 1;
-    if (OnControlKeyDown(key, repeat, modifiers))
-        return 1;
+        if (child->IsFocused()) return child->OnKeyDown(key, repeat, modifiers);
+    if (m_mouseChild && m_mouseChild->OnKeyDown(key, repeat, modifiers)) return 1;
+    if (OnControlKeyDown(key, repeat, modifiers)) return 1;
     for (size_t i = 0; i < m_children.size(); ++i)
-        if (m_children[i]->OnKeyDown(key, repeat, modifiers))
-            return 1;
+        if (m_children[i]->OnKeyDown(key, repeat, modifiers)) return 1;
     return 0;
 }
 
@@ -218,18 +210,15 @@ int MControl::OnTimer() {
     int result = OnControlTimer();
     for (size_t i = 0; i < m_children.size(); ++i) {
         MControl* child = m_children[i].get();
-        if (child->IsRunTimer() && child->IsVisible() && child->OnTimer())
-            result = 1;
+        if (child->IsRunTimer() && child->IsVisible() && child->OnTimer()) result = 1;
     }
     return result ? 1 : 0;
 }
 
 void MControl::Draw(cairo_t* cr, CRect paint_rect) {
-    if (!m_visible || !m_rect.Intersects(paint_rect))
-        return;
+    if (!m_visible || !m_rect.Intersects(paint_rect)) return;
     for (auto& area : m_areas)
-        if (area->GetRect().Intersects(m_rect))
-            area->Draw(cr, paint_rect);
+        if (area->GetRect().Intersects(m_rect)) area->Draw(cr, paint_rect);
     DrawControl(cr, paint_rect);
     DrawSubControls(cr, paint_rect);
 }
@@ -237,72 +226,60 @@ void MControl::Draw(cairo_t* cr, CRect paint_rect) {
 void MControl::SetRect(CRect rect) {
     CRect old = m_rect;
     SetControlRect(rect);
-    if (m_visible && m_parent)
-        m_parent->OnControlUpdate(old.Union(m_rect), 1, this);
+    if (m_visible && m_parent) m_parent->OnControlUpdate(old.Union(m_rect), 1, this);
 }
 
 void MControl::SetVisible(int visible, int repaint) {
     visible = visible ? 1 : 0;
-    if (visible == m_visible)
-        return;
+    if (visible == m_visible) return;
     SetControlVisible(visible);
-    if (repaint && m_parent)
-        m_parent->OnControlUpdate(m_rect, 1, this);
-    if (visible && m_manager)
-        m_manager->WakeMTimer();
+    if (repaint && m_parent) m_parent->OnControlUpdate(m_rect, 1, this);
+    if (visible && m_manager) m_manager->WakeMTimer();
 }
 
 void MControl::SetEnabled(int enabled) {
     enabled = enabled ? 1 : 0;
-    if (enabled == m_enabled)
-        return;
+    if (enabled == m_enabled) return;
     SetControlEnabled(enabled);
-    if (m_visible && m_parent)
-        m_parent->OnControlUpdate(m_rect, 1, this);
+    if (m_visible && m_parent) m_parent->OnControlUpdate(m_rect, 1, this);
 }
 
 void MControl::SetRunTimer(int on) {
     m_runTimer = on ? 1 : 0;
-    if (m_runTimer && m_manager)
-        m_manager->WakeMTimer();
+    if (m_runTimer && m_manager) m_manager->WakeMTimer();
 }
 
 void MControl::UpdateControl(int dirty, int force) {
-    if ((m_visible || force) && m_parent)
-        m_parent->OnControlUpdate(m_rect, dirty, this);
+    if ((m_visible || force) && m_parent) m_parent->OnControlUpdate(m_rect, dirty, this);
 }
 
 void MControl::UpdateControl(CRect rect, int force, int dirty) {
-    if ((m_visible || force) && m_parent)
-        m_parent->OnControlUpdate(rect, dirty, this);
+    if ((m_visible || force) && m_parent) m_parent->OnControlUpdate(rect, dirty, this);
 }
 
 void MControl::UpdateAControl(int flag, int force) {
-    if (!(m_visible || force) || !m_parent)
-        return;
-    if (!flag)
-        m_animCacheValid = 0;
+    if (!(m_visible || force) || !m_parent) return;
+    if (!flag) m_animCacheValid = 0;
     m_parent->OnControlUpdate(m_rect, 0, this);
 }
 
 void MControl::SetTooltip(const std::wstring& text, CRect rect) {
-    if (!m_manager)
-        return;
+    if (!m_manager) return;
     m_manager->SetTooltip(text, rect);
     m_manager->SetTooltipOwner(m_id);
 }
 
 void MControl::ClearTooltip() {
-    if (m_manager)
-        m_manager->ClearTooltip();
+    if (m_manager) m_manager->ClearTooltip();
 }
 
 int MControl::SetCursorEx(const wchar_t* name) {
     static const struct {
         const wchar_t* name;
         CursorKind kind;
-    } kCursors[] = {{L"arrow", CursorKind::Arrow},   {L"wait", CursorKind::Wait},     {L"cross", CursorKind::Cross},
-                    {L"sizewe", CursorKind::SizeWE}, {L"sizens", CursorKind::SizeNS}, {L"hand", CursorKind::Hand},
+    } kCursors[] = {{L"arrow", CursorKind::Arrow},   {L"wait", CursorKind::Wait},
+                    {L"cross", CursorKind::Cross},   {L"sizewe", CursorKind::SizeWE},
+                    {L"sizens", CursorKind::SizeNS}, {L"hand", CursorKind::Hand},
                     {L"help", CursorKind::Help}};
     for (const auto& c : kCursors) {
         if (name && std::wcscmp(name, c.name) == 0) {
@@ -314,28 +291,22 @@ int MControl::SetCursorEx(const wchar_t* name) {
 }
 
 void MControl::AddMTimer() {
-    if (m_manager)
-        m_manager->AddMTimer(this);
+    if (m_manager) m_manager->AddMTimer(this);
 }
 
 int MControl::IsParentVisible() {
-    if (!m_parent)
-        return 0;
-    if (m_parent->IsClass(L"MDialog"))
-        return 1;
+    if (!m_parent) return 0;
+    if (m_parent->IsClass(L"MDialog")) return 1;
     auto* parent = dynamic_cast<MControl*>(m_parent);
-    if (!parent)
-        return 1; // a menu or popup window: its own visibility is the window's
+    if (!parent) return 1; // a menu or popup window: its own visibility is the window's
     return parent->IsVisible() && parent->IsParentVisible() ? 1 : 0;
 }
 
 MControl* MControl::GetControl(unsigned id) {
     for (auto* list : {&m_children, &m_areas}) {
         for (auto& child : *list) {
-            if (child->GetControlID() == id)
-                return child.get();
-            if (MControl* found = child->GetControl(id))
-                return found;
+            if (child->GetControlID() == id) return child.get();
+            if (MControl* found = child->GetControl(id)) return found;
         }
     }
     return nullptr;
@@ -344,12 +315,9 @@ MControl* MControl::GetControl(unsigned id) {
 int MControl::RemoveControl(MControl* control) {
     for (auto* list : {&m_children, &m_areas}) {
         for (auto it = list->begin(); it != list->end(); ++it) {
-            if (it->get() != control)
-                continue;
-            if (control->IsFocusControl() && m_manager)
-                m_manager->SetFocusControl(nullptr);
-            if (m_mouseChild == control)
-                m_mouseChild = nullptr;
+            if (it->get() != control) continue;
+            if (control->IsFocusControl() && m_manager) m_manager->SetFocusControl(nullptr);
+            if (m_mouseChild == control) m_mouseChild = nullptr;
             list->erase(it);
             return 0;
         }
@@ -367,11 +335,12 @@ long MControl::SendMessageW(unsigned code, unsigned wparam, long lparam) {
     return m_parent ? m_parent->OnBaseMessage(m_id, code, wparam, lparam) : 0;
 }
 
-int MControl::IsFocusControl() { return m_manager && m_manager->GetFocusControl() == this ? 1 : 0; }
+int MControl::IsFocusControl() {
+    return m_manager && m_manager->GetFocusControl() == this ? 1 : 0;
+}
 
 MControl* MControl::AddChild(std::unique_ptr<MControl> child, int kind) {
-    if (!child)
-        return nullptr;
+    if (!child) return nullptr;
     MControl* raw = child.get();
     if (m_manager && !raw->GetManager()) {
         raw->SetManager(m_manager);

@@ -19,51 +19,51 @@ void MControlFont::SetTextFont(const std::wstring& name) {
     ClearGDIFont();
 }
 
-void MControlFont::SetTextColor(uint32_t argb) { m_textColor = argb; }
+void MControlFont::SetTextColor(uint32_t argb) {
+    m_textColor = argb;
+}
 
-int MControlFont::SetImage(const std::wstring& name, int count) { return SetImage(name.c_str(), count); }
+int MControlFont::SetImage(const std::wstring& name, int count) {
+    return SetImage(name.c_str(), count);
+}
 
 int MControlFont::SetImage(const wchar_t* name, int count) {
-    if (!m_manager || !name)
-        return 0;
+    if (!m_manager || !name) return 0;
     ImgResInfo* info = m_manager->AddImgResInfo(name, count);
-    if (!info)
-        return 0;
+    if (!info) return 0;
     m_imagePath = name;
     m_imageCount = count > 0 ? count : 1;
     m_image = info->image;
     m_frameWidth = info->frame_width;
     m_frameHeight = info->height;
-    if (m_visible)
-        UpdateControl(1, 0);
+    if (m_visible) UpdateControl(1, 0);
     return 1;
 }
 
 void MControlFont::SetTitle(const wchar_t* title) {
     ClearGDIFont();
     SetControlTitle(title);
-    if (m_visible)
-        UpdateControl(1, 0);
+    if (m_visible) UpdateControl(1, 0);
 }
 
-void MControlFont::SetAlignment(unsigned h) { SetAlignment(h, m_vAlign); }
+void MControlFont::SetAlignment(unsigned h) {
+    SetAlignment(h, m_vAlign);
+}
 
-void MControlFont::SetVAlignment(unsigned v) { SetAlignment(m_hAlign, v); }
+void MControlFont::SetVAlignment(unsigned v) {
+    SetAlignment(m_hAlign, v);
+}
 
 void MControlFont::SetAlignment(unsigned h, unsigned v) {
-    if (h == m_hAlign && v == m_vAlign)
-        return;
+    if (h == m_hAlign && v == m_vAlign) return;
     m_hAlign = h;
     m_vAlign = v;
-    if (m_visible)
-        UpdateControl(1, 0);
+    if (m_visible) UpdateControl(1, 0);
 }
 
 void MControlFont::SetFont(const wchar_t* name, int size, int style) {
-    if (name && *name)
-        m_fontName = name;
-    if (size > 0)
-        m_fontSize = size;
+    if (name && *name) m_fontName = name;
+    if (size > 0) m_fontSize = size;
     m_fontStyle = style;
     ClearGDIFont();
 }
@@ -81,8 +81,7 @@ TextFont MControlFont::GetGDIFont() {
 }
 
 bool MControlFont::DrawImageFrameIndex(cairo_t* cr, CRect dst, int index) {
-    if (!m_image || m_frameWidth <= 0)
-        return false;
+    if (!m_image || m_frameWidth <= 0) return false;
     int frames = m_frameWidth > 0 ? cairo_image_surface_get_width(m_image) / m_frameWidth : 1;
     index = std::clamp(index, 0, std::max(frames, 1) - 1);
     MRender::DrawImage(cr, m_image, dst, index * m_frameWidth, 0, m_frameWidth, m_frameHeight);

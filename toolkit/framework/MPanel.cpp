@@ -5,8 +5,8 @@
 #include "TavikUI/CScrollVertical.h"
 #include "TavikUI/ControlFactory.h"
 #include "TavikUI/ControlNotify.h"
-#include "TavikUI/PainterState.h"
 #include "TavikUI/PaintManager.h"
+#include "TavikUI/PainterState.h"
 
 #include <algorithm>
 
@@ -24,12 +24,11 @@ MPanel::MPanel(MObject* parent, unsigned id, CRect rect, int visible)
     LayoutScrollBars();
 }
 
-MControl* MPanel::CreateControl(unsigned kind, MObject* parent, const wchar_t* class_name, unsigned id, CRect rect,
-                                const wchar_t* title, int visible, int enabled) {
-    auto control = ControlFactory::Create(CreateLevel::Panel, parent ? parent : this, class_name, id, rect, title,
-                                          visible, enabled);
-    if (!control)
-        return nullptr;
+MControl* MPanel::CreateControl(unsigned kind, MObject* parent, const wchar_t* class_name, unsigned id,
+                                CRect rect, const wchar_t* title, int visible, int enabled) {
+    auto control = ControlFactory::Create(CreateLevel::Panel, parent ? parent : this, class_name, id, rect,
+                                          title, visible, enabled);
+    if (!control) return nullptr;
     MControl* raw = control.get();
     // A panel that is not attached yet hands its manager over in InitControl.
     if (m_attached && m_manager) {
@@ -45,8 +44,8 @@ MControl* MPanel::CreateControl(const wchar_t* class_name, unsigned id, CRect re
     return CreateControl(1, this, class_name, id, rect, title, visible, enabled);
 }
 
-MControl* MPanel::CreateArea(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title, int visible,
-                             int enabled) {
+MControl* MPanel::CreateArea(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title,
+                             int visible, int enabled) {
     return CreateControl(0, this, class_name, id, rect, title, visible, enabled);
 }
 
@@ -64,8 +63,7 @@ long MPanel::OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam)
 }
 
 long MPanel::OnControlUpdate(CRect rect, int dirty, MControl* control) {
-    if (dirty && control)
-        control->SetUpdate(0, 0);
+    if (dirty && control) control->SetUpdate(0, 0);
     if (control && control != m_vscroll && control != m_hscroll) {
         CPoint off = GetScrollOffset();
         rect.OffsetRect(-off.x, -off.y);
@@ -85,8 +83,7 @@ long MPanel::OnControlUpdate(CRect rect, int dirty, MControl* control) {
     }
     // The request stays inside the panel; the panel's own picture is not invalidated by a child's change.
     CRect clipped = rect.Intersect(m_rect);
-    if (!clipped.IsRectEmpty() && m_parent)
-        m_parent->OnControlUpdate(clipped, 0, this);
+    if (!clipped.IsRectEmpty() && m_parent) m_parent->OnControlUpdate(clipped, 0, this);
     return 0;
 }
 
@@ -103,15 +100,13 @@ void MPanel::InitControl(PaintManager* manager) {
 }
 
 int MPanel::DrawSubControls(cairo_t* cr, CRect paint_rect) {
-    if (!m_enableScroll || !IsOverflowing())
-        return MControl::DrawSubControls(cr, paint_rect);
+    if (!m_enableScroll || !IsOverflowing()) return MControl::DrawSubControls(cr, paint_rect);
     return 0;
 }
 
 void MPanel::DrawScrolledChildren(cairo_t* cr, CRect paint_rect) {
     CRect visible = paint_rect.Intersect(m_rect);
-    if (visible.IsRectEmpty())
-        return;
+    if (visible.IsRectEmpty()) return;
     CPoint off = GetScrollOffset();
     {
         PainterState state(cr);
@@ -122,13 +117,11 @@ void MPanel::DrawScrolledChildren(cairo_t* cr, CRect paint_rect) {
         shifted.OffsetRect(off.x, off.y);
         for (size_t i = 0; i < m_children.size(); ++i) {
             MControl* c = m_children[i].get();
-            if (c != m_vscroll && c != m_hscroll && c->IsVisible())
-                c->Draw(cr, shifted);
+            if (c != m_vscroll && c != m_hscroll && c->IsVisible()) c->Draw(cr, shifted);
         }
     }
     for (MScroll* bar : {m_vscroll, m_hscroll})
-        if (bar->IsVisible())
-            bar->Draw(cr, paint_rect);
+        if (bar->IsVisible()) bar->Draw(cr, paint_rect);
 }
 
 void MPanel::SetUpdate(int valid, unsigned long colour) {
@@ -138,23 +131,25 @@ void MPanel::SetUpdate(int valid, unsigned long colour) {
             c->SetUpdate(valid, colour);
 }
 
-int MPanel::SetControlFocus(int focus) { return MControl::SetControlFocus(focus); }
+int MPanel::SetControlFocus(int focus) {
+    return MControl::SetControlFocus(focus);
+}
 
 int MPanel::OnMousePointChange(CPoint& pt) {
-    if (!m_enableScroll || !IsOverflowing())
-        return 0;
+    if (!m_enableScroll || !IsOverflowing()) return 0;
     CPoint off = GetScrollOffset();
     pt.x += off.x;
     pt.y += off.y;
     return 1;
 }
 
-int MPanel::OnCheckMouseResponse(unsigned, CPoint pt) { return m_visible && m_rect.PtInRect(pt) ? 1 : 0; }
+int MPanel::OnCheckMouseResponse(unsigned, CPoint pt) {
+    return m_visible && m_rect.PtInRect(pt) ? 1 : 0;
+}
 
 long MPanel::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
     for (size_t i = 0; i < m_children.size(); ++i)
-        if (m_children[i]->OnWindowMessage(msg, wparam, lparam))
-            return 1;
+        if (m_children[i]->OnWindowMessage(msg, wparam, lparam)) return 1;
     return 0;
 }
 
@@ -179,15 +174,15 @@ void MPanel::SetControlEnabled(int enabled) {
         c->SetControlEnabled(enabled);
 }
 
-int MPanel::OnControlTimer() { return 0; }
+int MPanel::OnControlTimer() {
+    return 0;
+}
 
 int MPanel::OnControlScroll(int, unsigned direction, CPoint) {
-    if (!m_enableScroll || m_virtualHeight < m_rect.Height())
-        return 0;
+    if (!m_enableScroll || m_virtualHeight < m_rect.Height()) return 0;
     int step = m_vscroll->GetLineStep();
     int pos = m_vscroll->GetPos() + (direction == 1 ? step : -step);
-    if (m_vscroll->SetPos(std::clamp(pos, 0, m_vscroll->GetRange())))
-        UpdateControl(0, 0);
+    if (m_vscroll->SetPos(std::clamp(pos, 0, m_vscroll->GetRange()))) UpdateControl(0, 0);
     return 1;
 }
 
@@ -196,16 +191,14 @@ int MPanel::OnControlKeyDown(unsigned key, unsigned repeat, unsigned modifiers) 
 }
 
 void MPanel::SetVirtualHeight(int height) {
-    if (height == m_virtualHeight)
-        return;
+    if (height == m_virtualHeight) return;
     m_virtualHeight = std::max(0, height);
     LayoutScrollBars();
     UpdateControl(0, 0);
 }
 
 void MPanel::SetVirtualWidth(int width) {
-    if (width == m_virtualWidth)
-        return;
+    if (width == m_virtualWidth) return;
     m_virtualWidth = std::max(0, width);
     LayoutScrollBars();
     UpdateControl(0, 0);
@@ -225,13 +218,13 @@ CPoint MPanel::GetScrollOffset() const {
 }
 
 void MPanel::LayoutScrollBars() {
-    if (!m_vscroll || !m_hscroll)
-        return;
+    if (!m_vscroll || !m_hscroll) return;
     const bool v = m_virtualHeight > m_rect.Height();
     const bool h = m_virtualWidth > m_rect.Width();
     const int t = kScrollThickness;
     m_vscroll->SetControlRect(CRect(m_rect.right - t, m_rect.top, m_rect.right, m_rect.bottom - (h ? t : 0)));
-    m_hscroll->SetControlRect(CRect(m_rect.left, m_rect.bottom - t, m_rect.right - (v ? t : 0), m_rect.bottom));
+    m_hscroll->SetControlRect(
+        CRect(m_rect.left, m_rect.bottom - t, m_rect.right - (v ? t : 0), m_rect.bottom));
     m_vscroll->SetControlVisible(v);
     m_hscroll->SetControlVisible(h);
     m_vscroll->SetViewSize(m_rect.Height());

@@ -8,8 +8,7 @@ namespace TavikUI {
 MPopupWnd::MPopupWnd(MObject* owner) : m_pm(this), m_ownerObject(owner) {}
 
 MPopupWnd::~MPopupWnd() {
-    if (m_hwnd)
-        DestroyWindow();
+    if (m_hwnd) DestroyWindow();
 }
 
 int MPopupWnd::Create(WindowHandle owner, CRect screen_rect) {
@@ -40,11 +39,12 @@ long MPopupWnd::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
         Manager::SetActivePopup(wparam ? this : nullptr);
     else if (msg == WM_NCACTIVATE && !wparam)
         CloseWindow();
-    if (long r = m_pm.OnWindowMessage(msg, wparam, lparam))
-        return r;
+    if (long r = m_pm.OnWindowMessage(msg, wparam, lparam)) return r;
     return MWindow::OnWindowMessage(msg, wparam, lparam);
 }
 
-void MPopupWnd::OnDestroyMessage(WindowHandle) { m_pm.DestroyData(); }
+void MPopupWnd::OnDestroyMessage(WindowHandle) {
+    m_pm.DestroyData();
+}
 
 } // namespace TavikUI

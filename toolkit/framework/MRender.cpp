@@ -42,9 +42,11 @@ struct TextEngine {
         g_object_unref(context);
     }
 
-    PangoLayout* Prepare(const std::wstring& text, const TextFont& font, int width, bool wrap, bool ellipsis) {
+    PangoLayout* Prepare(const std::wstring& text, const TextFont& font, int width, bool wrap,
+                         bool ellipsis) {
         // Controls draw the same text once per state frame; the shaped layout is kept for repeats.
-        if (text == lastText && font == lastFont && width == lastWidth && wrap == lastWrap && ellipsis == lastEllipsis) {
+        if (text == lastText && font == lastFont && width == lastWidth && wrap == lastWrap &&
+            ellipsis == lastEllipsis) {
             pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
             return layout;
         }
@@ -72,14 +74,15 @@ struct TextEngine {
 
     PangoFontDescription* Describe(const TextFont& font) {
         auto key = std::make_pair(font.family, font.size * 16 + (font.style & 3));
-        if (auto it = fonts.find(key); it != fonts.end())
-            return it->second;
+        if (auto it = fonts.find(key); it != fonts.end()) return it->second;
         PangoFontDescription* desc = pango_font_description_new();
         std::string family = MRender::ToUtf8(font.family.empty() ? L"Sans" : font.family);
         pango_font_description_set_family(desc, family.c_str());
         pango_font_description_set_absolute_size(desc, std::max(font.size, 1) * PANGO_SCALE);
-        pango_font_description_set_weight(desc, (font.style & FontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(desc, (font.style & FontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_weight(desc, (font.style & FontStyleBold) ? PANGO_WEIGHT_BOLD
+                                                                             : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(desc, (font.style & FontStyleItalic) ? PANGO_STYLE_ITALIC
+                                                                              : PANGO_STYLE_NORMAL);
         fonts.emplace(key, desc);
         return desc;
     }
@@ -136,8 +139,7 @@ cairo_surface_t* SurfaceFromPixels(const std::vector<uint32_t>& px, int w, int h
 }
 
 bool EndsWithGif(const std::wstring& path) {
-    if (path.size() < 4)
-        return false;
+    if (path.size() < 4) return false;
     std::wstring ext = path.substr(path.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(), ::towlower);
     return ext == L".gif";
@@ -150,8 +152,7 @@ std::string MRender::ToUtf8(const std::wstring& text) {
     out.reserve(text.size());
     for (wchar_t wc : text) {
         auto c = static_cast<uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -205,8 +206,7 @@ std::wstring MRender::FromUtf8(const std::string& text) {
 cairo_surface_t* MRender::LoadImageFromFile(const std::wstring& path) {
     if (EndsWithGif(path)) {
         std::vector<GifFrame> frames = LoadGifFrames(path);
-        if (frames.empty())
-            return nullptr;
+        if (frames.empty()) return nullptr;
         for (size_t i = 1; i < frames.size(); ++i)
             cairo_surface_destroy(frames[i].image);
         return frames[0].image;
@@ -225,8 +225,7 @@ std::vector<GifFrame> MRender::LoadGifFrames(const std::wstring& path) {
     int error = 0;
     std::string file = ToUtf8(path);
     GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
-    if (!gif)
-        return frames;
+    if (!gif) return frames;
     if (DGifSlurp(gif) != GIF_OK || gif->SWidth <= 0 || gif->SHeight <= 0 || gif->SWidth > 8192 ||
         gif->SHeight > 8192) {
         DGifCloseFile(gif, &error);
@@ -247,17 +246,15 @@ std::vector<GifFrame> MRender::LoadGifFrames(const std::wstring& path) {
             for (int x = 0; x < d.Width; ++x) {
                 int cx = d.Left + x;
                 int cy = d.Top + y;
-                if (cx < 0 || cy < 0 || cx >= w || cy >= h)
-                    continue;
+                if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
                 int index = img.RasterBits[static_cast<size_t>(y) * d.Width + x];
-                if (index == gcb.TransparentColor || index >= map->ColorCount)
-                    continue;
+                if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
                 const GifColorType& c = map->Colors[index];
-                canvas[static_cast<size_t>(cy) * w + cx] = 0xFF000000u | (c.Red << 16) | (c.Green << 8) | c.Blue;
+                canvas[static_cast<size_t>(cy) * w + cx] =
+                    0xFF000000u | (c.Red << 16) | (c.Green << 8) | c.Blue;
             }
         }
-        if (cairo_surface_t* s = SurfaceFromPixels(canvas, w, h))
-            frames.push_back({s, gcb.DelayTime * 10});
+        if (cairo_surface_t* s = SurfaceFromPixels(canvas, w, h)) frames.push_back({s, gcb.DelayTime * 10});
         // Disposal decides what the next frame is drawn over.
         if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
             for (int y = std::max(0, d.Top); y < std::min(h, d.Top + d.Height); ++y)
@@ -272,13 +269,12 @@ std::vector<GifFrame> MRender::LoadGifFrames(const std::wstring& path) {
 }
 
 void MRender::CheckAlphaColor(uint32_t& colour) {
-    if ((colour & 0x00FFFFFF) == 0)
-        colour = (colour & 0xFF000000) | 1;
+    if ((colour & 0x00FFFFFF) == 0) colour = (colour & 0xFF000000) | 1;
 }
 
 void MRender::SetSourceARGB(cairo_t* cr, uint32_t argb) {
-    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
-                          (argb >> 24) / 255.0);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                          (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
 }
 
 void MRender::SetSourceCOLORREF(cairo_t* cr, uint32_t colorref, int alpha) {
@@ -293,8 +289,7 @@ uint32_t MRender::ARGBFromCOLORREF(uint32_t colorref, int alpha) {
 }
 
 void MRender::DrawImage(cairo_t* cr, cairo_surface_t* image, CRect dst, int sx, int sy, int sw, int sh) {
-    if (!image || sw <= 0 || sh <= 0 || dst.IsRectEmpty())
-        return;
+    if (!image || sw <= 0 || sh <= 0 || dst.IsRectEmpty()) return;
     PainterState state(cr);
     cairo_rectangle(cr, dst.left, dst.top, dst.Width(), dst.Height());
     if (dst.Width() == sw && dst.Height() == sh) {
@@ -321,10 +316,9 @@ void MRender::DrawImageFrame(cairo_t* cr, cairo_surface_t* image, CRect dst, int
     DrawImageFrameMID(cr, image, dst, sx, sy, sw, sh, corner, corner, corner, corner);
 }
 
-void MRender::DrawImageFrameMID(cairo_t* cr, cairo_surface_t* image, CRect dst, int sx, int sy, int sw, int sh,
-                                int left, int top, int right, int bottom) {
-    if (!image || sw <= 0 || sh <= 0 || dst.IsRectEmpty())
-        return;
+void MRender::DrawImageFrameMID(cairo_t* cr, cairo_surface_t* image, CRect dst, int sx, int sy, int sw,
+                                int sh, int left, int top, int right, int bottom) {
+    if (!image || sw <= 0 || sh <= 0 || dst.IsRectEmpty()) return;
     left = std::clamp(left, 0, sw / 2);
     right = std::clamp(right, 0, sw - left);
     top = std::clamp(top, 0, sh / 2);
@@ -341,20 +335,17 @@ void MRender::DrawImageFrameMID(cairo_t* cr, cairo_surface_t* image, CRect dst, 
             CRect d(dstx[col], dsty[row], dstx[col + 1], dsty[row + 1]);
             int w = srcx[col + 1] - srcx[col];
             int h = srcy[row + 1] - srcy[row];
-            if (!d.IsRectEmpty() && w > 0 && h > 0)
-                DrawImage(cr, image, d, srcx[col], srcy[row], w, h);
+            if (!d.IsRectEmpty() && w > 0 && h > 0) DrawImage(cr, image, d, srcx[col], srcy[row], w, h);
         }
     }
 }
 
-void MRender::DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, int divisor, uint32_t pen,
-                                float pen_width, bool fill, uint32_t fill_colour) {
-    if (divisor <= 0 || w <= 0 || h <= 0)
-        return;
+void MRender::DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, int divisor,
+                                uint32_t pen, float pen_width, bool fill, uint32_t fill_colour) {
+    if (divisor <= 0 || w <= 0 || h <= 0) return;
     double ew = w / divisor;
     double eh = h / divisor;
-    if (std::abs(ew / 2 - eh / 2) > 10)
-        ew = eh = std::min(ew, eh);
+    if (std::abs(ew / 2 - eh / 2) > 10) ew = eh = std::min(ew, eh);
     PainterState state(cr);
     RoundedPath(cr, x, y, w, h, ew / 2, eh / 2);
     if (fill) {
@@ -366,9 +357,9 @@ void MRender::DrawRoundRectange(cairo_t* cr, double x, double y, double w, doubl
     cairo_stroke(cr);
 }
 
-void MRender::DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, int radius, uint32_t colour) {
-    if (w <= 0 || h <= 0)
-        return;
+void MRender::DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, int radius,
+                                uint32_t colour) {
+    if (w <= 0 || h <= 0) return;
     PainterState state(cr);
     RoundedPath(cr, x, y, w, h, radius, radius);
     SetSourceARGB(cr, colour);
@@ -378,8 +369,7 @@ void MRender::DrawRoundRectange(cairo_t* cr, double x, double y, double w, doubl
 int MRender::TransitionAlpha(int start, int end, int i, int n) {
     int hi = 255 - std::min(start, end) * 255 / 100;
     int lo = (100 - std::max(start, end)) * 255 / 100;
-    if (n <= 0)
-        return hi & 0xFF;
+    if (n <= 0) return hi & 0xFF;
     int a = start < end ? hi - i * (hi - lo) / n : lo + i * (hi - lo) / n;
     return a & 0xFF;
 }
@@ -417,8 +407,7 @@ void MRender::DrawHorizontalTransition(cairo_t* cr, CRect rect, uint32_t colorre
 }
 
 void MRender::DrawRightBottomTransition(cairo_t* cr, CRect rect, uint32_t argb, int width) {
-    if (width <= 0 || rect.IsRectEmpty())
-        return;
+    if (width <= 0 || rect.IsRectEmpty()) return;
     PainterState state(cr);
     double r = ((argb >> 16) & 0xFF) / 255.0, g = ((argb >> 8) & 0xFF) / 255.0, b = (argb & 0xFF) / 255.0;
     double a = (argb >> 24) / 255.0;
@@ -443,8 +432,7 @@ cairo_surface_t* MRender::CreateARGB32Bitmap(int width, int height) {
 }
 
 void MRender::BitBlt(cairo_t* dst, int x, int y, int w, int h, cairo_surface_t* src, int sx, int sy) {
-    if (!src || w <= 0 || h <= 0)
-        return;
+    if (!src || w <= 0 || h <= 0) return;
     PainterState state(dst);
     cairo_set_operator(dst, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(dst, src, x - sx, y - sy);
@@ -453,8 +441,7 @@ void MRender::BitBlt(cairo_t* dst, int x, int y, int w, int h, cairo_surface_t* 
 }
 
 void MRender::AlphaBlend(cairo_t* dst, int x, int y, int w, int h, cairo_surface_t* src, int sx, int sy) {
-    if (!src || w <= 0 || h <= 0)
-        return;
+    if (!src || w <= 0 || h <= 0) return;
     PainterState state(dst);
     cairo_set_source_surface(dst, src, x - sx, y - sy);
     cairo_rectangle(dst, x, y, w, h);
@@ -466,8 +453,7 @@ void MRender::FillSolidRect(cairo_t* cr, CRect rect, uint32_t colorref) {
 }
 
 void MRender::DrawColor(cairo_t* cr, CRect rect, uint32_t argb) {
-    if ((argb >> 24) == 0 || rect.IsRectEmpty())
-        return;
+    if ((argb >> 24) == 0 || rect.IsRectEmpty()) return;
     PainterState state(cr);
     SetSourceARGB(cr, argb);
     cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
@@ -475,8 +461,7 @@ void MRender::DrawColor(cairo_t* cr, CRect rect, uint32_t argb) {
 }
 
 void MRender::DrawGradient(cairo_t* cr, CRect rect, uint32_t from, uint32_t to, bool vertical, int) {
-    if (rect.IsRectEmpty())
-        return;
+    if (rect.IsRectEmpty()) return;
     PainterState state(cr);
     cairo_pattern_t* p = vertical ? cairo_pattern_create_linear(0, rect.top, 0, rect.bottom)
                                   : cairo_pattern_create_linear(rect.left, 0, rect.right, 0);
@@ -493,12 +478,11 @@ void MRender::DrawGradient(cairo_t* cr, CRect rect, uint32_t from, uint32_t to, 
     cairo_pattern_destroy(p);
 }
 
-void MRender::DrawTextW(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t colorref, const TextFont& font,
-                        unsigned format) {
+void MRender::DrawTextW(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t colorref,
+                        const TextFont& font, unsigned format) {
     unsigned h = (format & DT_RIGHT) ? 2 : (format & DT_CENTER) ? 1 : 0;
     unsigned v = (format & DT_VCENTER) ? 4 : (format & DT_BOTTOM) ? 8 : 0;
-    if (text.empty() || rect.IsRectEmpty())
-        return;
+    if (text.empty() || rect.IsRectEmpty()) return;
     bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
     PangoLayout* layout = Engine().Prepare(text, font, rect.Width(), wrap, (format & DT_END_ELLIPSIS) != 0);
     PangoRectangle logical;
@@ -512,13 +496,12 @@ void MRender::DrawTextW(cairo_t* cr, CRect rect, const std::wstring& text, uint3
     pango_cairo_show_layout(cr, layout);
 }
 
-void MRender::DrawString(cairo_t* cr, const std::wstring& text, CRect rect, const TextFont& font, uint32_t argb,
-                         unsigned h_align, unsigned v_align, bool wrap) {
-    if (text.empty() || rect.IsRectEmpty() || (argb >> 24) == 0)
-        return;
+void MRender::DrawString(cairo_t* cr, const std::wstring& text, CRect rect, const TextFont& font,
+                         uint32_t argb, unsigned h_align, unsigned v_align, bool wrap) {
+    if (text.empty() || rect.IsRectEmpty() || (argb >> 24) == 0) return;
     PangoLayout* layout = Engine().Prepare(text, font, rect.Width(), wrap, false);
     if (wrap)
-        pango_layout_set_alignment(layout, h_align == 1 ? PANGO_ALIGN_CENTER
+        pango_layout_set_alignment(layout, h_align == 1   ? PANGO_ALIGN_CENTER
                                            : h_align == 2 ? PANGO_ALIGN_RIGHT
                                                           : PANGO_ALIGN_LEFT);
     PangoRectangle logical;
@@ -534,8 +517,7 @@ void MRender::DrawString(cairo_t* cr, const std::wstring& text, CRect rect, cons
 }
 
 CSize MRender::GetTextBounds(const std::wstring& text, const TextFont& font, int max_width) {
-    if (text.empty())
-        return {};
+    if (text.empty()) return {};
     PangoLayout* layout = Engine().Prepare(text, font, max_width, max_width > 0, false);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
@@ -543,14 +525,17 @@ CSize MRender::GetTextBounds(const std::wstring& text, const TextFont& font, int
 }
 
 CPoint MRender::GetOriginPoint(CRect outer, CSize inner, unsigned h_align, unsigned v_align) {
-    int x = h_align == 1 ? outer.left + (outer.Width() - inner.cx) / 2 : h_align == 2 ? outer.right - inner.cx : outer.left;
-    int y = v_align == 4 ? outer.top + (outer.Height() - inner.cy) / 2 : v_align == 8 ? outer.bottom - inner.cy : outer.top;
+    int x = h_align == 1   ? outer.left + (outer.Width() - inner.cx) / 2
+            : h_align == 2 ? outer.right - inner.cx
+                           : outer.left;
+    int y = v_align == 4   ? outer.top + (outer.Height() - inner.cy) / 2
+            : v_align == 8 ? outer.bottom - inner.cy
+                           : outer.top;
     return {x, y};
 }
 
 int MRender::SaveBitmapToFile(cairo_surface_t* surface, const std::wstring& path) {
-    if (!surface)
-        return 0;
+    if (!surface) return 0;
     std::string file = ToUtf8(path);
     return cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS ? 1 : 0;
 }

@@ -58,8 +58,7 @@ void Push(MSG msg) {
 
 bool Pop(MSG& msg) {
     std::lock_guard<std::mutex> lock(State().mutex);
-    if (State().queue.empty())
-        return false;
+    if (State().queue.empty()) return false;
     msg = std::move(State().queue.front());
     State().queue.pop_front();
     return true;
@@ -69,8 +68,7 @@ bool Pop(MSG& msg) {
 int FireDueTimers(Clock::time_point now) {
     int fired = 0;
     for (auto& t : State().timers) {
-        if (t.due > now)
-            continue;
+        if (t.due > now) continue;
         t.due = now + std::chrono::milliseconds(t.period);
         MSG msg;
         if (t.fn) {
@@ -93,35 +91,32 @@ bool IsInputMessage(unsigned msg) {
 }
 
 bool IsButtonDown(unsigned msg) {
-    return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
-           msg == WM_RBUTTONDBLCLK;
+    return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN ||
+           msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK;
 }
 
 } // namespace
 
 void Manager::SetFont(const std::wstring& name, int size) {
     s_fontName = name;
-    if (size > 0)
-        s_fontWidth = size;
+    if (size > 0) s_fontWidth = size;
 }
 
 std::wstring Manager::GetModuleFolder() {
-    if (!s_moduleFolder.empty())
-        return s_moduleFolder;
+    if (!s_moduleFolder.empty()) return s_moduleFolder;
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return L"./";
+    if (ec) return L"./";
     return exe.parent_path().wstring() + L"/";
 }
 
-std::wstring Manager::GetSkinFolder() { return GetModuleFolder() + L"skins/" + GetTheme(); }
+std::wstring Manager::GetSkinFolder() {
+    return GetModuleFolder() + L"skins/" + GetTheme();
+}
 
 bool Manager::InitGdiplus(std::unique_ptr<Backend> backend) {
-    if (!backend)
-        backend = CreateSdlBackend();
-    if (!backend)
-        return false;
+    if (!backend) backend = CreateSdlBackend();
+    if (!backend) return false;
     delete s_backend;
     s_backend = backend.release();
     return true;
@@ -146,8 +141,7 @@ void Manager::PostMessage(WindowHandle hwnd, unsigned msg, unsigned wparam, long
     m.wParam = wparam;
     m.lParam = lparam;
     Push(std::move(m));
-    if (s_backend)
-        s_backend->Wake();
+    if (s_backend) s_backend->Wake();
 }
 
 void Manager::PostTask(std::function<void()> task) {
@@ -155,26 +149,24 @@ void Manager::PostTask(std::function<void()> task) {
     m.message = UM_RUN_TASK;
     m.task = std::move(task);
     Push(std::move(m));
-    if (s_backend)
-        s_backend->Wake();
+    if (s_backend) s_backend->Wake();
 }
 
-void Manager::PostQuitMessage(int code) { PostMessage(0, WM_QUIT, static_cast<unsigned>(code), 0); }
+void Manager::PostQuitMessage(int code) {
+    PostMessage(0, WM_QUIT, static_cast<unsigned>(code), 0);
+}
 
 bool Manager::GetMessage(MSG& msg) {
     const MessageSink sink = [](const MSG& m) { Push(m); };
     for (;;) {
-        if (Pop(msg))
-            return msg.message != WM_QUIT;
+        if (Pop(msg)) return msg.message != WM_QUIT;
         auto now = Clock::now();
-        if (FireDueTimers(now) > 0)
-            continue;
+        if (FireDueTimers(now) > 0) continue;
         auto deadline = Clock::time_point::max();
         for (auto& t : State().timers)
             deadline = std::min(deadline, t.due);
         for (MWindow* w : State().windows) {
-            if (!w->HasUpdateRegion())
-                continue;
+            if (!w->HasUpdateRegion()) continue;
             if (w->GetNextPaintTime() <= now) {
                 msg = MSG{};
                 msg.hwnd = w->GetSafeHwnd();
@@ -188,16 +180,14 @@ bool Manager::GetMessage(MSG& msg) {
             auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
             timeout = static_cast<int>(std::max<long long>(0, ms));
         }
-        if (!s_backend)
-            return false;
+        if (!s_backend) return false;
         s_backend->WaitEvents(timeout, sink);
     }
 }
 
 long Manager::DispatchMessage(const MSG& msg) {
     if (msg.message == UM_RUN_TASK) {
-        if (msg.task)
-            msg.task();
+        if (msg.task) msg.task();
         return 0;
     }
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
@@ -211,10 +201,8 @@ long Manager::DispatchMessage(const MSG& msg) {
         popup->HandleMessage(WM_NCACTIVATE, 0, 0);
     }
     MWindow* wnd = FindWnd(msg.hwnd);
-    if (!wnd)
-        return 0;
-    if (IsInputMessage(msg.message) && !wnd->IsWindowEnabled())
-        return 0;
+    if (!wnd) return 0;
+    if (IsInputMessage(msg.message) && !wnd->IsWindowEnabled()) return 0;
     return wnd->HandleMessage(msg.message, msg.wParam, msg.lParam);
 }
 
@@ -231,8 +219,7 @@ int Manager::PreTranslateMessage(MSG* msg) {
 int Manager::MessageLoop() {
     MSG msg;
     while (GetMessage(msg)) {
-        if (PreTranslateMessage(&msg))
-            continue;
+        if (PreTranslateMessage(&msg)) continue;
         DispatchMessage(msg);
     }
     return static_cast<int>(msg.wParam);
@@ -241,8 +228,7 @@ int Manager::MessageLoop() {
 void Manager::PumpPending() {
     const MessageSink sink = [](const MSG& m) { Push(m); };
     for (int round = 0; round < 64; ++round) {
-        if (s_backend)
-            s_backend->WaitEvents(0, sink);
+        if (s_backend) s_backend->WaitEvents(0, sink);
         FireDueTimers(Clock::now());
         MSG msg;
         bool any = false;
@@ -253,24 +239,19 @@ void Manager::PumpPending() {
                 return;
             }
             MWindow* target = FindWnd(msg.hwnd);
-            if (!target || !target->PreTranslateMessage(&msg))
-                DispatchMessage(msg);
+            if (!target || !target->PreTranslateMessage(&msg)) DispatchMessage(msg);
         }
         std::vector<MWindow*> dirty;
         for (MWindow* w : State().windows)
-            if (w->HasUpdateRegion())
-                dirty.push_back(w);
+            if (w->HasUpdateRegion()) dirty.push_back(w);
         for (MWindow* w : dirty)
-            if (State().windows.count(w))
-                w->UpdateWindow();
-        if (!any && dirty.empty())
-            return;
+            if (State().windows.count(w)) w->UpdateWindow();
+        if (!any && dirty.empty()) return;
     }
 }
 
 bool Manager::SetTimer(WindowHandle hwnd, unsigned id, unsigned ms) {
-    if (!hwnd || !FindWnd(hwnd))
-        return false;
+    if (!hwnd || !FindWnd(hwnd)) return false;
     auto due = Clock::now() + std::chrono::milliseconds(ms);
     for (auto& t : State().timers) {
         if (!t.fn && t.hwnd == hwnd && t.id == id) {
@@ -287,18 +268,18 @@ bool Manager::KillTimer(WindowHandle hwnd, unsigned id) {
     auto& timers = State().timers;
     auto it = std::find_if(timers.begin(), timers.end(),
                            [&](const LoopTimer& t) { return !t.fn && t.hwnd == hwnd && t.id == id; });
-    if (it == timers.end())
-        return false;
+    if (it == timers.end()) return false;
     timers.erase(it);
     return true;
 }
 
-bool Manager::IsTimerRunning(WindowHandle hwnd, unsigned id) { return GetTimerPeriod(hwnd, id) != 0; }
+bool Manager::IsTimerRunning(WindowHandle hwnd, unsigned id) {
+    return GetTimerPeriod(hwnd, id) != 0;
+}
 
 unsigned Manager::GetTimerPeriod(WindowHandle hwnd, unsigned id) {
     for (auto& t : State().timers)
-        if (!t.fn && t.hwnd == hwnd && t.id == id)
-            return std::max(1u, t.period);
+        if (!t.fn && t.hwnd == hwnd && t.id == id) return std::max(1u, t.period);
     return 0;
 }
 
@@ -310,40 +291,48 @@ unsigned Manager::SetCallbackTimer(unsigned ms, std::function<void()> fn) {
 
 void Manager::KillCallbackTimer(unsigned id) {
     auto& timers = State().timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const LoopTimer& t) { return t.fn && t.id == id; }),
-                 timers.end());
-}
-
-int Manager::CountActiveTimers() { return static_cast<int>(State().timers.size()); }
-
-void Manager::KillWindowTimers(WindowHandle hwnd) {
-    auto& timers = State().timers;
     timers.erase(
-        std::remove_if(timers.begin(), timers.end(), [&](const LoopTimer& t) { return !t.fn && t.hwnd == hwnd; }),
+        std::remove_if(timers.begin(), timers.end(), [&](const LoopTimer& t) { return t.fn && t.id == id; }),
         timers.end());
 }
 
-bool Manager::IsKeyDown(unsigned vk) { return State().keys[vk & 0xFF]; }
+int Manager::CountActiveTimers() {
+    return static_cast<int>(State().timers.size());
+}
 
-void Manager::ResetKeyState() { std::fill(std::begin(State().keys), std::end(State().keys), false); }
+void Manager::KillWindowTimers(WindowHandle hwnd) {
+    auto& timers = State().timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [&](const LoopTimer& t) { return !t.fn && t.hwnd == hwnd; }),
+                 timers.end());
+}
 
-void Manager::AddWnd(MWindow* wnd) { State().windows.insert(wnd); }
+bool Manager::IsKeyDown(unsigned vk) {
+    return State().keys[vk & 0xFF];
+}
+
+void Manager::ResetKeyState() {
+    std::fill(std::begin(State().keys), std::end(State().keys), false);
+}
+
+void Manager::AddWnd(MWindow* wnd) {
+    State().windows.insert(wnd);
+}
 
 void Manager::DeleteWnd(MWindow* wnd) {
     State().windows.erase(wnd);
-    if (s_activePopup == wnd)
-        s_activePopup = nullptr;
+    if (s_activePopup == wnd) s_activePopup = nullptr;
 }
 
 MWindow* Manager::FindWnd(WindowHandle hwnd) {
-    if (!hwnd)
-        return nullptr;
+    if (!hwnd) return nullptr;
     for (MWindow* w : State().windows)
-        if (w->GetSafeHwnd() == hwnd)
-            return w;
+        if (w->GetSafeHwnd() == hwnd) return w;
     return nullptr;
 }
 
-const std::set<MWindow*>& Manager::GetWindows() { return State().windows; }
+const std::set<MWindow*>& Manager::GetWindows() {
+    return State().windows;
+}
 
 } // namespace TavikUI

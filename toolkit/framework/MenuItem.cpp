@@ -13,8 +13,7 @@ MenuItem::MenuItem(MObject* parent, unsigned id, CRect rect, const wchar_t* titl
     : MControlFont(parent, id, rect, title, visible, enabled, 1) {
     m_vAlign = 4;
     m_imageCount = 3;
-    if (!enabled)
-        m_state = 3;
+    if (!enabled) m_state = 3;
 }
 
 void MenuItem::RenderFrames(cairo_t*) {
@@ -49,7 +48,8 @@ void MenuItem::RenderFrames(cairo_t*) {
         const bool hovered = f == 1 || f == 5;
         const bool filled = hovered || (!m_checkable && f == 2);
         if (filled)
-            MRender::DrawColor(c, CRect(f * w + m_frameInset, 0, (f + 1) * w - m_frameInset, h), m_selectColor);
+            MRender::DrawColor(c, CRect(f * w + m_frameInset, 0, (f + 1) * w - m_frameInset, h),
+                               m_selectColor);
         if (m_image && m_frameWidth > 0) {
             int icon = f < GetImageCount() ? f : 0;
             CRect column(f * w, 0, f * w + m_indent, h);
@@ -64,25 +64,21 @@ void MenuItem::RenderFrames(cairo_t*) {
 }
 
 void MenuItem::DrawControl(cairo_t* cr, CRect) {
-    if (m_rect.IsRectEmpty())
-        return;
-    if (!m_cacheValid || !m_memDC.surface || m_memDC.cx != m_rect.Width() * FrameCount())
-        RenderFrames(cr);
+    if (m_rect.IsRectEmpty()) return;
+    if (!m_cacheValid || !m_memDC.surface || m_memDC.cx != m_rect.Width() * FrameCount()) RenderFrames(cr);
     int frame = m_separator ? 0 : std::clamp(m_state == 6 ? 5 : m_state, 0, FrameCount() - 1);
     MRender::BitBlt(cr, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), m_memDC.surface,
                     frame * m_rect.Width(), 0);
 }
 
 void MenuItem::SetState(int state) {
-    if (state == m_state)
-        return;
+    if (state == m_state) return;
     m_state = state;
     UpdateControl(0, 0);
 }
 
 int MenuItem::OnControlMouseMove(unsigned, CPoint pt) {
-    if (!m_enabled || m_pressed || m_separator)
-        return 0;
+    if (!m_enabled || m_pressed || m_separator) return 0;
     bool inside = PtInRect(pt) != 0;
     if (m_check)
         SetState(inside ? 6 : 2);
@@ -92,8 +88,7 @@ int MenuItem::OnControlMouseMove(unsigned, CPoint pt) {
 }
 
 int MenuItem::OnControlLButtonDown(unsigned, CPoint) {
-    if (!m_enabled || m_separator)
-        return 0;
+    if (!m_enabled || m_separator) return 0;
     m_pressed = 1;
     if (m_checkable) {
         SendMessageW(NOTIFY_CHECK, static_cast<unsigned>(m_check), 1);
@@ -104,26 +99,22 @@ int MenuItem::OnControlLButtonDown(unsigned, CPoint) {
 }
 
 int MenuItem::OnControlLButtonUp(unsigned, CPoint pt) {
-    if (!m_pressed)
-        return 0;
+    if (!m_pressed) return 0;
     m_pressed = 0;
     const bool inside = PtInRect(pt) != 0;
     if (m_checkable) {
-        if (inside)
-            SetCheck(m_group.empty() ? !m_check : 1);
+        if (inside) SetCheck(m_group.empty() ? !m_check : 1);
         return 1;
     }
     SetState(inside ? 1 : 0);
     // Last: the owner may close the menu on this notification.
-    if (inside)
-        SendMessageW(NOTIFY_CLICK, 0, 0);
+    if (inside) SendMessageW(NOTIFY_CLICK, 0, 0);
     return 1;
 }
 
 void MenuItem::SetCheck(int check) {
     check = check ? 1 : 0;
-    if (!m_checkable || !m_enabled || check == m_check)
-        return;
+    if (!m_checkable || !m_enabled || check == m_check) return;
     m_check = check;
     m_state = check ? 2 : 0;
     UpdateControl(0, 0);

@@ -10,20 +10,19 @@
 namespace TavikUI {
 
 MenuWnd::MenuWnd(MObject* owner)
-    : m_pm(this), m_ownerObject(owner), m_fontName(Manager::GetFontName()), m_fontSize(Manager::GetFontWidth()) {}
+    : m_pm(this), m_ownerObject(owner), m_fontName(Manager::GetFontName()),
+      m_fontSize(Manager::GetFontWidth()) {}
 
 MenuWnd::~MenuWnd() {
-    if (m_hwnd)
-        DestroyWindow();
+    if (m_hwnd) DestroyWindow();
 }
 
-int MenuWnd::Create(WindowHandle owner, CPoint origin, unsigned notify_message, const std::wstring& background,
-                    int corner, int width, enumBackMode mode) {
+int MenuWnd::Create(WindowHandle owner, CPoint origin, unsigned notify_message,
+                    const std::wstring& background, int corner, int width, enumBackMode mode) {
     m_ownerWnd = owner;
     m_notifyMessage = notify_message;
     m_width = std::max(width, 1);
-    if (!background.empty())
-        m_pm.LoadBKImage(background);
+    if (!background.empty()) m_pm.LoadBKImage(background);
     m_pm.SetBackMode(mode, corner);
     CRect rect(origin.x, origin.y, origin.x + m_width, origin.y + m_width);
     return MWindow::Create(owner, L"Menu Window", 0x80B, WS_EX_TOOLWINDOW, rect) ? 1 : 0;
@@ -36,18 +35,18 @@ int MenuWnd::OnInitDialog() {
     return 1;
 }
 
-void MenuWnd::InitUI(CRect) { SetMenuPoint(); }
+void MenuWnd::InitUI(CRect) {
+    SetMenuPoint();
+}
 
-int MenuWnd::AddMenu(const std::wstring& text, unsigned id, const std::wstring& image, int checkable, int check) {
+int MenuWnd::AddMenu(const std::wstring& text, unsigned id, const std::wstring& image, int checkable,
+                     int check) {
     CSize size = MRender::GetTextBounds(text, TextFont{m_fontName, m_fontSize, FontStyleRegular});
-    if (size.cx + m_indent + 4 > m_width)
-        m_width = size.cx + m_indent + 4;
+    if (size.cx + m_indent + 4 > m_width) m_width = size.cx + m_indent + 4;
     auto* item = static_cast<MenuItem*>(m_pm.CreateControl(L"MenuItem", id, CRect(), text.c_str(), 1, 1));
-    if (!item)
-        return -1;
+    if (!item) return -1;
     item->SetFont(m_fontName.c_str(), m_fontSize, FontStyleRegular);
-    if (!image.empty())
-        item->SetImage(image, 4);
+    if (!image.empty()) item->SetImage(image, 4);
     if (checkable) {
         item->SetCheckable(1);
         item->SetCheck(check);
@@ -58,19 +57,18 @@ int MenuWnd::AddMenu(const std::wstring& text, unsigned id, const std::wstring& 
 
 void MenuWnd::AddSeparator(unsigned id, const std::wstring& image) {
     auto* item = static_cast<MenuItem*>(m_pm.CreateControl(L"MenuItem", id, CRect(), L"", 1, 1));
-    if (!item)
-        return;
+    if (!item) return;
     item->SetSeparator(1);
-    if (!image.empty())
-        item->SetImage(image, 1);
+    if (!image.empty()) item->SetImage(image, 1);
     SetMenuPoint();
 }
 
-MenuItem* MenuWnd::GetItem(unsigned id) { return dynamic_cast<MenuItem*>(m_pm.GetControl(id)); }
+MenuItem* MenuWnd::GetItem(unsigned id) {
+    return dynamic_cast<MenuItem*>(m_pm.GetControl(id));
+}
 
 void MenuWnd::SetItemTitle(unsigned id, const std::wstring& text) {
-    if (MenuItem* item = GetItem(id))
-        item->SetTitle(text.c_str());
+    if (MenuItem* item = GetItem(id)) item->SetTitle(text.c_str());
 }
 
 void MenuWnd::SetItemVisible(unsigned id, int visible) {
@@ -81,21 +79,18 @@ void MenuWnd::SetItemVisible(unsigned id, int visible) {
 }
 
 void MenuWnd::SetItemEnable(unsigned id, int enabled) {
-    if (MenuItem* item = GetItem(id))
-        item->SetEnabled(enabled);
+    if (MenuItem* item = GetItem(id)) item->SetEnabled(enabled);
 }
 
 void MenuWnd::SetItemCheck(unsigned id, int check) {
-    if (MenuItem* item = GetItem(id))
-        item->SetCheck(check);
+    if (MenuItem* item = GetItem(id)) item->SetCheck(check);
 }
 
 void MenuWnd::SetMenuPoint() {
     int y = m_topMargin ? m_topMargin : 2;
     for (auto& c : m_pm.GetControls()) {
         auto* item = dynamic_cast<MenuItem*>(c.get());
-        if (!item)
-            continue;
+        if (!item) continue;
         if (!item->IsVisible()) {
             item->SetControlRect(CRect());
             continue;
@@ -110,8 +105,7 @@ void MenuWnd::SetMenuPoint() {
         }
         item->SetUpdate(0, 0);
     }
-    if (!m_hwnd)
-        return;
+    if (!m_hwnd) return;
     CRect rc = GetWindowRect();
     MoveWindow(rc.left, rc.top, m_width, y + (m_bottomMargin ? m_bottomMargin : 2), 0);
     m_pm.Invalidate();
@@ -127,19 +121,16 @@ long MenuWnd::OnControlUpdate(CRect rect, int dirty, MControl* control) {
 
 long MenuWnd::OnMessage(unsigned id, unsigned code, unsigned wparam, long) {
     SendMessageToParent(id, code, wparam, static_cast<long>(id));
-    if (code == NOTIFY_CLICK)
-        CloseWindow();
+    if (code == NOTIFY_CLICK) CloseWindow();
     return 0;
 }
 
 void MenuWnd::SendMessageToParent(unsigned, unsigned, unsigned wparam, long lparam) {
-    if (m_ownerWnd)
-        Manager::PostMessage(m_ownerWnd, m_notifyMessage, wparam, lparam);
+    if (m_ownerWnd) Manager::PostMessage(m_ownerWnd, m_notifyMessage, wparam, lparam);
 }
 
 void MenuWnd::CloseWindow() {
-    if (m_closing || !m_hwnd)
-        return;
+    if (m_closing || !m_hwnd) return;
     m_closing = true;
     PostMessageW(WM_CLOSE, 0, 0);
 }
@@ -154,8 +145,7 @@ long MenuWnd::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
         Manager::SetActivePopup(wparam ? this : nullptr);
         break;
     case WM_NCACTIVATE:
-        if (!wparam)
-            CloseWindow();
+        if (!wparam) CloseWindow();
         break;
     case UM_CLOSE_WINDOW:
         PostMessageW(WM_CLOSE, wparam, 0);
@@ -163,12 +153,13 @@ long MenuWnd::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
     default:
         break;
     }
-    if (long r = m_pm.OnWindowMessage(msg, wparam, lparam))
-        return r;
+    if (long r = m_pm.OnWindowMessage(msg, wparam, lparam)) return r;
     return MWindow::OnWindowMessage(msg, wparam, lparam);
 }
 
-int MenuWnd::PreTranslateMessage(MSG* msg) { return m_pm.PreTranslateMessage(msg); }
+int MenuWnd::PreTranslateMessage(MSG* msg) {
+    return m_pm.PreTranslateMessage(msg);
+}
 
 void MenuWnd::OnDestroyMessage(WindowHandle) {
     m_pm.DestroyData();

@@ -5,8 +5,8 @@
 
 namespace TavikUI {
 
-WindowHandle OffscreenBackend::CreateWindow(WindowKind kind, const std::wstring& title, const CRect& screen_rect,
-                                            WindowHandle owner) {
+WindowHandle OffscreenBackend::CreateWindow(WindowKind kind, const std::wstring& title,
+                                            const CRect& screen_rect, WindowHandle owner) {
     WindowHandle hwnd = m_next++;
     Window w;
     w.kind = kind;
@@ -17,7 +17,9 @@ WindowHandle OffscreenBackend::CreateWindow(WindowKind kind, const std::wstring&
     return hwnd;
 }
 
-void OffscreenBackend::DestroyWindow(WindowHandle hwnd) { m_windows.erase(hwnd); }
+void OffscreenBackend::DestroyWindow(WindowHandle hwnd) {
+    m_windows.erase(hwnd);
+}
 
 void OffscreenBackend::ShowWindow(WindowHandle hwnd, bool show) {
     if (auto it = m_windows.find(hwnd); it != m_windows.end()) {
@@ -27,28 +29,23 @@ void OffscreenBackend::ShowWindow(WindowHandle hwnd, bool show) {
 }
 
 void OffscreenBackend::MinimizeWindow(WindowHandle hwnd) {
-    if (auto it = m_windows.find(hwnd); it != m_windows.end())
-        it->second.minimized = true;
+    if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.minimized = true;
 }
 
 void OffscreenBackend::MoveWindow(WindowHandle hwnd, const CRect& screen_rect) {
-    if (auto it = m_windows.find(hwnd); it != m_windows.end())
-        it->second.rect = screen_rect;
+    if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.rect = screen_rect;
 }
 
 void OffscreenBackend::SetTitle(WindowHandle hwnd, const std::wstring& title) {
-    if (auto it = m_windows.find(hwnd); it != m_windows.end())
-        it->second.title = title;
+    if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.title = title;
 }
 
 void OffscreenBackend::SetCursor(WindowHandle hwnd, CursorKind cursor) {
-    if (auto it = m_windows.find(hwnd); it != m_windows.end())
-        it->second.cursor = cursor;
+    if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.cursor = cursor;
 }
 
 void OffscreenBackend::SetCapture(WindowHandle hwnd, bool capture) {
-    if (auto it = m_windows.find(hwnd); it != m_windows.end())
-        it->second.captured = capture;
+    if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.captured = capture;
 }
 
 void OffscreenBackend::Present(WindowHandle hwnd, const uint8_t*, int, int, int, const CRect& rect) {
@@ -60,8 +57,7 @@ void OffscreenBackend::Present(WindowHandle hwnd, const uint8_t*, int, int, int,
 
 void OffscreenBackend::WaitEvents(int timeout_ms, const MessageSink&) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (timeout_ms != 0)
-        ++m_waits;
+    if (timeout_ms != 0) ++m_waits;
     auto woken = [this] { return m_woken; };
     if (timeout_ms < 0)
         m_cond.wait(lock, woken);

@@ -29,15 +29,12 @@ PaintManager::~PaintManager() {
     ClearAllControls();
     ClearTimers();
     ClearImgResInfo();
-    if (m_bkImage)
-        cairo_surface_destroy(m_bkImage);
-    if (m_surface)
-        cairo_surface_destroy(m_surface);
+    if (m_bkImage) cairo_surface_destroy(m_bkImage);
+    if (m_surface) cairo_surface_destroy(m_surface);
 }
 
 void PaintManager::Init(WindowHandle hwnd, MWindow* window) {
-    if (!hwnd)
-        return;
+    if (!hwnd) return;
     m_hwnd = hwnd;
     m_window = window;
     std::wstring font_file = Manager::GetModuleFolder() + L"font/Arial.ttf";
@@ -49,19 +46,19 @@ void PaintManager::Init(WindowHandle hwnd, MWindow* window) {
     m_scrollResH = 101;
 }
 
-CRect PaintManager::GetClientRect() const { return m_window ? m_window->GetClientRect() : CRect(); }
+CRect PaintManager::GetClientRect() const {
+    return m_window ? m_window->GetClientRect() : CRect();
+}
 
 long PaintManager::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
     for (size_t i = 0; i < m_controls.size(); ++i)
-        if (m_controls[i]->OnWindowMessage(msg, wparam, lparam))
-            return 0;
+        if (m_controls[i]->OnWindowMessage(msg, wparam, lparam)) return 0;
     const CPoint pt(GetXLParam(lparam), GetYLParam(lparam));
     switch (msg) {
     case WM_PAINT:
         if (m_window) {
             CRect rect = m_window->TakeUpdateRegion();
-            if (!m_window->IsIconic() && !rect.IsRectEmpty())
-                Paint(rect);
+            if (!m_window->IsIconic() && !rect.IsRectEmpty()) Paint(rect);
             m_window->NotePainted();
         }
         return 1;
@@ -94,8 +91,7 @@ long PaintManager::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
         OnKeyDown(wparam);
         return 1;
     case WM_NCACTIVATE:
-        if (!wparam)
-            OnDeactivate();
+        if (!wparam) OnDeactivate();
         Invalidate();
         return 0;
     case WM_SHOWWINDOW:
@@ -117,27 +113,20 @@ long PaintManager::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
 }
 
 int PaintManager::PreTranslateMessage(MSG* msg) {
-    if (!msg || msg->hwnd != m_hwnd)
-        return 0;
-    if ((msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || msg->wParam != VK_TAB)
-        return 0;
-    if (Manager::IsKeyDown(VK_CONTROL) || Manager::IsKeyDown(VK_MENU))
-        return 0;
+    if (!msg || msg->hwnd != m_hwnd) return 0;
+    if ((msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || msg->wParam != VK_TAB) return 0;
+    if (Manager::IsKeyDown(VK_CONTROL) || Manager::IsKeyDown(VK_MENU)) return 0;
     MControl* next = Manager::IsKeyDown(VK_SHIFT) ? GetPrevFocusableControl() : GetNextFocusableControl();
-    if (!next || next == m_focus)
-        return 0;
+    if (!next || next == m_focus) return 0;
     SetFocusControl(next);
     return 1;
 }
 
 unsigned PaintManager::ModifierWord() const {
     unsigned mods = 0;
-    if (Manager::IsKeyDown(VK_SHIFT))
-        mods = 16;
-    if (Manager::IsKeyDown(VK_MENU))
-        mods = 18;
-    if (Manager::IsKeyDown(VK_CONTROL))
-        mods |= 17;
+    if (Manager::IsKeyDown(VK_SHIFT)) mods = 16;
+    if (Manager::IsKeyDown(VK_MENU)) mods = 18;
+    if (Manager::IsKeyDown(VK_CONTROL)) mods |= 17;
     return mods;
 }
 
@@ -150,8 +139,7 @@ void PaintManager::OnMouseMove(unsigned flags, CPoint pt) {
     ClearTooltip();
     if (m_buttonPressed) {
         // The window holds the capture for the pressed control, so it keeps seeing the pointer.
-        if (m_hover)
-            m_hover->OnMouseMove(flags, pt);
+        if (m_hover) m_hover->OnMouseMove(flags, pt);
         return;
     }
     MControl* hover = nullptr;
@@ -167,10 +155,8 @@ void PaintManager::OnMouseMove(unsigned flags, CPoint pt) {
 void PaintManager::OnButtonDown(unsigned flags, CPoint pt, bool left) {
     (left ? m_dblClkLeft : m_dblClkRight) = false;
     // A press without a preceding move (a synthetic click) still has to find its control.
-    if (!m_hover || !m_hover->PtInRect(pt))
-        OnMouseMove(flags & ~(MK_LBUTTON | MK_RBUTTON), pt);
-    if (m_focus && m_focus != m_hover)
-        SetFocusControl(nullptr);
+    if (!m_hover || !m_hover->PtInRect(pt)) OnMouseMove(flags & ~(MK_LBUTTON | MK_RBUTTON), pt);
+    if (m_focus && m_focus != m_hover) SetFocusControl(nullptr);
     MControl* hover = m_hover;
     if (hover && hover->IsVisible() && hover->GetRresponse() && hover->PtInRect(pt) &&
         hover->OnCheckMouseResponse(flags, pt)) {
@@ -180,8 +166,7 @@ void PaintManager::OnButtonDown(unsigned flags, CPoint pt, bool left) {
             hover->OnLButtonDown(flags, pt);
         else
             hover->OnRButtonDown(flags, pt);
-        if (!m_captured && m_hover == hover && hover->OnCheckMouseResponse(flags, pt))
-            SetCapture(true);
+        if (!m_captured && m_hover == hover && hover->OnCheckMouseResponse(flags, pt)) SetCapture(true);
         return;
     }
     if (left && m_wndDrag && m_window) {
@@ -194,8 +179,7 @@ void PaintManager::OnButtonUp(unsigned flags, CPoint pt, bool left) {
     SetCapture(false);
     m_buttonPressed = false;
     MControl* hover = m_hover;
-    if (!hover)
-        return;
+    if (!hover) return;
     if (!hover->IsVisible() || !hover->GetRresponse()) {
         m_hover = nullptr;
         return;
@@ -205,17 +189,14 @@ void PaintManager::OnButtonUp(unsigned flags, CPoint pt, bool left) {
         hover->OnLButtonUp(flags, pt);
     else
         hover->OnRButtonUp(flags, pt);
-    if (m_hover == hover && !before.PtInRect(pt))
-        m_hover = nullptr;
+    if (m_hover == hover && !before.PtInRect(pt)) m_hover = nullptr;
 }
 
 void PaintManager::OnDblClk(unsigned flags, CPoint pt, bool left) {
     (left ? m_dblClkLeft : m_dblClkRight) = true;
-    if (!m_hover || !m_hover->PtInRect(pt))
-        OnMouseMove(flags & ~(MK_LBUTTON | MK_RBUTTON), pt);
+    if (!m_hover || !m_hover->PtInRect(pt)) OnMouseMove(flags & ~(MK_LBUTTON | MK_RBUTTON), pt);
     MControl* hover = m_hover;
-    if (!hover)
-        return;
+    if (!hover) return;
     if (!hover->IsVisible() || !hover->GetRresponse()) {
         m_hover = nullptr;
         return;
@@ -226,30 +207,25 @@ void PaintManager::OnDblClk(unsigned flags, CPoint pt, bool left) {
         hover->OnLButtonDblClk(flags, pt);
     else
         hover->OnRButtonDblClk(flags, pt);
-    if (m_hover == hover && !before.PtInRect(pt))
-        m_hover = nullptr;
+    if (m_hover == hover && !before.PtInRect(pt)) m_hover = nullptr;
 }
 
 void PaintManager::OnMouseWheel(unsigned wparam, long lparam) {
     CPoint pt(GetXLParam(lparam), GetYLParam(lparam));
-    if (m_window)
-        pt = m_window->ScreenToClient(pt);
+    if (m_window) pt = m_window->ScreenToClient(pt);
     int delta = GetWheelDelta(wparam);
     unsigned direction = delta <= 0 ? 1 : 0;
     for (int n = std::abs(delta / 120); n > 0; --n) {
-        if (m_hover && m_hover->OnScroll(1, direction, pt))
-            continue;
+        if (m_hover && m_hover->OnScroll(1, direction, pt)) continue;
         for (size_t i = 0; i < m_controls.size(); ++i)
-            if (m_controls[i]->OnScroll(1, direction, pt))
-                break;
+            if (m_controls[i]->OnScroll(1, direction, pt)) break;
     }
 }
 
 void PaintManager::OnMouseLeave() {
     ClearTooltip();
     m_tracking = false;
-    if (m_buttonPressed)
-        return;
+    if (m_buttonPressed) return;
     if (MControl* hover = m_hover) {
         m_hover = nullptr;
         hover->OnMouseMove(0, kOutside);
@@ -273,24 +249,19 @@ void PaintManager::OnDeactivate() {
 
 void PaintManager::OnKeyDown(unsigned key) {
     unsigned mods = ModifierWord();
-    if (m_hover && m_hover->OnKeyDown(key, 1, mods))
-        return;
+    if (m_hover && m_hover->OnKeyDown(key, 1, mods)) return;
     for (size_t i = 0; i < m_controls.size(); ++i)
-        if (m_controls[i]->OnKeyDown(key, 1, mods))
-            return;
+        if (m_controls[i]->OnKeyDown(key, 1, mods)) return;
 }
 
 void PaintManager::SetCapture(bool on) {
-    if (m_captured == on)
-        return;
+    if (m_captured == on) return;
     m_captured = on;
-    if (Backend* b = Manager::GetBackend(); b && m_hwnd)
-        b->SetCapture(m_hwnd, on);
+    if (Backend* b = Manager::GetBackend(); b && m_hwnd) b->SetCapture(m_hwnd, on);
 }
 
 long PaintManager::OnControlUpdate(CRect rect, int dirty, MControl* control) {
-    if (dirty && control)
-        control->SetUpdate(0, m_backColor);
+    if (dirty && control) control->SetUpdate(0, m_backColor);
     if (m_initialised && control) {
         bool after = false;
         for (auto* list : {&m_areas, &m_controls}) {
@@ -311,13 +282,11 @@ long PaintManager::OnControlUpdate(CRect rect, int dirty, MControl* control) {
 }
 
 void PaintManager::Invalidate() {
-    if (m_window)
-        m_window->InvalidateRect(GetClientRect(), 0);
+    if (m_window) m_window->InvalidateRect(GetClientRect(), 0);
 }
 
 void PaintManager::InvalidateRect(CRect rect, int erase) {
-    if (!m_window)
-        return;
+    if (!m_window) return;
     m_window->InvalidateRect(m_layered ? GetClientRect() : rect, erase);
 }
 
@@ -325,10 +294,10 @@ void PaintManager::EnsureSurface() {
     CRect client = GetClientRect();
     int w = std::max(client.Width(), 1);
     int h = std::max(client.Height(), 1);
-    if (m_surface && cairo_image_surface_get_width(m_surface) == w && cairo_image_surface_get_height(m_surface) == h)
+    if (m_surface && cairo_image_surface_get_width(m_surface) == w &&
+        cairo_image_surface_get_height(m_surface) == h)
         return;
-    if (m_surface)
-        cairo_surface_destroy(m_surface);
+    if (m_surface) cairo_surface_destroy(m_surface);
     m_surface = MRender::CreateARGB32Bitmap(w, h);
 }
 
@@ -339,8 +308,7 @@ void PaintManager::Paint(CRect rect) {
     EnsureSurface();
     // A new buffer holds nothing yet, so all of it is painted.
     CRect paint = (m_layered || fresh) ? client : rect.Intersect(client);
-    if (paint.IsRectEmpty())
-        return;
+    if (paint.IsRectEmpty()) return;
     cairo_t* cr = cairo_create(m_surface);
     cairo_rectangle(cr, paint.left, paint.top, paint.Width(), paint.Height());
     cairo_clip(cr);
@@ -349,17 +317,16 @@ void PaintManager::Paint(CRect rect) {
         m_areas[i]->Draw(cr, paint);
     for (size_t i = 0; i < m_controls.size(); ++i)
         m_controls[i]->Draw(cr, paint);
-    if (m_overlayAlpha > 10 && !m_overlayText.empty())
-        DrawOverlay(cr);
-    if (!m_tooltipText.empty() && m_tooltipBox.Intersects(paint))
-        DrawTooltip(cr);
+    if (m_overlayAlpha > 10 && !m_overlayText.empty()) DrawOverlay(cr);
+    if (!m_tooltipText.empty() && m_tooltipBox.Intersects(paint)) DrawTooltip(cr);
     cairo_destroy(cr);
     cairo_surface_flush(m_surface);
     ++m_paints;
     m_lastPaint = paint;
     if (Backend* b = Manager::GetBackend(); b && m_hwnd)
         b->Present(m_hwnd, cairo_image_surface_get_data(m_surface), cairo_image_surface_get_stride(m_surface),
-                   cairo_image_surface_get_width(m_surface), cairo_image_surface_get_height(m_surface), paint);
+                   cairo_image_surface_get_width(m_surface), cairo_image_surface_get_height(m_surface),
+                   paint);
 }
 
 void PaintManager::DrawBackground(cairo_t* cr) {
@@ -431,8 +398,7 @@ int PaintManager::LoadBKImage(const std::wstring& name) {
 }
 
 MControl* PaintManager::Attach(std::unique_ptr<MControl> control, int kind) {
-    if (!control)
-        return nullptr;
+    if (!control) return nullptr;
     MControl* raw = control.get();
     raw->SetManager(this);
     raw->InitControl(this);
@@ -440,16 +406,18 @@ MControl* PaintManager::Attach(std::unique_ptr<MControl> control, int kind) {
     return raw;
 }
 
-MControl* PaintManager::CreateControl(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title,
-                                      int visible, int enabled) {
+MControl* PaintManager::CreateControl(const wchar_t* class_name, unsigned id, CRect rect,
+                                      const wchar_t* title, int visible, int enabled) {
     return Attach(
-        ControlFactory::Create(CreateLevel::Window, m_owner, class_name, id, rect, title, visible, enabled), 1);
+        ControlFactory::Create(CreateLevel::Window, m_owner, class_name, id, rect, title, visible, enabled),
+        1);
 }
 
 MControl* PaintManager::CreateArea(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title,
                                    int visible, int enabled) {
     return Attach(
-        ControlFactory::Create(CreateLevel::Window, m_owner, class_name, id, rect, title, visible, enabled), 0);
+        ControlFactory::Create(CreateLevel::Window, m_owner, class_name, id, rect, title, visible, enabled),
+        0);
 }
 
 MControl* PaintManager::AddControl(std::unique_ptr<MControl> control, int kind) {
@@ -459,10 +427,8 @@ MControl* PaintManager::AddControl(std::unique_ptr<MControl> control, int kind) 
 MControl* PaintManager::GetControl(unsigned id) {
     for (auto* list : {&m_controls, &m_areas}) {
         for (auto& c : *list) {
-            if (c->GetControlID() == id)
-                return c.get();
-            if (MControl* found = c->GetControl(id))
-                return found;
+            if (c->GetControlID() == id) return c.get();
+            if (MControl* found = c->GetControl(id)) return found;
         }
     }
     return nullptr;
@@ -471,10 +437,8 @@ MControl* PaintManager::GetControl(unsigned id) {
 int PaintManager::RemoveControl(MControl* control) {
     for (auto* list : {&m_controls, &m_areas}) {
         for (auto it = list->begin(); it != list->end(); ++it) {
-            if (it->get() != control)
-                continue;
-            if (m_focus == control)
-                SetFocusControl(nullptr);
+            if (it->get() != control) continue;
+            if (m_focus == control) SetFocusControl(nullptr);
             std::unique_ptr<MControl> doomed = std::move(*it);
             list->erase(it);
             return 0;
@@ -503,46 +467,43 @@ void PaintManager::ClearControls() {
 }
 
 void PaintManager::ForgetControl(MControl* control) {
-    if (m_hover == control)
-        m_hover = nullptr;
-    if (m_focus == control)
-        m_focus = nullptr;
+    if (m_hover == control) m_hover = nullptr;
+    if (m_focus == control) m_focus = nullptr;
     m_animated.erase(std::remove(m_animated.begin(), m_animated.end(), control), m_animated.end());
     KillTimer(control);
 }
 
 ImgResInfo* PaintManager::AddImgResInfo(const wchar_t* name, int count) {
-    if (!name || !*name)
-        return nullptr;
-    if (auto it = m_images.find(name); it != m_images.end())
-        return &it->second;
+    if (!name || !*name) return nullptr;
+    if (auto it = m_images.find(name); it != m_images.end()) return &it->second;
     cairo_surface_t* image = MRender::LoadImageFromFile(Manager::GetSkinFolder() + name);
-    if (!image)
-        return nullptr;
+    if (!image) return nullptr;
     count = std::max(count, 1);
-    ImgResInfo info{image, cairo_image_surface_get_width(image) / count, cairo_image_surface_get_height(image), count};
+    ImgResInfo info{image, cairo_image_surface_get_width(image) / count,
+                    cairo_image_surface_get_height(image), count};
     return &m_images.emplace(name, info).first->second;
 }
 
 ImgResInfo* PaintManager::AddImgResInfo(unsigned id, const std::wstring& type, int count, int own_module) {
     auto& cache = own_module ? m_ownResources : m_appResources;
-    if (auto it = cache.find(id); it != cache.end())
-        return &it->second;
+    if (auto it = cache.find(id); it != cache.end()) return &it->second;
     std::wstring path;
     if (own_module) {
         // The toolkit's own pictures ship in the skin folder under fixed names.
         const wchar_t* name = id == 102 ? L"tavik_scroll_v.png" : id == 101 ? L"tavik_scroll_h.png" : nullptr;
-        path = name ? Manager::GetSkinFolder() + name : Manager::GetSkinFolder() + L"res_" + std::to_wstring(id) + L".png";
+        path = name ? Manager::GetSkinFolder() + name
+                    : Manager::GetSkinFolder() + L"res_" + std::to_wstring(id) + L".png";
     } else {
         std::wstring ext = type;
         std::transform(ext.begin(), ext.end(), ext.begin(), ::towlower);
-        path = Manager::GetModuleFolder() + L"res/" + std::to_wstring(id) + L"." + (ext.empty() ? L"png" : ext);
+        path =
+            Manager::GetModuleFolder() + L"res/" + std::to_wstring(id) + L"." + (ext.empty() ? L"png" : ext);
     }
     cairo_surface_t* image = MRender::LoadImageFromFile(path);
-    if (!image)
-        return nullptr;
+    if (!image) return nullptr;
     count = std::max(count, 1);
-    ImgResInfo info{image, cairo_image_surface_get_width(image) / count, cairo_image_surface_get_height(image), count};
+    ImgResInfo info{image, cairo_image_surface_get_width(image) / count,
+                    cairo_image_surface_get_height(image), count};
     return &cache.emplace(id, info).first->second;
 }
 
@@ -559,18 +520,14 @@ void PaintManager::ClearImgResInfo() {
 
 int PaintManager::SetTimer(MControl* control, unsigned key, unsigned ms) {
     for (auto& e : m_timers) {
-        if (e.control != control || e.key != key)
-            continue;
-        if (!e.killed)
-            return 0;
-        if (!Manager::SetTimer(m_hwnd, e.timer_id, ms))
-            return 0;
+        if (e.control != control || e.key != key) continue;
+        if (!e.killed) return 0;
+        if (!Manager::SetTimer(m_hwnd, e.timer_id, ms)) return 0;
         e.killed = false;
         return 1;
     }
     unsigned id = (m_lastTimerId + 1) % 240;
-    if (!Manager::SetTimer(m_hwnd, id, ms))
-        return 0;
+    if (!Manager::SetTimer(m_hwnd, id, ms)) return 0;
     m_lastTimerId = id;
     m_timers.push_back({key, id, false, control});
     return 1;
@@ -606,8 +563,7 @@ void PaintManager::ClearTimers() {
 
 unsigned PaintManager::GetControlTimerId(MControl* control, unsigned key) const {
     for (auto& e : m_timers)
-        if (e.control == control && e.key == key)
-            return e.timer_id;
+        if (e.control == control && e.key == key) return e.timer_id;
     return 0;
 }
 
@@ -631,8 +587,7 @@ void PaintManager::OnTimerMessage(unsigned id) {
         if (m_shownProgress >= m_targetProgress) {
             m_shownProgress = m_targetProgress;
             Manager::KillTimer(m_hwnd, kTimerProgress);
-            if (m_shownProgress >= 100)
-                Manager::SetTimer(m_hwnd, kTimerMessageFade, 50);
+            if (m_shownProgress >= 100) Manager::SetTimer(m_hwnd, kTimerMessageFade, 50);
         }
         InvalidateRect(m_overlayRect, 0);
         return;
@@ -641,12 +596,11 @@ void PaintManager::OnTimerMessage(unsigned id) {
     }
     std::vector<MControl*> due;
     for (auto& e : m_timers)
-        if (e.timer_id == id && !e.killed)
-            due.push_back(e.control);
+        if (e.timer_id == id && !e.killed) due.push_back(e.control);
     for (MControl* c : due) {
-        bool alive = std::any_of(m_timers.begin(), m_timers.end(), [&](const ControlTimer& e) { return e.control == c; });
-        if (alive)
-            c->OnTimer();
+        bool alive = std::any_of(m_timers.begin(), m_timers.end(),
+                                 [&](const ControlTimer& e) { return e.control == c; });
+        if (alive) c->OnTimer();
     }
 }
 
@@ -661,31 +615,25 @@ void PaintManager::DeleteQuenTimer(MControl* control) {
 }
 
 bool PaintManager::AnyAnimationWanted() {
-    if (!m_window || !m_window->IsWindowVisible() || m_window->IsIconic())
-        return false;
-    return std::any_of(m_animated.begin(), m_animated.end(), [](MControl* c) {
-        return c->IsRunTimer() && c->IsVisible() && c->IsParentVisible();
-    });
+    if (!m_window || !m_window->IsWindowVisible() || m_window->IsIconic()) return false;
+    return std::any_of(m_animated.begin(), m_animated.end(),
+                       [](MControl* c) { return c->IsRunTimer() && c->IsVisible() && c->IsParentVisible(); });
 }
 
 unsigned PaintManager::SetAnimationTimer(unsigned period_ms) {
-    if (m_animationId)
-        KillMTimer(m_animationId);
+    if (m_animationId) KillMTimer(m_animationId);
     m_animationId = SetMTimer(period_ms);
-    if (!AnyAnimationWanted())
-        SuspendMTimer(m_animationId);
+    if (!AnyAnimationWanted()) SuspendMTimer(m_animationId);
     return m_animationId;
 }
 
 void PaintManager::OnMTimer(unsigned id) {
-    if (id != m_animationId)
-        return;
+    if (id != m_animationId) return;
     bool any = false;
     if (AnyAnimationWanted()) {
         std::vector<MControl*> list = m_animated;
         for (MControl* c : list) {
-            if (std::find(m_animated.begin(), m_animated.end(), c) == m_animated.end())
-                continue;
+            if (std::find(m_animated.begin(), m_animated.end(), c) == m_animated.end()) continue;
             if (c->IsRunTimer() && c->IsVisible() && c->IsParentVisible()) {
                 c->OnTimer();
                 any = true;
@@ -693,26 +641,23 @@ void PaintManager::OnMTimer(unsigned id) {
         }
     }
     // Nothing to animate: the timer sleeps until a control or the window wakes it.
-    if (!any)
-        SuspendMTimer(id);
+    if (!any) SuspendMTimer(id);
 }
 
 void PaintManager::WakeMTimer() {
-    if (m_animationId && !IsMTimerArmed(m_animationId) && AnyAnimationWanted())
-        ResumeMTimer(m_animationId);
+    if (m_animationId && !IsMTimerArmed(m_animationId) && AnyAnimationWanted()) ResumeMTimer(m_animationId);
 }
 
-bool PaintManager::IsAnimationArmed() const { return m_animationId && IsMTimerArmed(m_animationId); }
+bool PaintManager::IsAnimationArmed() const {
+    return m_animationId && IsMTimerArmed(m_animationId);
+}
 
 void PaintManager::SetFocusControl(MControl* control) {
-    if (control == m_focus)
-        return;
+    if (control == m_focus) return;
     MControl* old = m_focus;
     m_focus = control;
-    if (old)
-        old->SetControlFocus(0);
-    if (control)
-        control->SetControlFocus(1);
+    if (old) old->SetControlFocus(0);
+    if (control) control->SetControlFocus(1);
 }
 
 MControl* PaintManager::GetNextFocusableControl() {
@@ -720,14 +665,11 @@ MControl* PaintManager::GetNextFocusableControl() {
     size_t n = m_controls.size();
     size_t start = 0;
     for (size_t i = 0; i < n; ++i)
-        if (m_controls[i].get() == m_focus)
-            start = i + 1;
+        if (m_controls[i].get() == m_focus) start = i + 1;
     for (size_t i = start; i < n; ++i)
-        if (ok(m_controls[i].get()))
-            return m_controls[i].get();
+        if (ok(m_controls[i].get())) return m_controls[i].get();
     for (size_t i = 0; i < n; ++i)
-        if (ok(m_controls[i].get()))
-            return m_controls[i].get();
+        if (ok(m_controls[i].get())) return m_controls[i].get();
     return nullptr;
 }
 
@@ -736,14 +678,11 @@ MControl* PaintManager::GetPrevFocusableControl() {
     size_t n = m_controls.size();
     size_t end = n; // exclusive upper bound of the backwards search
     for (size_t i = 0; i < n; ++i)
-        if (m_controls[i].get() == m_focus)
-            end = i;
+        if (m_controls[i].get() == m_focus) end = i;
     for (size_t i = end; i-- > 0;)
-        if (ok(m_controls[i].get()))
-            return m_controls[i].get();
+        if (ok(m_controls[i].get())) return m_controls[i].get();
     for (size_t i = n; i-- > 0;)
-        if (ok(m_controls[i].get()))
-            return m_controls[i].get();
+        if (ok(m_controls[i].get())) return m_controls[i].get();
     return nullptr;
 }
 
@@ -761,17 +700,14 @@ void PaintManager::SetTooltip(const std::wstring& text, CRect rect) {
 // The tip is painted into the window's own buffer: a separate native window would take the focus
 // from the window under the pointer on some X servers and swallow the next click.
 void PaintManager::PaintTooltip() {
-    if (!m_window)
-        return;
+    if (!m_window) return;
     TextFont font{FindTempFont(nullptr), 12, FontStyleRegular};
     CSize size = MRender::GetTextBounds(m_tooltipText, font, 256);
     CRect client = GetClientRect();
     CRect tip(m_tooltipRect.left, m_tooltipRect.bottom + 4, m_tooltipRect.left + size.cx + 10,
               m_tooltipRect.bottom + 4 + size.cy + 6);
-    if (tip.bottom > client.bottom)
-        tip.OffsetRect(0, m_tooltipRect.top - 4 - tip.bottom);
-    if (tip.right > client.right)
-        tip.OffsetRect(client.right - tip.right, 0);
+    if (tip.bottom > client.bottom) tip.OffsetRect(0, m_tooltipRect.top - 4 - tip.bottom);
+    if (tip.right > client.right) tip.OffsetRect(client.right - tip.right, 0);
     tip.OffsetRect(std::max(0, -tip.left), std::max(0, -tip.top));
     InvalidateRect(m_tooltipBox, 0);
     m_tooltipBox = tip;
@@ -790,8 +726,7 @@ void PaintManager::DrawTooltip(cairo_t* cr) {
 
 void PaintManager::ClearTooltip() {
     m_tooltipOwner = 0;
-    if (m_tooltipText.empty())
-        return;
+    if (m_tooltipText.empty()) return;
     m_tooltipText.clear();
     InvalidateRect(m_tooltipBox, 0);
     m_tooltipBox = CRect();
@@ -815,10 +750,8 @@ void PaintManager::SetMessage(const std::wstring& text, CRect rect, MsgLevel lev
 }
 
 void PaintManager::SetProgress(int value, const std::wstring& text, CRect rect) {
-    if (value == m_targetProgress)
-        return;
-    if (value < 5)
-        Manager::KillTimer(m_hwnd, kTimerMessageFade);
+    if (value == m_targetProgress) return;
+    if (value < 5) Manager::KillTimer(m_hwnd, kTimerMessageFade);
     m_overlayAlpha = 255;
     m_overlayText = text;
     m_targetProgress = value;
@@ -829,8 +762,7 @@ void PaintManager::SetProgress(int value, const std::wstring& text, CRect rect) 
     m_overlayRect = rect;
     if (m_targetProgress - m_shownProgress < 6) {
         m_shownProgress = m_targetProgress;
-        if (m_shownProgress >= 100)
-            Manager::SetTimer(m_hwnd, kTimerMessageFade, 50);
+        if (m_shownProgress >= 100) Manager::SetTimer(m_hwnd, kTimerMessageFade, 50);
     } else {
         Manager::SetTimer(m_hwnd, kTimerProgress, 10);
     }
@@ -838,15 +770,13 @@ void PaintManager::SetProgress(int value, const std::wstring& text, CRect rect) 
 }
 
 bool PaintManager::AddTempFont(const wchar_t* name, const wchar_t* file) {
-    if (!name || !file)
-        return false;
+    if (!name || !file) return false;
     std::string path = MRender::ToUtf8(file);
     if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str())))
         return false;
     // Pango caches what fontconfig knew when its font map was made; tell it about the new file.
     PangoFontMap* map = pango_cairo_font_map_get_default();
-    if (PANGO_IS_FC_FONT_MAP(map))
-        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+    if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
     m_fonts[name] = name;
     return true;
 }
@@ -854,17 +784,17 @@ bool PaintManager::AddTempFont(const wchar_t* name, const wchar_t* file) {
 std::wstring PaintManager::FindTempFont(const wchar_t*) {
     const std::wstring family = Manager::GetFontName();
     auto it = m_fonts.find(family);
-    if (it != m_fonts.end())
-        return it->second;
+    if (it != m_fonts.end()) return it->second;
     m_fonts.emplace(family, family);
     return family;
 }
 
-void PaintManager::ClearTempFont() { m_fonts.clear(); }
+void PaintManager::ClearTempFont() {
+    m_fonts.clear();
+}
 
 void PaintManager::DestroyData() {
-    if (!m_initialised)
-        return;
+    if (!m_initialised) return;
     if (m_bkImage) {
         cairo_surface_destroy(m_bkImage);
         m_bkImage = nullptr;

@@ -9,7 +9,9 @@ namespace TavikUI {
 
 unsigned VortaTimer::s_nextId = 0;
 
-VortaTimer::~VortaTimer() { KillAllMTimers(); }
+VortaTimer::~VortaTimer() {
+    KillAllMTimers();
+}
 
 unsigned VortaTimer::SetMTimer(unsigned period_ms, const std::wstring& name, bool application) {
     Entry entry;
@@ -23,29 +25,24 @@ unsigned VortaTimer::SetMTimer(unsigned period_ms, const std::wstring& name, boo
 }
 
 void VortaTimer::Arm(Entry& entry) {
-    if (entry.loop_timer)
-        return;
+    if (entry.loop_timer) return;
     unsigned id = entry.id;
     // The tick runs on the UI thread; the object is looked up again in case it was killed meanwhile.
     entry.loop_timer = Manager::SetCallbackTimer(entry.period, [this, id] {
-        if (Find(id))
-            OnMTimer(id);
+        if (Find(id)) OnMTimer(id);
     });
 }
 
 void VortaTimer::KillMTimer(unsigned id) {
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.id == id; });
-    if (it == m_entries.end())
-        return;
-    if (it->loop_timer)
-        Manager::KillCallbackTimer(it->loop_timer);
+    if (it == m_entries.end()) return;
+    if (it->loop_timer) Manager::KillCallbackTimer(it->loop_timer);
     m_entries.erase(it);
 }
 
 void VortaTimer::KillAllMTimers() {
     for (auto& e : m_entries)
-        if (e.loop_timer)
-            Manager::KillCallbackTimer(e.loop_timer);
+        if (e.loop_timer) Manager::KillCallbackTimer(e.loop_timer);
     m_entries.clear();
 }
 
@@ -57,8 +54,7 @@ void VortaTimer::SuspendMTimer(unsigned id) {
 }
 
 void VortaTimer::ResumeMTimer(unsigned id) {
-    if (Entry* e = Find(id))
-        Arm(*e);
+    if (Entry* e = Find(id)) Arm(*e);
 }
 
 bool VortaTimer::IsMTimerArmed(unsigned id) const {
@@ -68,15 +64,13 @@ bool VortaTimer::IsMTimerArmed(unsigned id) const {
 
 VortaTimer::Entry* VortaTimer::Find(unsigned id) {
     for (auto& e : m_entries)
-        if (e.id == id)
-            return &e;
+        if (e.id == id) return &e;
     return nullptr;
 }
 
 const VortaTimer::Entry* VortaTimer::Find(unsigned id) const {
     for (auto& e : m_entries)
-        if (e.id == id)
-            return &e;
+        if (e.id == id) return &e;
     return nullptr;
 }
 

@@ -1,4 +1,5 @@
-// Draws the skin images of theme1 with cairo: a dark, clean look; each image with the frame count its control needs.
+// Draws the skin images of theme1 with cairo: a dark, clean look; each image with the frame count its control
+// needs.
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,8 @@ struct Rgba {
 };
 
 Rgba FromArgb(unsigned argb) {
-    return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, (argb >> 24) / 255.0};
+    return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+            (argb >> 24) / 255.0};
 }
 
 void SetColour(cairo_t* cr, unsigned argb) {
@@ -41,7 +43,8 @@ constexpr unsigned kAccentPressed = 0xFF1E3C40;
 constexpr unsigned kDisabled = 0xFF2A2E33;
 constexpr unsigned kPanel = 0xFF141A22;
 
-// A strip of `frames` pictures of w x h, frame i drawn by `draw(cr, i)` with the origin at the frame's corner.
+// A strip of `frames` pictures of w x h, frame i drawn by `draw(cr, i)` with the origin at the frame's
+// corner.
 bool Strip(const std::filesystem::path& dir, const char* name, int frames, int w, int h,
            const std::function<void(cairo_t*, int)>& draw) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * frames, h);
@@ -57,8 +60,7 @@ bool Strip(const std::filesystem::path& dir, const char* name, int frames, int w
     cairo_destroy(cr);
     bool ok = cairo_surface_write_to_png(s, (dir / name).c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
-    if (!ok)
-        std::fprintf(stderr, "tavik-skingen: cannot write %s\n", (dir / name).c_str());
+    if (!ok) std::fprintf(stderr, "tavik-skingen: cannot write %s\n", (dir / name).c_str());
     return ok;
 }
 
@@ -103,8 +105,10 @@ int main(int argc, char** argv) {
     ok &= Strip(dir, "tavik_scroll_v.png", 4, 7, 24, [](cairo_t* cr, int i) { Thumb(cr, i, 7, 24); });
     ok &= Strip(dir, "tavik_scroll_h.png", 4, 24, 7, [](cairo_t* cr, int i) { Thumb(cr, i, 24, 7); });
     // Dialog and menu backgrounds, drawn as nine-grids.
-    ok &= Strip(dir, "dialog_bk.png", 1, 64, 64, [](cairo_t* cr, int) { Panel(cr, 64, 64, 10, kBackground, kFrame); });
-    ok &= Strip(dir, "menu_bk.png", 1, 72, 72, [](cairo_t* cr, int) { Panel(cr, 72, 72, 12, kPanel, kFrame); });
+    ok &= Strip(dir, "dialog_bk.png", 1, 64, 64,
+                [](cairo_t* cr, int) { Panel(cr, 64, 64, 10, kBackground, kFrame); });
+    ok &=
+        Strip(dir, "menu_bk.png", 1, 72, 72, [](cairo_t* cr, int) { Panel(cr, 72, 72, 12, kPanel, kFrame); });
     ok &= Strip(dir, "menu_separator.png", 1, 32, 1, [](cairo_t* cr, int) {
         SetColour(cr, 0x60FFFFFF);
         cairo_paint(cr);
@@ -124,8 +128,7 @@ int main(int argc, char** argv) {
         cairo_arc(cr, 8, 8, i == 2 ? 5 : 6, 0, 2 * M_PI);
         cairo_fill(cr);
     });
-    if (!ok)
-        return 1;
+    if (!ok) return 1;
     std::ofstream(dir / ".generated") << "theme1\n";
     return 0;
 }

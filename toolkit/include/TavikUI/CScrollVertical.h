@@ -7,7 +7,8 @@ namespace TavikUI {
 
 class CScrollVertical : public MScroll {
 public:
-    CScrollVertical(MObject* parent, unsigned id, CRect rect, int visible) : MScroll(parent, id, rect, visible, true) {}
+    CScrollVertical(MObject* parent, unsigned id, CRect rect, int visible)
+        : MScroll(parent, id, rect, visible, true) {}
 };
 
 } // namespace TavikUI

@@ -9,8 +9,8 @@ namespace TavikUI {
 
 enum class CreateLevel { Window, Panel };
 
-using ControlCreator = std::unique_ptr<MControl> (*)(MObject* parent, unsigned id, CRect rect, const wchar_t* title,
-                                                     int visible, int enabled);
+using ControlCreator = std::unique_ptr<MControl> (*)(MObject* parent, unsigned id, CRect rect,
+                                                     const wchar_t* title, int visible, int enabled);
 
 class ControlFactory {
 public:

@@ -25,8 +25,7 @@ struct ControlCache {
     ControlCache& operator=(const ControlCache&) = delete;
     ~ControlCache() { Reset(); }
     void Reset() {
-        if (surface)
-            cairo_surface_destroy(surface);
+        if (surface) cairo_surface_destroy(surface);
         surface = nullptr;
         cx = cy = 0;
     }
@@ -112,7 +111,10 @@ public:
     int IsKeyDown() const { return m_keyDown; }
     int IsFocused() const { return m_focused; }
     int IsPressedInside() const { return m_pressedInside; }
-    void SetAccelerator(unsigned key, unsigned modifiers) { m_accelKey = key; m_accelModifiers = modifiers; }
+    void SetAccelerator(unsigned key, unsigned modifiers) {
+        m_accelKey = key;
+        m_accelModifiers = modifiers;
+    }
     int GetUpdate() const { return m_cacheValid; }
     int IsRunTimer() const { return m_runTimer; }
     void SetRunTimer(int on);

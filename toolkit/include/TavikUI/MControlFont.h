@@ -28,7 +28,10 @@ public:
     void SetAlignment(unsigned h);
     void SetVAlignment(unsigned v);
     void SetAlignment(unsigned h, unsigned v);
-    void GetAlignment(unsigned& h, unsigned& v) const { h = m_hAlign; v = m_vAlign; }
+    void GetAlignment(unsigned& h, unsigned& v) const {
+        h = m_hAlign;
+        v = m_vAlign;
+    }
     // Stores the font; takes effect at the next repaint.
     void SetFont(const wchar_t* name, int size, int style);
     void SetTextRenderingHint(int hint) { m_renderingHint = hint; }

@@ -54,10 +54,10 @@ public:
     virtual int OnDestroy() { return 0; }
     virtual int PostNcDestroy() { return 0; }
 
-    MControl* CreateControl(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title, int visible,
-                            int enabled);
-    MControl* CreateArea(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title, int visible,
-                         int enabled);
+    MControl* CreateControl(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title,
+                            int visible, int enabled);
+    MControl* CreateArea(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title,
+                         int visible, int enabled);
     MControl* GetControl(unsigned id) { return m_pm.GetControl(id); }
     const ControlList* GetControls() const { return &m_pm.GetControls(); }
     void SetFocusControl(MControl* control) { m_pm.SetFocusControl(control); }
@@ -75,7 +75,9 @@ public:
     void SetTooltip(const std::wstring& text, CRect rect) { m_pm.SetTooltip(text, rect); }
     void ClearTooltip() { m_pm.ClearTooltip(); }
     void SetScrollResID(unsigned vertical, unsigned horizontal) { m_pm.SetScrollResID(vertical, horizontal); }
-    void SetMessage(const std::wstring& text, CRect rect, MsgLevel level) { m_pm.SetMessage(text, rect, level); }
+    void SetMessage(const std::wstring& text, CRect rect, MsgLevel level) {
+        m_pm.SetMessage(text, rect, level);
+    }
     void SetProgress(int value, const std::wstring& text, CRect rect) { m_pm.SetProgress(value, text, rect); }
     void SetupBackTranslucent();
     void SetColorKey(uint32_t key) { m_colorKey = key; }

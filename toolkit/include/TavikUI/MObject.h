@@ -21,7 +21,9 @@ public:
     virtual const wchar_t* GetObjectClass() { return nullptr; }
     virtual const wchar_t* BaseObjectClassName() { return nullptr; }
     // A notification from a child control.
-    virtual long OnBaseMessage(unsigned /*id*/, unsigned /*code*/, unsigned /*wparam*/, long /*lparam*/) { return 0; }
+    virtual long OnBaseMessage(unsigned /*id*/, unsigned /*code*/, unsigned /*wparam*/, long /*lparam*/) {
+        return 0;
+    }
     // A child asks for `rect` to be repainted; `dirty` invalidates its cached picture first.
     virtual long OnControlUpdate(CRect /*rect*/, int /*dirty*/, MControl* /*control*/) { return 0; }
 };

@@ -23,8 +23,8 @@ public:
     virtual void CloseWindow() { PostMessageW(WM_CLOSE, 0, 0); }
 
     int Create(WindowHandle owner, CRect screen_rect);
-    MControl* CreateControl(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title, int visible,
-                            int enabled) {
+    MControl* CreateControl(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title,
+                            int visible, int enabled) {
         return m_pm.CreateControl(class_name, id, rect, title, visible, enabled);
     }
 

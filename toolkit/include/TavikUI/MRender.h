@@ -13,8 +13,14 @@ namespace TavikUI {
 
 // DrawTextW format bits (their Win32 values).
 enum : unsigned {
-    DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
-    DT_SINGLELINE = 0x20, DT_END_ELLIPSIS = 0x8000,
+    DT_LEFT = 0x0,
+    DT_CENTER = 0x1,
+    DT_RIGHT = 0x2,
+    DT_VCENTER = 0x4,
+    DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_END_ELLIPSIS = 0x8000,
 };
 
 struct GifFrame {
@@ -38,11 +44,12 @@ public:
     static void DrawImage(cairo_t* cr, cairo_surface_t* image, CRect dst, int sx, int sy, int sw, int sh);
     static void DrawImageFrame(cairo_t* cr, cairo_surface_t* image, CRect dst, int sx, int sy, int sw, int sh,
                                int corner);
-    static void DrawImageFrameMID(cairo_t* cr, cairo_surface_t* image, CRect dst, int sx, int sy, int sw, int sh,
-                                  int left, int top, int right, int bottom);
-    static void DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, int divisor, uint32_t pen,
-                                  float pen_width, bool fill, uint32_t fill_colour);
-    static void DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, int radius, uint32_t colour);
+    static void DrawImageFrameMID(cairo_t* cr, cairo_surface_t* image, CRect dst, int sx, int sy, int sw,
+                                  int sh, int left, int top, int right, int bottom);
+    static void DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, int divisor,
+                                  uint32_t pen, float pen_width, bool fill, uint32_t fill_colour);
+    static void DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, int radius,
+                                  uint32_t colour);
     // Row-by-row (vertical) or column-by-column alpha ramp of a COLORREF, as CArea draws it.
     static void DrawVerticalTransition(cairo_t* cr, CRect rect, uint32_t colorref, int start, int end);
     static void DrawHorizontalTransition(cairo_t* cr, CRect rect, uint32_t colorref, int start, int end);
@@ -59,11 +66,11 @@ public:
     static void DrawColor(cairo_t* cr, CRect rect, uint32_t argb);
     static void DrawGradient(cairo_t* cr, CRect rect, uint32_t from, uint32_t to, bool vertical, int steps);
 
-    static void DrawTextW(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t colorref, const TextFont& font,
-                          unsigned format);
+    static void DrawTextW(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t colorref,
+                          const TextFont& font, unsigned format);
     // Text in an ARGB colour with horizontal (0, 1, 2) and vertical (0, 4, 8) alignment.
-    static void DrawString(cairo_t* cr, const std::wstring& text, CRect rect, const TextFont& font, uint32_t argb,
-                           unsigned h_align, unsigned v_align, bool wrap);
+    static void DrawString(cairo_t* cr, const std::wstring& text, CRect rect, const TextFont& font,
+                           uint32_t argb, unsigned h_align, unsigned v_align, bool wrap);
     static CSize GetTextBounds(const std::wstring& text, const TextFont& font, int max_width = -1);
     static CPoint GetOriginPoint(CRect outer, CSize inner, unsigned h_align, unsigned v_align);
     static int SaveBitmapToFile(cairo_surface_t* surface, const std::wstring& path);

@@ -28,9 +28,14 @@ public:
     virtual void OnDestroyMessage(WindowHandle) {}
 
     // Makes the window (hidden unless WS_VISIBLE) at `rect` in screen pixels and runs OnInitDialog.
-    WindowHandle Create(WindowHandle parent, const wchar_t* name, uint32_t style, uint32_t ex_style, CRect rect);
-    WindowHandle Create(WindowHandle parent) { return Create(parent, L"TavikClient", 0x80B, 0, {0, 0, 800, 600}); }
-    WindowHandle Create(WindowHandle parent, CRect rect) { return Create(parent, L"TavikClient", 0x80B, 0, rect); }
+    WindowHandle Create(WindowHandle parent, const wchar_t* name, uint32_t style, uint32_t ex_style,
+                        CRect rect);
+    WindowHandle Create(WindowHandle parent) {
+        return Create(parent, L"TavikClient", 0x80B, 0, {0, 0, 800, 600});
+    }
+    WindowHandle Create(WindowHandle parent, CRect rect) {
+        return Create(parent, L"TavikClient", 0x80B, 0, rect);
+    }
     WindowHandle GetSafeHwnd() const { return m_hwnd; }
     WindowHandle GetParentHwnd() const { return m_parent; }
     bool IsWindow() const { return m_hwnd != 0; }

@@ -30,7 +30,8 @@ public:
     int Create(WindowHandle owner, CPoint origin, unsigned notify_message) {
         return Create(owner, origin, notify_message, L"", 4, 300, BackModeOrigin);
     }
-    int AddMenu(const std::wstring& text, unsigned id, const std::wstring& image, int checkable = 0, int check = 0);
+    int AddMenu(const std::wstring& text, unsigned id, const std::wstring& image, int checkable = 0,
+                int check = 0);
     void AddSeparator(unsigned id, const std::wstring& image);
     void SetItemTitle(unsigned id, const std::wstring& text);
     void SetItemVisible(unsigned id, int visible);

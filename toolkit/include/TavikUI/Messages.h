@@ -64,21 +64,66 @@ enum : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL
 enum : unsigned { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 enum : unsigned {
-    VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12,
-    VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
-    VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
-    VK_SNAPSHOT = 0x2C, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_LWIN = 0x5B, VK_RWIN = 0x5C, VK_APPS = 0x5D,
-    VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E,
-    VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F4 = 0x73, VK_F12 = 0x7B, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
-    VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE,
-    VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE,
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_PAUSE = 0x13,
+    VK_CAPITAL = 0x14,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_SNAPSHOT = 0x2C,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_LWIN = 0x5B,
+    VK_RWIN = 0x5C,
+    VK_APPS = 0x5D,
+    VK_NUMPAD0 = 0x60,
+    VK_MULTIPLY = 0x6A,
+    VK_ADD = 0x6B,
+    VK_SUBTRACT = 0x6D,
+    VK_DECIMAL = 0x6E,
+    VK_DIVIDE = 0x6F,
+    VK_F1 = 0x70,
+    VK_F4 = 0x73,
+    VK_F12 = 0x7B,
+    VK_NUMLOCK = 0x90,
+    VK_SCROLL = 0x91,
+    VK_OEM_1 = 0xBA,
+    VK_OEM_PLUS = 0xBB,
+    VK_OEM_COMMA = 0xBC,
+    VK_OEM_MINUS = 0xBD,
+    VK_OEM_PERIOD = 0xBE,
+    VK_OEM_2 = 0xBF,
+    VK_OEM_3 = 0xC0,
+    VK_OEM_4 = 0xDB,
+    VK_OEM_5 = 0xDC,
+    VK_OEM_6 = 0xDD,
+    VK_OEM_7 = 0xDE,
 };
 
 // Window styles the toolkit looks at.
 enum : uint32_t {
-    WS_POPUP = 0x80000000u, WS_CHILD = 0x40000000u, WS_VISIBLE = 0x10000000u, WS_CAPTION = 0x00C00000u,
-    WS_THICKFRAME = 0x00040000u, WS_CLIPSIBLINGS = 0x04000000u, WS_CLIPCHILDREN = 0x02000000u,
-    WS_EX_TOOLWINDOW = 0x00000080u, WS_EX_LAYERED = 0x00080000u, WS_EX_TOPMOST = 0x00000008u,
+    WS_POPUP = 0x80000000u,
+    WS_CHILD = 0x40000000u,
+    WS_VISIBLE = 0x10000000u,
+    WS_CAPTION = 0x00C00000u,
+    WS_THICKFRAME = 0x00040000u,
+    WS_CLIPSIBLINGS = 0x04000000u,
+    WS_CLIPCHILDREN = 0x02000000u,
+    WS_EX_TOOLWINDOW = 0x00000080u,
+    WS_EX_LAYERED = 0x00080000u,
+    WS_EX_TOPMOST = 0x00000008u,
 };
 
 // One queued message; `task` is set only for UM_RUN_TASK.
@@ -92,11 +137,20 @@ struct MSG {
 
 // Client coordinates travel in lparam as two signed 16-bit halves, as in Win32.
 inline long MakeLParam(int lo, int hi) {
-    return static_cast<long>((static_cast<uint32_t>(static_cast<uint16_t>(hi)) << 16) | static_cast<uint16_t>(lo));
+    return static_cast<long>((static_cast<uint32_t>(static_cast<uint16_t>(hi)) << 16) |
+                             static_cast<uint16_t>(lo));
 }
-inline int GetXLParam(long lp) { return static_cast<int16_t>(static_cast<uint32_t>(lp) & 0xFFFF); }
-inline int GetYLParam(long lp) { return static_cast<int16_t>((static_cast<uint32_t>(lp) >> 16) & 0xFFFF); }
-inline unsigned MakeWParam(unsigned lo, unsigned hi) { return (hi << 16) | (lo & 0xFFFF); }
-inline short GetWheelDelta(unsigned wp) { return static_cast<short>(wp >> 16); }
+inline int GetXLParam(long lp) {
+    return static_cast<int16_t>(static_cast<uint32_t>(lp) & 0xFFFF);
+}
+inline int GetYLParam(long lp) {
+    return static_cast<int16_t>((static_cast<uint32_t>(lp) >> 16) & 0xFFFF);
+}
+inline unsigned MakeWParam(unsigned lo, unsigned hi) {
+    return (hi << 16) | (lo & 0xFFFF);
+}
+inline short GetWheelDelta(unsigned wp) {
+    return static_cast<short>(wp >> 16);
+}
 
 } // namespace TavikUI

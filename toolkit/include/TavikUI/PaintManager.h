@@ -47,7 +47,10 @@ public:
     void SetBackColor(uint32_t background, uint32_t frame);
     uint32_t GetBackColor() const { return m_backColor; }
     int LoadBKImage(const std::wstring& name);
-    void SetBackMode(int mode, int corner) { m_backMode = mode; m_corner = corner; }
+    void SetBackMode(int mode, int corner) {
+        m_backMode = mode;
+        m_corner = corner;
+    }
     void SetLayeredWindow(int on) { m_layered = on; }
     int IsLayered() const { return m_layered; }
     void EnableWndDrag(int on) { m_wndDrag = on; }
@@ -60,15 +63,18 @@ public:
     CSize GetWindowMinSize() const { return m_minSize; }
     uint32_t GetDefaultEnabledColor() const { return m_disabledColor; }
     void SetDefaultEnabledColor(uint32_t colour) { m_disabledColor = colour; }
-    void SetScrollResID(unsigned vertical, unsigned horizontal) { m_scrollResV = vertical; m_scrollResH = horizontal; }
+    void SetScrollResID(unsigned vertical, unsigned horizontal) {
+        m_scrollResV = vertical;
+        m_scrollResH = horizontal;
+    }
     unsigned GetScrollResIDV() const { return m_scrollResV; }
     unsigned GetScrollResIDH() const { return m_scrollResH; }
 
     // Controls (window-level class table). The manager owns what it creates.
     MControl* CreateControl(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title,
                             int visible, int enabled);
-    MControl* CreateArea(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title, int visible,
-                         int enabled);
+    MControl* CreateArea(const wchar_t* class_name, unsigned id, CRect rect, const wchar_t* title,
+                         int visible, int enabled);
     // Attaches a control made by its constructor; kind 0 as an area, 1 as a control.
     MControl* AddControl(std::unique_ptr<MControl> control, int kind);
     MControl* GetControl(unsigned id);
