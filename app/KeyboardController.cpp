@@ -1,7 +1,6 @@
 // The controller's jobs, catalogue and layout loading, and the hooks the pages call.
 #include "app/KeyboardController.h"
 
-#include "app/TextIds.h"
 #include "device/KeyboardLayoutView.h"
 #include "keys/KeyRecorder.h"
 #include "keys/SoftwarePlayback.h"
@@ -11,6 +10,7 @@
 #include "platform/NumberText.h"
 #include "platform/Settings.h"
 #include "platform/Spawn.h"
+#include "platform/TextIds.h"
 #include "store/ProfileDatabase.h"
 
 #include <sys/stat.h>

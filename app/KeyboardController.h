@@ -3,15 +3,15 @@
 // window and molvanectl are two front ends over it.
 #pragma once
 
-#include "app/JobCodes.h"
-#include "app/JobQueue.h"
-#include "app/JobWorker.h"
-#include "app/ProfileService.h"
 #include "device/DeviceCatalogue.h"
 #include "device/KeyboardLayout.h"
+#include "jobs/JobCodes.h"
+#include "jobs/JobQueue.h"
+#include "jobs/JobWorker.h"
 #include "keys/IPlaybackArm.h"
 #include "keys/KeyAssignmentService.h"
 #include "keys/MacroEditor.h"
+#include "keys/ProfileService.h"
 #include "lighting/ILightingJobs.h"
 #include "lighting/LightingService.h"
 #include "link/ConnectionMonitor.h"

@@ -1,10 +1,10 @@
 // Choices and stored rows of the assignment dialog's function kinds.
 #include "keys/CustomKeyModel.h"
 
-#include "app/TextIds.h"
 #include "device/KeyTables.h"
 #include "keys/NameRules.h"
 #include "platform/LanguageText.h"
+#include "platform/TextIds.h"
 #include "store/ProfileDatabase.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // Apply stores for the dialog's key and profile.
 #pragma once
 
-#include "keys/ServiceOutcome.h"
+#include "platform/ServiceOutcome.h"
 
 #include <string>
 #include <vector>

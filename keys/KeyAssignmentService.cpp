@@ -1,9 +1,9 @@
 // Keyboard page logic: marks, key clicks, the context menu, the picker and the stored assignment.
 #include "keys/KeyAssignmentService.h"
 
-#include "app/TextIds.h"
 #include "keys/NameRules.h"
 #include "platform/LanguageText.h"
+#include "platform/TextIds.h"
 #include "store/ProfileDatabase.h"
 
 KeyAssignmentService::KeyAssignmentService(ProfileDatabase& database, IPlaybackArm& arm)

@@ -1,12 +1,12 @@
 // Macro page logic: list, settings, event list, copy and paste, rename, recording, files.
 #include "keys/MacroEditor.h"
 
-#include "app/TextIds.h"
 #include "keys/KeyAssignmentService.h"
 #include "keys/KeyRecorder.h"
 #include "keys/NameRules.h"
 #include "platform/LanguageText.h"
 #include "platform/NumberText.h"
+#include "platform/TextIds.h"
 #include "store/MacroExchange.h"
 #include "store/ProfileDatabase.h"
 

@@ -4,7 +4,7 @@
 
 #include "keys/CapturedInputEvent.h"
 #include "keys/IPlaybackArm.h"
-#include "keys/ServiceOutcome.h"
+#include "platform/ServiceOutcome.h"
 #include "store/ProfileRecords.h"
 
 #include <cstdint>

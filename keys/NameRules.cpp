@@ -1,8 +1,8 @@
 // Naming rules of the profile and macro lists.
 #include "keys/NameRules.h"
 
-#include "app/TextIds.h"
 #include "platform/LanguageText.h"
+#include "platform/TextIds.h"
 
 #include <algorithm>
 

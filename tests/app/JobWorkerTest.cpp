@@ -1,8 +1,8 @@
 // The worker's order and drop rules, its queues across threads, and the controller's jobs with no keyboard.
-#include "app/JobWorker.h"
-#include "app/JobCodes.h"
-#include "app/JobQueue.h"
+#include "jobs/JobWorker.h"
 #include "app/KeyboardController.h"
+#include "jobs/JobCodes.h"
+#include "jobs/JobQueue.h"
 #include "keys/CustomKeyModel.h"
 #include "keys/IMacroSource.h"
 #include "keys/SoftwarePlayback.h"

@@ -1,7 +1,7 @@
 // Keyboard page rules and the assignment dialog's kinds against a real database file.
 #include "keys/KeyAssignmentService.h"
-#include "app/TextIds.h"
 #include "keys/CustomKeyModel.h"
+#include "platform/TextIds.h"
 #include "tests/app/ServiceTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The shipped language files hold a well-formed, reachable text for every text id the program uses.
-#include "app/TextIds.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
+#include "platform/TextIds.h"
 
 #include <gtest/gtest.h>
 

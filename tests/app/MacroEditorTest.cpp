@@ -1,8 +1,8 @@
 // Macro page rules against a real database file, with recording fed by the recording source.
 #include "keys/MacroEditor.h"
-#include "app/TextIds.h"
 #include "keys/KeyAssignmentService.h"
 #include "keys/KeyRecorder.h"
+#include "platform/TextIds.h"
 #include "tests/app/ServiceTestSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Profile list rules against a real database file.
-#include "app/ProfileService.h"
-#include "app/JobCodes.h"
-#include "app/TextIds.h"
+#include "keys/ProfileService.h"
+#include "jobs/JobCodes.h"
 #include "keys/KeyAssignmentService.h"
 #include "keys/MacroEditor.h"
 #include "keys/NameRules.h"
+#include "platform/TextIds.h"
 #include "tests/app/ServiceTestSupport.h"
 
 #include <filesystem>

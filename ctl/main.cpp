@@ -1,5 +1,5 @@
 // Process entry of molvanectl.
-#include "app/MolvaneCtl.h"
+#include "ctl/MolvaneCtl.h"
 
 #include <iostream>
 #include <string>

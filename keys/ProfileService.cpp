@@ -1,12 +1,12 @@
 // Profile list rules.
-#include "app/ProfileService.h"
+#include "keys/ProfileService.h"
 
-#include "app/JobCodes.h"
-#include "app/TextIds.h"
+#include "jobs/JobCodes.h"
 #include "keys/KeyAssignmentService.h"
 #include "keys/MacroEditor.h"
 #include "keys/NameRules.h"
 #include "platform/LanguageText.h"
+#include "platform/TextIds.h"
 #include "store/ProfileDatabase.h"
 #include "store/ProfileExchange.h"
 

@@ -2,20 +2,14 @@
 // apply".
 #pragma once
 
+#include "ctl/CtlExit.h"
+
 #include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 class LightingService;
-
-// Exit codes, the same as the rest of molvanectl.
-enum LightingExit {
-    LIGHT_EXIT_OK = 0,
-    LIGHT_EXIT_USAGE = 1,
-    LIGHT_EXIT_NO_KEYBOARD = 2,
-    LIGHT_EXIT_REFUSED = 3
-};
 
 // What the commands need from the program that runs them.
 struct LightingCommandContext {
@@ -33,7 +27,7 @@ struct LightingCommandContext {
 bool IsLightingCommand(const std::vector<std::string>& args);
 
 // Runs one lighting command; `args` starts with "light" or "colors". "--help" anywhere prints the
-// command's usage. Returns a LightingExit code; messages go to `out`, errors to `err`.
+// command's usage. Returns a CtlExit code; messages go to `out`, errors to `err`.
 int RunLightingCommand(const std::vector<std::string>& args, const LightingCommandContext& context,
                        std::ostream& out, std::ostream& err);
 

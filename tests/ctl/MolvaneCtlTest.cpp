@@ -1,6 +1,6 @@
 // molvanectl end to end: a scripted session on the emulated keyboard, checked in the database
 // and the emulator, and the real program's exit codes and packet trace.
-#include "app/MolvaneCtl.h"
+#include "ctl/MolvaneCtl.h"
 #include "link/ProtocolReports.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"

@@ -1,10 +1,10 @@
 // molvanectl: one command per run over the controller's services, the database the window uses
 // and the jobs the window queues.
-#include "app/MolvaneCtl.h"
+#include "ctl/MolvaneCtl.h"
 
-#include "app/CtlKeyTargets.h"
 #include "app/KeyboardController.h"
-#include "app/TextIds.h"
+#include "ctl/CtlKeyTargets.h"
+#include "ctl/LightingCommands.h"
 #include "keys/CustomKeyModel.h"
 #include "keys/EvdevNode.h"
 #include "keys/IMacroSource.h"
@@ -12,12 +12,12 @@
 #include "keys/NameRules.h"
 #include "keys/SoftwarePlayback.h"
 #include "keys/VHidev.h"
-#include "lighting/LightingCommands.h"
 #include "link/DeviceLink.h"
 #include "link/PacingClock.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
 #include "platform/NumberText.h"
+#include "platform/TextIds.h"
 #include "sim/SimulatedKeyboard.h"
 #include "store/ProfileDatabase.h"
 

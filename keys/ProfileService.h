@@ -3,7 +3,7 @@
 #pragma once
 
 #include "keys/IPlaybackArm.h"
-#include "keys/ServiceOutcome.h"
+#include "platform/ServiceOutcome.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // molvanectl's lighting commands: the lighting page's model driven from the command line.
-#include "lighting/LightingCommands.h"
+#include "ctl/LightingCommands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -130,19 +130,18 @@ bool Command::LoadPage() {
 }
 
 int Command::NeedKeyboard(const char* command) {
-    if (m_context.m_keyboardPresent && m_context.m_keyboardPresent()) return LIGHT_EXIT_OK;
-    return Fail(LIGHT_EXIT_NO_KEYBOARD,
-                std::string(command) + ": no keyboard connected; nothing was changed");
+    if (m_context.m_keyboardPresent && m_context.m_keyboardPresent()) return CTL_OK;
+    return Fail(CTL_NO_KEYBOARD, std::string(command) + ": no keyboard connected; nothing was changed");
 }
 
 int Command::WaitForUpload(const char* command) {
-    if (!m_context.m_waitForJobs || m_context.m_waitForJobs()) return LIGHT_EXIT_OK;
-    return Fail(LIGHT_EXIT_NO_KEYBOARD,
+    if (!m_context.m_waitForJobs || m_context.m_waitForJobs()) return CTL_OK;
+    return Fail(CTL_NO_KEYBOARD,
                 std::string(command) + ": the change is stored, but the keyboard did not finish the upload");
 }
 
 int Command::List() {
-    if (!LoadPage()) return LIGHT_EXIT_REFUSED;
+    if (!LoadPage()) return CTL_REFUSED;
     const LightPageModel& page = m_service.Page();
     for (size_t i = 0; i < page.m_effects.size(); ++i) {
         const LightEffectEntry& effect = page.m_effects[i];
@@ -150,17 +149,17 @@ int Command::List() {
               << EffectName(effect) << "\t(" << Offered(effect.m_configFunc) << ")\n";
     }
     LightModeRecord record;
-    if (!m_service.CurrentRecord(record)) return LIGHT_EXIT_OK;
+    if (!m_service.CurrentRecord(record)) return CTL_OK;
     m_out << "selected: mode " << record.m_mode << " brightness=" << record.m_brightness << "/"
           << page.m_brightnessMax << " speed=" << record.m_speed << "/" << page.m_speedMax
           << " direction=" << record.m_direction << " color=" << ColourText(record.m_colorValue)
           << " colorful=" << record.m_colorful << " colorindex=" << record.m_colorIndex << "\n";
-    return LIGHT_EXIT_OK;
+    return CTL_OK;
 }
 
 int Command::Select(const std::string& which) {
-    if (int code = NeedKeyboard("light select"); code != LIGHT_EXIT_OK) return code;
-    if (!LoadPage()) return LIGHT_EXIT_REFUSED;
+    if (int code = NeedKeyboard("light select"); code != CTL_OK) return code;
+    if (!LoadPage()) return CTL_REFUSED;
     const LightPageModel& page = m_service.Page();
     const std::optional<int> number = ParseNumber(which);
     auto it = std::find_if(page.m_effects.begin(), page.m_effects.end(), [&](const LightEffectEntry& e) {
@@ -170,20 +169,19 @@ int Command::Select(const std::string& which) {
         const auto& all = m_service.Layout().m_effects;
         if (number && std::any_of(all.begin(), all.end(),
                                   [&](const LightModeRecord& e) { return e.m_mode == *number; }))
-            return Fail(LIGHT_EXIT_REFUSED,
+            return Fail(CTL_REFUSED,
                         "light select: effect " + which +
                             " is not available in this connection mode (the music effect needs the cable)");
-        return Fail(LIGHT_EXIT_USAGE,
-                    "light select: no effect \"" + which + "\"; 'molvanectl light' lists them");
+        return Fail(CTL_USAGE, "light select: no effect \"" + which + "\"; 'molvanectl light' lists them");
     }
     const LightEffectEntry effect = *it;
     if (m_service.SelectEffectMode(effect.m_mode) != LightResult::Done)
-        return Fail(LIGHT_EXIT_REFUSED, "light select: the effect could not be stored");
-    if (int code = WaitForUpload("light select"); code != LIGHT_EXIT_OK) return code;
+        return Fail(CTL_REFUSED, "light select: the effect could not be stored");
+    if (int code = WaitForUpload("light select"); code != CTL_OK) return code;
     m_out << "selected " << effect.m_mode << " " << EffectName(effect) << "\n";
     if (effect.m_configFunc & kLightMusic)
         m_out << "the music effect follows the sound while Molvane runs with the lighting page shown\n";
-    return LIGHT_EXIT_OK;
+    return CTL_OK;
 }
 
 bool Command::ParseSetting(const std::string& key, const std::string& value, LightSettingsChange& change,
@@ -222,34 +220,33 @@ bool Command::ParseSetting(const std::string& key, const std::string& value, Lig
 }
 
 int Command::Set(const std::vector<std::string>& pairs) {
-    if (pairs.empty())
-        return Fail(LIGHT_EXIT_USAGE, "light set: name at least one setting, e.g. brightness=3");
-    if (!LoadPage()) return LIGHT_EXIT_REFUSED;
+    if (pairs.empty()) return Fail(CTL_USAGE, "light set: name at least one setting, e.g. brightness=3");
+    if (!LoadPage()) return CTL_REFUSED;
     LightSettingsChange change;
     for (const std::string& pair : pairs) {
         const size_t equals = pair.find('=');
         std::string error;
         if (equals == std::string::npos)
-            return Fail(LIGHT_EXIT_USAGE, "light set: \"" + pair + "\" is not NAME=VALUE");
+            return Fail(CTL_USAGE, "light set: \"" + pair + "\" is not NAME=VALUE");
         if (!ParseSetting(Lower(pair.substr(0, equals)), pair.substr(equals + 1), change, error))
-            return Fail(LIGHT_EXIT_USAGE, "light set: " + error);
+            return Fail(CTL_USAGE, "light set: " + error);
     }
-    if (int code = NeedKeyboard("light set"); code != LIGHT_EXIT_OK) return code;
+    if (int code = NeedKeyboard("light set"); code != CTL_OK) return code;
     std::string why;
     const LightPageModel& page = m_service.Page();
     switch (m_service.ApplySettings(change, why)) {
     case LightResult::Done:
         break;
     case LightResult::NotOffered:
-        return Fail(LIGHT_EXIT_REFUSED, "light set: the selected effect (mode " +
-                                            std::to_string(page.m_currentMode) + ") has no " + why +
-                                            " setting; it offers: " + Offered(page.m_configFunc));
+        return Fail(CTL_REFUSED, "light set: the selected effect (mode " +
+                                     std::to_string(page.m_currentMode) + ") has no " + why +
+                                     " setting; it offers: " + Offered(page.m_configFunc));
     default:
-        return Fail(LIGHT_EXIT_REFUSED, "light set: the change could not be stored");
+        return Fail(CTL_REFUSED, "light set: the change could not be stored");
     }
-    if (int code = WaitForUpload("light set"); code != LIGHT_EXIT_OK) return code;
+    if (int code = WaitForUpload("light set"); code != CTL_OK) return code;
     m_out << "lighting updated\n";
-    return LIGHT_EXIT_OK;
+    return CTL_OK;
 }
 
 // A key of the lighting picture by name (any case) or code; names shared by several keys need the code.
@@ -286,54 +283,52 @@ int Command::ListColours() {
     const std::map<int, int> colours = m_service.StoredKeyColours();
     if (colours.empty()) {
         m_out << "no per-key colours stored\n";
-        return LIGHT_EXIT_OK;
+        return CTL_OK;
     }
     for (const auto& [code, colour] : colours)
         m_out << CodeText(code) << "\t" << KeyName(m_service.Layout().m_keys, code) << "\t"
               << ColourText(colour) << "\n";
-    return LIGHT_EXIT_OK;
+    return CTL_OK;
 }
 
 int Command::SetColours(const std::vector<std::string>& pairs) {
-    if (pairs.empty()) return Fail(LIGHT_EXIT_USAGE, "colors set: name at least one KEY=RRGGBB");
+    if (pairs.empty()) return Fail(CTL_USAGE, "colors set: name at least one KEY=RRGGBB");
     std::map<int, int> colours;
     for (const std::string& pair : pairs) {
         // Key names may hold '=' themselves ("= +"), the colour never does.
         const size_t equals = pair.rfind('=');
         std::string error;
         if (equals == std::string::npos || equals == 0)
-            return Fail(LIGHT_EXIT_USAGE, "colors set: \"" + pair + "\" is not KEY=RRGGBB");
+            return Fail(CTL_USAGE, "colors set: \"" + pair + "\" is not KEY=RRGGBB");
         const std::optional<int> code = FindKey(pair.substr(0, equals), error);
-        if (!code) return Fail(LIGHT_EXIT_USAGE, "colors set: " + error);
+        if (!code) return Fail(CTL_USAGE, "colors set: " + error);
         const std::optional<int> colour = ParseColour(pair.substr(equals + 1));
         if (!colour)
-            return Fail(LIGHT_EXIT_USAGE,
-                        "colors set: \"" + pair.substr(equals + 1) + "\" is not a colour RRGGBB");
+            return Fail(CTL_USAGE, "colors set: \"" + pair.substr(equals + 1) + "\" is not a colour RRGGBB");
         colours[*code] = *colour;
     }
     if (m_service.StoreKeyColours(colours) != LightResult::Done)
-        return Fail(LIGHT_EXIT_REFUSED, "colors set: the colours could not be stored");
+        return Fail(CTL_REFUSED, "colors set: the colours could not be stored");
     m_out << "stored " << colours.size() << " key colour" << (colours.size() == 1 ? "" : "s")
           << "; 'molvanectl colors apply' writes them to the keyboard\n";
-    return LIGHT_EXIT_OK;
+    return CTL_OK;
 }
 
 int Command::ApplyColours() {
-    if (int code = NeedKeyboard("colors apply"); code != LIGHT_EXIT_OK) return code;
-    if (!LoadPage()) return LIGHT_EXIT_REFUSED;
+    if (int code = NeedKeyboard("colors apply"); code != CTL_OK) return code;
+    if (!LoadPage()) return CTL_REFUSED;
     if (!(m_service.Page().m_configFunc & kLightCustomKeys)) {
         std::string hint;
         for (const LightEffectEntry& effect : m_service.Page().m_effects)
             if (effect.m_configFunc & kLightCustomKeys)
                 hint = "; select it first: molvanectl light select " + std::to_string(effect.m_mode);
-        return Fail(LIGHT_EXIT_REFUSED,
-                    "colors apply: the selected effect is not the custom per-key effect" + hint);
+        return Fail(CTL_REFUSED, "colors apply: the selected effect is not the custom per-key effect" + hint);
     }
     if (m_service.SaveKeyColours() != LightResult::Done)
-        return Fail(LIGHT_EXIT_REFUSED, "colors apply: the colours could not be stored");
-    if (int code = WaitForUpload("colors apply"); code != LIGHT_EXIT_OK) return code;
+        return Fail(CTL_REFUSED, "colors apply: the colours could not be stored");
+    if (int code = WaitForUpload("colors apply"); code != CTL_OK) return code;
     m_out << "per-key colours written\n";
-    return LIGHT_EXIT_OK;
+    return CTL_OK;
 }
 
 int RunLight(Command& command, const std::vector<std::string>& args, std::ostream& err) {
@@ -341,7 +336,7 @@ int RunLight(Command& command, const std::vector<std::string>& args, std::ostrea
     if (args[1] == "select" && args.size() == 3) return command.Select(args[2]);
     if (args[1] == "set") return command.Set({args.begin() + 2, args.end()});
     err << kLightUsage;
-    return LIGHT_EXIT_USAGE;
+    return CTL_USAGE;
 }
 
 int RunColors(Command& command, const std::vector<std::string>& args, std::ostream& err) {
@@ -349,7 +344,7 @@ int RunColors(Command& command, const std::vector<std::string>& args, std::ostre
     if (args[1] == "set") return command.SetColours({args.begin() + 2, args.end()});
     if (args[1] == "apply" && args.size() == 2) return command.ApplyColours();
     err << kColorsUsage;
-    return LIGHT_EXIT_USAGE;
+    return CTL_USAGE;
 }
 
 } // namespace
@@ -369,17 +364,17 @@ int RunLightingCommand(const std::vector<std::string>& args, const LightingComma
                        std::ostream& out, std::ostream& err) {
     if (!IsLightingCommand(args)) {
         err << kLightUsage << kColorsUsage;
-        return LIGHT_EXIT_USAGE;
+        return CTL_USAGE;
     }
     const bool light = args[0] == "light";
     if (std::find(args.begin(), args.end(), "--help") != args.end() ||
         std::find(args.begin(), args.end(), "-h") != args.end()) {
         out << (light ? kLightUsage : kColorsUsage);
-        return LIGHT_EXIT_OK;
+        return CTL_OK;
     }
     if (!context.m_service) {
         err << "molvanectl " << args[0] << ": lighting is not available\n";
-        return LIGHT_EXIT_REFUSED;
+        return CTL_REFUSED;
     }
     Command command(context, out, err);
     return light ? RunLight(command, args, err) : RunColors(command, args, err);

@@ -2,8 +2,8 @@
 // queue order, and drops device jobs while no keyboard is connected.
 #pragma once
 
-#include "app/CThreadBasic.h"
-#include "app/JobQueue.h"
+#include "jobs/CThreadBasic.h"
+#include "jobs/JobQueue.h"
 
 class PacingClock;
 

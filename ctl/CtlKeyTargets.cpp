@@ -1,5 +1,5 @@
 // Key names and assignment targets of molvanectl.
-#include "app/CtlKeyTargets.h"
+#include "ctl/CtlKeyTargets.h"
 
 #include "app/KeyboardController.h"
 #include "device/KeyTables.h"

@@ -1,8 +1,8 @@
 // The job loop of the worker thread.
-#include "app/JobWorker.h"
+#include "jobs/JobWorker.h"
 
-#include "app/JobCodes.h"
-#include "app/JobQueue.h"
+#include "jobs/JobCodes.h"
+#include "jobs/JobQueue.h"
 #include "link/PacingClock.h"
 
 #include <chrono>

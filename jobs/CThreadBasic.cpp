@@ -1,5 +1,5 @@
 // Worker thread base: runs DoWork until stopped.
-#include "app/CThreadBasic.h"
+#include "jobs/CThreadBasic.h"
 
 CThreadBasic::~CThreadBasic() {
     // The derived part is gone by now; a thread still running would call into it.

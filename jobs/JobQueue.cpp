@@ -1,5 +1,5 @@
 // Job and playback queues shared by the pages, the key filter's thread and the worker.
-#include "app/JobQueue.h"
+#include "jobs/JobQueue.h"
 
 void JobQueue::PushJob(int code) {
     {

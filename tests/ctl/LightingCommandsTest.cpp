@@ -1,8 +1,8 @@
 // molvanectl's lighting commands over the page model, the database and the emulated keyboard.
-#include "LightingTestSupport.h"
+#include "tests/lighting/LightingTestSupport.h"
 
+#include "ctl/LightingCommands.h"
 #include "lighting/LightEffectBits.h"
-#include "lighting/LightingCommands.h"
 
 #include <map>
 #include <sstream>
@@ -45,19 +45,19 @@ TEST_F(LightingCommandsTest, ExitCodesAndNothingStoredOnRefusal) {
         int exit;
         const char* says;
     } cases[] = {
-        {{"light", "--help"}, true, LIGHT_EXIT_OK, "usage"},
-        {{"colors", "set", "--help"}, true, LIGHT_EXIT_OK, "KEY=RRGGBB"},
-        {{"light", "jump"}, true, LIGHT_EXIT_USAGE, "usage"},
-        {{"light", "select", "42"}, true, LIGHT_EXIT_USAGE, "no effect"},
-        {{"light", "set", "brightness=9"}, true, LIGHT_EXIT_USAGE, "0 to 5"},
-        {{"light", "set", "color=12345"}, true, LIGHT_EXIT_USAGE, "RRGGBB"},
-        {{"light", "set", "glow=1"}, true, LIGHT_EXIT_USAGE, "unknown setting"},
-        {{"light", "set", "brightness=2", "colorindex=1"}, true, LIGHT_EXIT_REFUSED, "no colorindex"},
-        {{"light", "set", "brightness=2"}, false, LIGHT_EXIT_NO_KEYBOARD, "no keyboard"},
-        {{"colors", "set", "7=FF0000"}, true, LIGHT_EXIT_USAGE, "several keys"},
-        {{"colors", "set", "Nokey=FF0000"}, true, LIGHT_EXIT_USAGE, "no key"},
-        {{"colors", "apply"}, true, LIGHT_EXIT_REFUSED, "light select 11"},
-        {{"colors", "apply"}, false, LIGHT_EXIT_NO_KEYBOARD, "no keyboard"},
+        {{"light", "--help"}, true, CTL_OK, "usage"},
+        {{"colors", "set", "--help"}, true, CTL_OK, "KEY=RRGGBB"},
+        {{"light", "jump"}, true, CTL_USAGE, "usage"},
+        {{"light", "select", "42"}, true, CTL_USAGE, "no effect"},
+        {{"light", "set", "brightness=9"}, true, CTL_USAGE, "0 to 5"},
+        {{"light", "set", "color=12345"}, true, CTL_USAGE, "RRGGBB"},
+        {{"light", "set", "glow=1"}, true, CTL_USAGE, "unknown setting"},
+        {{"light", "set", "brightness=2", "colorindex=1"}, true, CTL_REFUSED, "no colorindex"},
+        {{"light", "set", "brightness=2"}, false, CTL_NO_KEYBOARD, "no keyboard"},
+        {{"colors", "set", "7=FF0000"}, true, CTL_USAGE, "several keys"},
+        {{"colors", "set", "Nokey=FF0000"}, true, CTL_USAGE, "no key"},
+        {{"colors", "apply"}, true, CTL_REFUSED, "light select 11"},
+        {{"colors", "apply"}, false, CTL_NO_KEYBOARD, "no keyboard"},
     };
     ShowMode(kModeStatic);
     const LightModeRecord before = Stored(kModeStatic);
@@ -78,23 +78,22 @@ TEST_F(LightingCommandsTest, ExitCodesAndNothingStoredOnRefusal) {
 // Catches a scripted session not reaching the keyboard: an effect chosen by name, its colour set
 // in RRGGBB order, per-key colours stored by name and code (one name holding '='), then applied.
 TEST_F(LightingCommandsTest, ScriptedSessionReachesTheKeyboard) {
-    ASSERT_EQ(Run({"light"}), LIGHT_EXIT_OK);
+    ASSERT_EQ(Run({"light"}), CTL_OK);
     EXPECT_NE(m_out.str().find("* 5\tWave"), std::string::npos) << m_out.str();
 
-    ASSERT_EQ(Run({"light", "select", "static"}), LIGHT_EXIT_OK) << m_err.str();
+    ASSERT_EQ(Run({"light", "select", "static"}), CTL_OK) << m_err.str();
     EXPECT_EQ(m_db.GetSelectedLightMode(kProfile1), kModeStatic);
-    ASSERT_EQ(Run({"light", "set", "brightness=2", "color=FF8000"}), LIGHT_EXIT_OK) << m_err.str();
+    ASSERT_EQ(Run({"light", "set", "brightness=2", "color=FF8000"}), CTL_OK) << m_err.str();
     EXPECT_EQ(Stored(kModeStatic).m_colorValue, 0x0080FF);
     // The static effect sends its colour in place of direction, speed and option.
     EXPECT_EQ(*m_emulator->State().featureEffect,
               (std::array<uint8_t, 6>{0x03, 0x00, 0xFF, 0x80, 0x01, 0x00}));
 
-    ASSERT_EQ(Run({"colors", "set", "esc=00FF00", "0x3A=0000FF", "= +=FFFFFF"}), LIGHT_EXIT_OK)
-        << m_err.str();
-    ASSERT_EQ(Run({"colors"}), LIGHT_EXIT_OK);
+    ASSERT_EQ(Run({"colors", "set", "esc=00FF00", "0x3A=0000FF", "= +=FFFFFF"}), CTL_OK) << m_err.str();
+    ASSERT_EQ(Run({"colors"}), CTL_OK);
     EXPECT_NE(m_out.str().find("0x29\tEsc\t00FF00"), std::string::npos) << m_out.str();
-    ASSERT_EQ(Run({"light", "select", "11"}), LIGHT_EXIT_OK) << m_err.str();
-    ASSERT_EQ(Run({"colors", "apply"}), LIGHT_EXIT_OK) << m_err.str();
+    ASSERT_EQ(Run({"light", "select", "11"}), CTL_OK) << m_err.str();
+    ASSERT_EQ(Run({"colors", "apply"}), CTL_OK) << m_err.str();
     const ColourTable colours = m_emulator->State().colours;
     EXPECT_EQ(std::vector<uint8_t>(colours.begin(), colours.begin() + 8),
               (std::vector<uint8_t>{0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF}));
@@ -106,9 +105,9 @@ TEST_F(LightingCommandsTest, ScriptedSessionReachesTheKeyboard) {
 // Catches the music effect selectable over the receiver, where its levels cannot be sent.
 TEST_F(LightingCommandsTest, MusicEffectRefusedOverTheReceiver) {
     Connect(1);
-    EXPECT_EQ(Run({"light", "select", "12"}), LIGHT_EXIT_REFUSED);
+    EXPECT_EQ(Run({"light", "select", "12"}), CTL_REFUSED);
     EXPECT_NE(m_err.str().find("connection mode"), std::string::npos) << m_err.str();
     Connect(0);
-    EXPECT_EQ(Run({"light", "select", "12"}), LIGHT_EXIT_OK) << m_err.str();
+    EXPECT_EQ(Run({"light", "select", "12"}), CTL_OK) << m_err.str();
     EXPECT_EQ(m_db.GetSelectedLightMode(kProfile1), kModeMusic);
 }

@@ -1,6 +1,6 @@
 // How fast a queued job reaches the sleeping worker, and what a queue operation costs.
-#include "app/JobQueue.h"
-#include "app/JobWorker.h"
+#include "jobs/JobQueue.h"
+#include "jobs/JobWorker.h"
 #include "link/PacingClock.h"
 
 #include <benchmark/benchmark.h>
