@@ -9,17 +9,22 @@
 namespace toolkit_test {
 namespace {
 
-// A stand-in for a panel-only list: registered under its table name so the factory can build it.
 std::unique_ptr<MControl> MakeListProbe(MObject* parent, unsigned id, CRect rect, const wchar_t*, int, int) {
     return std::make_unique<ProbeControl>(parent, id, rect);
+}
+
+// Probe classes under names of their own, with the levels of a panel-only list and a window-only indicator,
+// so they never stand in for the real controls of the class table.
+void RegisterProbeClasses() {
+    ASSERT_TRUE(ControlFactory::RegisterClass(L"ProbePanelList", MakeListProbe, false, true));
+    ASSERT_TRUE(ControlFactory::RegisterClass(L"ProbeWindowIndicator", MakeListProbe, true, false));
 }
 
 using ControlTree = ToolkitTest;
 
 // Catches a factory that matches names loosely or ignores which level may create a class.
 TEST_F(ControlTree, ClassNameCreationFollowsTheLevelTables) {
-    ASSERT_TRUE(ControlFactory::Register(L"DListBox", MakeListProbe));
-    ASSERT_TRUE(ControlFactory::Register(L"BatteryCtrl", MakeListProbe));
+    RegisterProbeClasses();
     ProbeDialog& dlg = Dialog();
     auto* panel = static_cast<MPanel*>(dlg.m_pm.AddControl(
         std::make_unique<MPanel>(static_cast<MObject*>(&dlg), 50, CRect(0, 0, 200, 200), 1), 1));
@@ -29,9 +34,14 @@ TEST_F(ControlTree, ClassNameCreationFollowsTheLevelTables) {
         bool in_panel;
     };
     const Case cases[] = {
-        {L"CArea", true, true},        {L"carea", false, false},      {L"CArea ", false, false},
-        {L"", false, false},           {L"NoSuchCtrl", false, false}, {L"DListBox", false, true},
-        {L"BatteryCtrl", true, false}, {L"MenuItem", true, true},
+        {L"CArea", true, true},
+        {L"carea", false, false},
+        {L"CArea ", false, false},
+        {L"", false, false},
+        {L"NoSuchCtrl", false, false},
+        {L"ProbePanelList", false, true},
+        {L"ProbeWindowIndicator", true, false},
+        {L"MenuItem", true, true},
     };
     unsigned id = 100;
     for (const Case& c : cases) {
@@ -42,6 +52,27 @@ TEST_F(ControlTree, ClassNameCreationFollowsTheLevelTables) {
     EXPECT_EQ(dlg.CreateControl(nullptr, 1, CRect(), L"", 1, 1), nullptr);
     // An unknown name creates nothing at all.
     EXPECT_EQ(dlg.GetControl(104), nullptr);
+    // The table's own levels: a list only inside a panel, a battery indicator only at window level.
+    const Case table[] = {
+        {L"DListBox", false, true}, {L"BatteryCtrl", true, false}, {L"dlistbox", false, false}};
+    for (const Case& c : table) {
+        SCOPED_TRACE(MRender::ToUtf8(c.name));
+        EXPECT_EQ(ControlFactory::IsKnown(c.name, CreateLevel::Window), c.at_window);
+        EXPECT_EQ(ControlFactory::IsKnown(c.name, CreateLevel::Panel), c.in_panel);
+    }
+    EXPECT_EQ(dlg.CreateControl(L"DListBox", 90, CRect(0, 0, 10, 10), L"t", 1, 1), nullptr);
+}
+
+// Catches a probe or an application class replacing a class of the table process-wide, and table classes
+// registered under names the table does not have.
+TEST_F(ControlTree, OwnClassesCannotShadowTableClasses) {
+    EXPECT_FALSE(ControlFactory::RegisterClass(L"DListBox", MakeListProbe, true, true));
+    EXPECT_FALSE(ControlFactory::RegisterClass(L"CArea", MakeListProbe, true, true));
+    EXPECT_FALSE(ControlFactory::Register(L"ProbeNotInTable", MakeListProbe));
+    EXPECT_FALSE(ControlFactory::RegisterClass(L"", MakeListProbe, true, true));
+    ProbeDialog& dlg = Dialog();
+    // CArea still makes a real area after the refused attempt.
+    EXPECT_NE(dynamic_cast<CArea*>(dlg.CreateArea(L"CArea", 5, CRect(0, 0, 10, 10), L"", 1, 1)), nullptr);
 }
 
 // Catches areas that honour the enabled argument although the table says they start enabled.
@@ -59,13 +90,13 @@ TEST_F(ControlTree, AreasStartEnabledAndAttachToTheWindow) {
 
 // Catches a panel that swallows or renumbers its children's notifications on the way up.
 TEST_F(ControlTree, NestedPanelNotificationsReachTheDialogWithTheInnerId) {
-    ASSERT_TRUE(ControlFactory::Register(L"DListBox", MakeListProbe));
+    RegisterProbeClasses();
     ProbeDialog& dlg = Dialog();
     auto* outer = static_cast<MPanel*>(dlg.m_pm.AddControl(
         std::make_unique<MPanel>(static_cast<MObject*>(&dlg), 60, CRect(10, 10, 310, 210), 1), 1));
     auto* inner = static_cast<MPanel*>(
         outer->AddChild(std::make_unique<MPanel>(outer, 61, CRect(20, 20, 300, 200), 1), 1));
-    MControl* list = inner->CreateControl(L"DListBox", 62, CRect(40, 40, 140, 90), L"", 1, 1);
+    MControl* list = inner->CreateControl(L"ProbePanelList", 62, CRect(40, 40, 140, 90), L"", 1, 1);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetManager(), &dlg.m_pm);
     Click(dlg, 50, 50);

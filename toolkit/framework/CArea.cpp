@@ -16,13 +16,7 @@ void CArea::DrawControl(cairo_t* cr, CRect) {
     if (!m_cacheValid || !m_memDC.surface) {
         cairo_surface_t* cache = UpdateMemDC(w, h);
         cairo_t* c = cairo_create(cache);
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        if (cairo_surface_t* window = m_manager ? m_manager->GetSurface() : nullptr)
-            cairo_set_source_surface(c, window, -m_rect.left, -m_rect.top);
-        else
-            cairo_set_source_rgba(c, 0, 0, 0, 0);
-        cairo_paint(c);
-        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+        CopyWindowBackground(c);
         CRect local(0, 0, w, h);
         if (m_start == 0 && m_end == 0) {
             if (m_frame) {

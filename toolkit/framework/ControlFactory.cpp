@@ -6,9 +6,11 @@
 #include "TavikUI/MPanel.h"
 #include "TavikUI/MenuItem.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace TavikUI {
 
@@ -46,26 +48,39 @@ constexpr ClassRow kClasses[] = {
     {L"DownloadButton", false, true, true}, {L"BatteryCtrl", true, false, true},
 };
 
-const ClassRow* FindRow(const wchar_t* name) {
+const ClassRow* FindTableRow(const wchar_t* name) {
     if (!name || !*name) return nullptr;
     for (const auto& row : kClasses)
         if (std::wcscmp(row.name, name) == 0) return &row;
     return nullptr;
 }
 
+// Classes registered under names of their own, with their levels.
+struct OwnClass {
+    std::wstring name;
+    ClassRow row;
+};
+
+std::vector<OwnClass>& OwnClasses() {
+    static std::vector<OwnClass> classes;
+    return classes;
+}
+
+const ClassRow* FindRow(const wchar_t* name) {
+    if (const ClassRow* row = FindTableRow(name)) return row;
+    if (!name || !*name) return nullptr;
+    for (const auto& own : OwnClasses())
+        if (own.name == name) return &own.row;
+    return nullptr;
+}
+
 std::map<std::wstring, ControlCreator>& Creators() {
-    static std::map<std::wstring, ControlCreator> creators = {
-        {L"CArea",
-         [](MObject* p, unsigned id, CRect rc, const wchar_t*, int visible, int enabled)
-             -> std::unique_ptr<MControl> { return std::make_unique<CArea>(p, id, rc, visible, enabled); }},
-        {L"MenuItem",
-         [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
-            int enabled) -> std::unique_ptr<MControl> {
-             return std::make_unique<MenuItem>(p, id, rc, title, visible, enabled);
-         }},
-    };
+    static std::map<std::wstring, ControlCreator> creators;
     return creators;
 }
+
+const ControlFactory::Registrar kAreaRegistrar(L"CArea", ControlFactory::ShapeC<CArea>);
+const ControlFactory::Registrar kMenuItemRegistrar(L"MenuItem", ControlFactory::ShapeA<MenuItem>);
 
 } // namespace
 
@@ -80,7 +95,18 @@ std::unique_ptr<MControl> ControlFactory::Create(CreateLevel level, MObject* par
 }
 
 bool ControlFactory::Register(const wchar_t* class_name, ControlCreator creator) {
-    if (!FindRow(class_name) || !creator) return false;
+    if (!FindTableRow(class_name) || !creator) return false;
+    Creators()[class_name] = creator;
+    return true;
+}
+
+bool ControlFactory::RegisterClass(const wchar_t* class_name, ControlCreator creator, bool window_level,
+                                   bool panel_level, bool starts_enabled) {
+    if (!class_name || !*class_name || !creator || FindTableRow(class_name)) return false;
+    auto& own = OwnClasses();
+    auto it = std::find_if(own.begin(), own.end(), [&](const OwnClass& c) { return c.name == class_name; });
+    if (it == own.end()) it = own.insert(own.end(), OwnClass{class_name, {}});
+    it->row = ClassRow{nullptr, window_level, panel_level, starts_enabled};
     Creators()[class_name] = creator;
     return true;
 }
@@ -88,6 +114,10 @@ bool ControlFactory::Register(const wchar_t* class_name, ControlCreator creator)
 bool ControlFactory::IsKnown(const wchar_t* class_name, CreateLevel level) {
     const ClassRow* row = FindRow(class_name);
     return row && (level == CreateLevel::Window ? row->window_level : row->panel_level);
+}
+
+bool ControlFactory::HasCreator(const wchar_t* class_name) {
+    return class_name && Creators().count(class_name) != 0;
 }
 
 } // namespace TavikUI

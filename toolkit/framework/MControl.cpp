@@ -1,9 +1,11 @@
 // The base control: routing of mouse, wheel and keys down the tree, drawing order, repaint requests.
 #include "TavikUI/MControl.h"
 
+#include "TavikUI/MRender.h"
 #include "TavikUI/MWindow.h"
 #include "TavikUI/Messages.h"
 #include "TavikUI/PaintManager.h"
+#include "TavikUI/PainterState.h"
 
 #include <cwchar>
 
@@ -350,26 +352,85 @@ MControl* MControl::AddChild(std::unique_ptr<MControl> child, int kind) {
     return raw;
 }
 
-cairo_surface_t* MControl::UpdateMemDC(int cx, int cy) {
-    if (!m_memDC.surface || m_memDC.cx != cx || m_memDC.cy != cy) {
-        m_memDC.Reset();
-        m_memDC.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(cx, 1), std::max(cy, 1));
-        m_memDC.cx = cx;
-        m_memDC.cy = cy;
+namespace {
+// (Re)makes a cache when its logical size or the window's scale changed.
+cairo_surface_t* Refresh(ControlCache& cache, int cx, int cy, int scale) {
+    if (!cache.surface || cache.cx != cx || cache.cy != cy || MRender::SurfaceScale(cache.surface) != scale) {
+        cache.Reset();
+        cache.surface = MRender::CreateARGB32Bitmap(cx, cy, scale);
+        cache.cx = cx;
+        cache.cy = cy;
     }
+    return cache.surface;
+}
+} // namespace
+
+int MControl::GetScale() const {
+    return m_manager ? m_manager->GetScale() : 1;
+}
+
+cairo_surface_t* MControl::UpdateMemDC(int cx, int cy) {
     m_cacheValid = 1;
-    return m_memDC.surface;
+    return Refresh(m_memDC, cx, cy, GetScale());
 }
 
 cairo_surface_t* MControl::UpdateAnimateDC(int cx, int cy) {
-    if (!m_animDC.surface || m_animDC.cx != cx || m_animDC.cy != cy) {
-        m_animDC.Reset();
-        m_animDC.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(cx, 1), std::max(cy, 1));
-        m_animDC.cx = cx;
-        m_animDC.cy = cy;
-    }
     m_animCacheValid = 1;
-    return m_animDC.surface;
+    return Refresh(m_animDC, cx, cy, GetScale());
+}
+
+CRect MControl::GetRectInWindow() {
+    CRect rect = m_rect;
+    const MControl* child = this;
+    for (auto* parent = dynamic_cast<MControl*>(m_parent); parent;
+         child = parent, parent = dynamic_cast<MControl*>(parent->GetParantObject())) {
+        // The offset a container adds to its children's points is what it scrolled them by.
+        CPoint offset(0, 0);
+        parent->OnMousePointChange(offset);
+        CPoint shift = ChildPoint(child, CPoint(0, 0), offset);
+        rect.OffsetRect(-shift.x, -shift.y);
+    }
+    return rect;
+}
+
+void MControl::CopyWindowBackground(cairo_t* cr, CPoint at) {
+    PainterState state(cr);
+    cairo_rectangle(cr, at.x, at.y, m_rect.Width(), m_rect.Height());
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_surface_t* window = m_manager ? m_manager->GetSurface() : nullptr;
+    if (window) {
+        CRect where = GetRectInWindow();
+        cairo_set_source_surface(cr, window, at.x - where.left, at.y - where.top);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);
+    } else {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    }
+    cairo_paint(cr);
+}
+
+long MControl::OnBaseMessage(unsigned id, unsigned code, unsigned wparam, long lparam) {
+    if (long handled = OnMessage(id, code, wparam, lparam)) return handled;
+    return m_parent ? m_parent->OnBaseMessage(id, code, wparam, lparam) : 0;
+}
+
+long MControl::OnControlUpdate(CRect rect, int dirty, MControl* control) {
+    if (dirty && control) control->SetUpdate(0, 0);
+    bool after = false;
+    for (auto* list : {&m_areas, &m_children}) {
+        for (auto& c : *list) {
+            if (c.get() == control) {
+                after = true;
+                continue;
+            }
+            if (after && c->IsVisible() && c->GetRect().Intersects(rect)) {
+                c->SetUpdate(0, 0);
+                rect = rect.Union(c->GetRect());
+            }
+        }
+    }
+    // The container's own picture lies under its children and stays valid.
+    return m_parent ? m_parent->OnControlUpdate(rect, 0, this) : 0;
 }
 
 } // namespace TavikUI

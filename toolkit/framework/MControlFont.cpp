@@ -82,9 +82,15 @@ TextFont MControlFont::GetGDIFont() {
 
 bool MControlFont::DrawImageFrameIndex(cairo_t* cr, CRect dst, int index) {
     if (!m_image || m_frameWidth <= 0) return false;
-    int frames = m_frameWidth > 0 ? cairo_image_surface_get_width(m_image) / m_frameWidth : 1;
+    int frames = MRender::ImageWidth(m_image) / m_frameWidth;
     index = std::clamp(index, 0, std::max(frames, 1) - 1);
     MRender::DrawImage(cr, m_image, dst, index * m_frameWidth, 0, m_frameWidth, m_frameHeight);
+    return true;
+}
+
+bool MControlFont::DrawImageFrameAt(cairo_t* cr, CPoint at, int index) {
+    if (!m_image || m_frameWidth <= 0) return false;
+    MRender::DrawStripFrame(cr, m_image, m_frameWidth, m_frameHeight, index, at);
     return true;
 }
 

@@ -16,9 +16,7 @@ bool MImageList::InsertImage(int index, const std::wstring& name, unsigned id, i
     cairo_surface_t* image = MRender::LoadImageFromFile(Manager::GetSkinFolder() + name);
     if (!image) return false;
     count = std::max(count, 1);
-    Item item{
-        image, cairo_image_surface_get_width(image) / count, cairo_image_surface_get_height(image), id, count,
-        name};
+    Item item{image, MRender::ImageWidth(image) / count, MRender::ImageHeight(image), id, count, name};
     std::lock_guard<std::mutex> lock(m_mutex);
     if (index < 0 || index >= static_cast<int>(m_items.size()))
         m_items.push_back(item);

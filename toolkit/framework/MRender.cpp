@@ -220,6 +220,28 @@ cairo_surface_t* MRender::LoadImageFromFile(const std::wstring& path) {
     return s;
 }
 
+std::wstring MRender::HiDpiName(const std::wstring& name) {
+    size_t dot = name.rfind(L'.');
+    size_t slash = name.find_last_of(L"/\\");
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return name + L"@2x";
+    return name.substr(0, dot) + L"@2x" + name.substr(dot);
+}
+
+cairo_surface_t* MRender::LoadSkinImage(const std::wstring& folder, const std::wstring& name, int scale) {
+    if (name.empty()) return nullptr;
+    if (scale >= 2) {
+        if (cairo_surface_t* big = LoadImageFromFile(folder + HiDpiName(name))) {
+            // Odd sizes cannot be an exact twin; such a file is not used as one.
+            if (cairo_image_surface_get_width(big) % 2 == 0 && cairo_image_surface_get_height(big) % 2 == 0) {
+                cairo_surface_set_device_scale(big, 2, 2);
+                return big;
+            }
+            cairo_surface_destroy(big);
+        }
+    }
+    return LoadImageFromFile(folder + name);
+}
+
 std::vector<GifFrame> MRender::LoadGifFrames(const std::wstring& path) {
     std::vector<GifFrame> frames;
     int error = 0;
@@ -309,6 +331,15 @@ void MRender::DrawImage(cairo_t* cr, cairo_surface_t* image, CRect dst, int sx, 
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_paint(cr);
     cairo_surface_destroy(sub);
+}
+
+void MRender::DrawStripFrame(cairo_t* cr, cairo_surface_t* strip, int frame_width, int frame_height,
+                             int index, CPoint at) {
+    if (!strip || frame_width <= 0 || frame_height <= 0) return;
+    int frames = std::max(1, ImageWidth(strip) / frame_width);
+    index = std::clamp(index, 0, frames - 1);
+    DrawImage(cr, strip, CRect(at.x, at.y, at.x + frame_width, at.y + frame_height), index * frame_width, 0,
+              frame_width, frame_height);
 }
 
 void MRender::DrawImageFrame(cairo_t* cr, cairo_surface_t* image, CRect dst, int sx, int sy, int sw, int sh,
@@ -427,8 +458,27 @@ void MRender::DrawRightBottomTransition(cairo_t* cr, CRect rect, uint32_t argb, 
     cairo_pattern_destroy(bottom);
 }
 
-cairo_surface_t* MRender::CreateARGB32Bitmap(int width, int height) {
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
+cairo_surface_t* MRender::CreateARGB32Bitmap(int width, int height, int scale) {
+    scale = std::clamp(scale, 1, 8);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1) * scale,
+                                                    std::max(height, 1) * scale);
+    cairo_surface_set_device_scale(s, scale, scale);
+    return s;
+}
+
+int MRender::SurfaceScale(cairo_surface_t* surface) {
+    if (!surface) return 1;
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(surface, &sx, &sy);
+    return std::max(1, static_cast<int>(std::lround(sx)));
+}
+
+int MRender::ImageWidth(cairo_surface_t* image) {
+    return image ? cairo_image_surface_get_width(image) / SurfaceScale(image) : 0;
+}
+
+int MRender::ImageHeight(cairo_surface_t* image) {
+    return image ? cairo_image_surface_get_height(image) / SurfaceScale(image) : 0;
 }
 
 void MRender::BitBlt(cairo_t* dst, int x, int y, int w, int h, cairo_surface_t* src, int sx, int sy) {
@@ -478,22 +528,33 @@ void MRender::DrawGradient(cairo_t* cr, CRect rect, uint32_t from, uint32_t to, 
     cairo_pattern_destroy(p);
 }
 
-void MRender::DrawTextW(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t colorref,
-                        const TextFont& font, unsigned format) {
+void MRender::DrawText(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t argb, const TextFont& font,
+                       unsigned format) {
+    if (text.empty() || rect.IsRectEmpty() || (argb >> 24) == 0) return;
     unsigned h = (format & DT_RIGHT) ? 2 : (format & DT_CENTER) ? 1 : 0;
     unsigned v = (format & DT_VCENTER) ? 4 : (format & DT_BOTTOM) ? 8 : 0;
-    if (text.empty() || rect.IsRectEmpty()) return;
     bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
     PangoLayout* layout = Engine().Prepare(text, font, rect.Width(), wrap, (format & DT_END_ELLIPSIS) != 0);
+    // Wrapped lines are aligned by pango inside the rectangle's width.
+    if (wrap)
+        pango_layout_set_alignment(layout, h == 1   ? PANGO_ALIGN_CENTER
+                                           : h == 2 ? PANGO_ALIGN_RIGHT
+                                                    : PANGO_ALIGN_LEFT);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    CPoint origin = GetOriginPoint(rect, CSize(logical.width, logical.height), h, v);
+    CPoint origin = wrap ? GetOriginPoint(rect, CSize(rect.Width(), logical.height), 0, v)
+                         : GetOriginPoint(rect, CSize(logical.width, logical.height), h, v);
     PainterState state(cr);
     cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
     cairo_clip(cr);
-    SetSourceARGB(cr, ARGBFromCOLORREF(colorref, 255));
-    cairo_move_to(cr, origin.x - logical.x, origin.y);
+    SetSourceARGB(cr, argb);
+    cairo_move_to(cr, origin.x - (wrap ? 0 : logical.x), origin.y);
     pango_cairo_show_layout(cr, layout);
+}
+
+void MRender::DrawTextW(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t colorref,
+                        const TextFont& font, unsigned format) {
+    DrawText(cr, rect, text, ARGBFromCOLORREF(colorref, 255), font, format);
 }
 
 void MRender::DrawString(cairo_t* cr, const std::wstring& text, CRect rect, const TextFont& font,

@@ -1,9 +1,11 @@
 // Top-level window: creation, default message handling, the modal loop and small window operations.
 #include "TavikUI/MWindow.h"
 
+#include "TavikUI/MRender.h"
 #include "TavikUI/Manager.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace TavikUI {
 
@@ -30,6 +32,8 @@ WindowHandle MWindow::Create(WindowHandle parent, const wchar_t* name, uint32_t 
         return 0;
     }
     m_hwnd = hwnd;
+    m_scale = std::max(1, backend->GetDesktopScale());
+    if (ex_style & WS_EX_TOPMOST) backend->SetTopmost(hwnd, true);
     m_rect = rect;
     m_title = name ? name : L"";
     m_visible = false;
@@ -77,8 +81,8 @@ long MWindow::HandleMessage(unsigned msg, unsigned wparam, long lparam) {
         return 0;
     case WM_MOUSEMOVE:
         if (m_dragging) {
+            // The event's point plus the window's origin: the global pointer state is stale on X.
             CPoint screen = ClientToScreen(CPoint(GetXLParam(lparam), GetYLParam(lparam)));
-            if (Backend* b = Manager::GetBackend()) b->GetCursorScreenPos(screen);
             MoveWindow(m_dragWindowStart.x + screen.x - m_dragScreenStart.x,
                        m_dragWindowStart.y + screen.y - m_dragScreenStart.y, m_rect.Width(), m_rect.Height(),
                        0);
@@ -110,10 +114,7 @@ long MWindow::HandleMessage(unsigned msg, unsigned wparam, long lparam) {
 void MWindow::BeginDrag(CPoint client_pt) {
     m_dragging = true;
     m_dragScreenStart = ClientToScreen(client_pt);
-    if (Backend* b = Manager::GetBackend()) {
-        b->GetCursorScreenPos(m_dragScreenStart);
-        b->SetCapture(m_hwnd, true);
-    }
+    if (Backend* b = Manager::GetBackend()) b->SetCapture(m_hwnd, true);
     m_dragWindowStart = m_rect.TopLeft();
 }
 
@@ -354,6 +355,51 @@ void MWindow::BringToTop() {
     if (!m_hwnd) return;
     ShowWindow(m_minimized ? SW_RESTORE : SW_SHOW);
     if (Backend* b = Manager::GetBackend()) b->RaiseWindow(m_hwnd);
+}
+
+int MWindow::SetIcon(const std::wstring& skin_name) {
+    if (!m_hwnd) return 0;
+    // The icon is handed over at the desktop's scale; the system picks what it shows.
+    cairo_surface_t* image = MRender::LoadSkinImage(Manager::GetSkinFolder(), skin_name, m_scale);
+    int ok = SetIcon(image);
+    if (image) cairo_surface_destroy(image);
+    return ok;
+}
+
+int MWindow::SetIcon(cairo_surface_t* picture) {
+    Backend* b = Manager::GetBackend();
+    if (!m_hwnd || !b || !picture || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE) return 0;
+    cairo_surface_flush(picture);
+    const int w = cairo_image_surface_get_width(picture);
+    const int h = cairo_image_surface_get_height(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    if (!data || w <= 0 || h <= 0) return 0;
+    std::vector<uint32_t> straight(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = row[x];
+            uint32_t a = p >> 24;
+            auto un = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
+            straight[static_cast<size_t>(y) * w + x] =
+                (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+        }
+    }
+    b->SetIcon(m_hwnd, straight.data(), w, h);
+    return 1;
+}
+
+void MWindow::SetTopmost(bool topmost) {
+    if (!m_hwnd) return;
+    m_exStyle = topmost ? (m_exStyle | WS_EX_TOPMOST) : (m_exStyle & ~WS_EX_TOPMOST);
+    if (Backend* b = Manager::GetBackend()) b->SetTopmost(m_hwnd, topmost);
+}
+
+void MWindow::SetOwner(WindowHandle owner) {
+    if (!m_hwnd || owner == m_hwnd) return;
+    m_parent = owner;
+    if (Backend* b = Manager::GetBackend()) b->SetOwner(m_hwnd, owner);
 }
 
 void MWindow::SetCursor(CursorKind cursor) {

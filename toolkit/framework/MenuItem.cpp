@@ -22,18 +22,8 @@ void MenuItem::RenderFrames(cairo_t*) {
     const int frames = FrameCount();
     cairo_surface_t* cache = UpdateMemDC(w * frames, h);
     cairo_t* c = cairo_create(cache);
-    cairo_surface_t* window = m_manager ? m_manager->GetSurface() : nullptr;
     for (int f = 0; f < frames; ++f) {
-        cairo_save(c);
-        cairo_rectangle(c, f * w, 0, w, h);
-        cairo_clip(c);
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        if (window)
-            cairo_set_source_surface(c, window, f * w - m_rect.left, -m_rect.top);
-        else
-            cairo_set_source_rgba(c, 0, 0, 0, 0);
-        cairo_paint(c);
-        cairo_restore(c);
+        CopyWindowBackground(c, CPoint(f * w, 0));
         if (m_separator) {
             CRect band(0, 0, w, h);
             if (m_image && m_frameHeight > 0) {

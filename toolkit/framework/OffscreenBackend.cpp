@@ -40,6 +40,21 @@ void OffscreenBackend::SetTitle(WindowHandle hwnd, const std::wstring& title) {
     if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.title = title;
 }
 
+void OffscreenBackend::SetIcon(WindowHandle hwnd, const uint32_t*, int width, int height) {
+    if (auto it = m_windows.find(hwnd); it != m_windows.end()) {
+        it->second.icon_width = width;
+        it->second.icon_height = height;
+    }
+}
+
+void OffscreenBackend::SetTopmost(WindowHandle hwnd, bool topmost) {
+    if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.topmost = topmost;
+}
+
+void OffscreenBackend::SetOwner(WindowHandle hwnd, WindowHandle owner) {
+    if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.owner = owner;
+}
+
 void OffscreenBackend::SetCursor(WindowHandle hwnd, CursorKind cursor) {
     if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.cursor = cursor;
 }
@@ -48,10 +63,13 @@ void OffscreenBackend::SetCapture(WindowHandle hwnd, bool capture) {
     if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.captured = capture;
 }
 
-void OffscreenBackend::Present(WindowHandle hwnd, const uint8_t*, int, int, int, const CRect& rect) {
+void OffscreenBackend::Present(WindowHandle hwnd, const uint8_t*, int, int width, int height,
+                               const CRect& rect) {
     if (auto it = m_windows.find(hwnd); it != m_windows.end()) {
         ++it->second.presents;
         it->second.last_present = rect;
+        it->second.present_width = width;
+        it->second.present_height = height;
     }
 }
 

@@ -42,8 +42,12 @@ void PaintManager::Init(WindowHandle hwnd, MWindow* window) {
     if (std::filesystem::exists(std::filesystem::path(font_file), ec))
         AddTempFont(L"Arial", font_file.c_str());
     m_initialised = true;
-    m_scrollResV = 102;
-    m_scrollResH = 101;
+    m_scrollResV = kScrollImageVertical;
+    m_scrollResH = kScrollImageHorizontal;
+}
+
+int PaintManager::GetScale() const {
+    return m_window ? m_window->GetScale() : 1;
 }
 
 CRect PaintManager::GetClientRect() const {
@@ -294,17 +298,18 @@ void PaintManager::EnsureSurface() {
     CRect client = GetClientRect();
     int w = std::max(client.Width(), 1);
     int h = std::max(client.Height(), 1);
-    if (m_surface && cairo_image_surface_get_width(m_surface) == w &&
-        cairo_image_surface_get_height(m_surface) == h)
+    if (m_surface && MRender::ImageWidth(m_surface) == w && MRender::ImageHeight(m_surface) == h &&
+        MRender::SurfaceScale(m_surface) == GetScale())
         return;
     if (m_surface) cairo_surface_destroy(m_surface);
-    m_surface = MRender::CreateARGB32Bitmap(w, h);
+    m_surface = MRender::CreateARGB32Bitmap(w, h, GetScale());
 }
 
 void PaintManager::Paint(CRect rect) {
     CRect client = GetClientRect();
-    bool fresh = !m_surface || cairo_image_surface_get_width(m_surface) != std::max(client.Width(), 1) ||
-                 cairo_image_surface_get_height(m_surface) != std::max(client.Height(), 1);
+    bool fresh = !m_surface || MRender::ImageWidth(m_surface) != std::max(client.Width(), 1) ||
+                 MRender::ImageHeight(m_surface) != std::max(client.Height(), 1) ||
+                 MRender::SurfaceScale(m_surface) != GetScale();
     EnsureSurface();
     // A new buffer holds nothing yet, so all of it is painted.
     CRect paint = (m_layered || fresh) ? client : rect.Intersect(client);
@@ -337,8 +342,8 @@ void PaintManager::DrawBackground(cairo_t* cr) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        int w = cairo_image_surface_get_width(m_bkImage);
-        int h = cairo_image_surface_get_height(m_bkImage);
+        int w = MRender::ImageWidth(m_bkImage);
+        int h = MRender::ImageHeight(m_bkImage);
         if (m_backMode == 1)
             MRender::DrawImageFrame(cr, m_bkImage, client, 0, 0, w, h, m_corner);
         else
@@ -392,7 +397,7 @@ int PaintManager::LoadBKImage(const std::wstring& name) {
         cairo_surface_destroy(m_bkImage);
         m_bkImage = nullptr;
     }
-    m_bkImage = MRender::LoadImageFromFile(Manager::GetSkinFolder() + name);
+    m_bkImage = MRender::LoadSkinImage(Manager::GetSkinFolder(), name, GetScale());
     Invalidate();
     return m_bkImage ? 1 : 0;
 }
@@ -476,34 +481,34 @@ void PaintManager::ForgetControl(MControl* control) {
 ImgResInfo* PaintManager::AddImgResInfo(const wchar_t* name, int count) {
     if (!name || !*name) return nullptr;
     if (auto it = m_images.find(name); it != m_images.end()) return &it->second;
-    cairo_surface_t* image = MRender::LoadImageFromFile(Manager::GetSkinFolder() + name);
+    cairo_surface_t* image = MRender::LoadSkinImage(Manager::GetSkinFolder(), name, GetScale());
     if (!image) return nullptr;
     count = std::max(count, 1);
-    ImgResInfo info{image, cairo_image_surface_get_width(image) / count,
-                    cairo_image_surface_get_height(image), count};
+    ImgResInfo info{image, MRender::ImageWidth(image) / count, MRender::ImageHeight(image), count};
     return &m_images.emplace(name, info).first->second;
 }
 
 ImgResInfo* PaintManager::AddImgResInfo(unsigned id, const std::wstring& type, int count, int own_module) {
     auto& cache = own_module ? m_ownResources : m_appResources;
     if (auto it = cache.find(id); it != cache.end()) return &it->second;
-    std::wstring path;
+    std::wstring folder;
+    std::wstring name;
     if (own_module) {
         // The toolkit's own pictures ship in the skin folder under fixed names.
-        const wchar_t* name = id == 102 ? L"tavik_scroll_v.png" : id == 101 ? L"tavik_scroll_h.png" : nullptr;
-        path = name ? Manager::GetSkinFolder() + name
-                    : Manager::GetSkinFolder() + L"res_" + std::to_wstring(id) + L".png";
+        folder = Manager::GetSkinFolder();
+        name = id == kScrollImageVertical     ? L"tavik_scroll_v.png"
+               : id == kScrollImageHorizontal ? L"tavik_scroll_h.png"
+                                              : L"res_" + std::to_wstring(id) + L".png";
     } else {
         std::wstring ext = type;
         std::transform(ext.begin(), ext.end(), ext.begin(), ::towlower);
-        path =
-            Manager::GetModuleFolder() + L"res/" + std::to_wstring(id) + L"." + (ext.empty() ? L"png" : ext);
+        folder = Manager::GetModuleFolder() + L"res/";
+        name = std::to_wstring(id) + L"." + (ext.empty() ? L"png" : ext);
     }
-    cairo_surface_t* image = MRender::LoadImageFromFile(path);
+    cairo_surface_t* image = MRender::LoadSkinImage(folder, name, GetScale());
     if (!image) return nullptr;
     count = std::max(count, 1);
-    ImgResInfo info{image, cairo_image_surface_get_width(image) / count,
-                    cairo_image_surface_get_height(image), count};
+    ImgResInfo info{image, MRender::ImageWidth(image) / count, MRender::ImageHeight(image), count};
     return &cache.emplace(id, info).first->second;
 }
 

@@ -4,7 +4,14 @@
 #include "TavikUI/MRender.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace TavikUI {
@@ -123,9 +130,35 @@ unsigned MouseFlags(Uint32 buttons) {
     return flags;
 }
 
+// A whole-number scale from an environment variable; 0 when unset or unusable.
+int ScaleFromEnv(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return 0;
+    double d = std::atof(v);
+    return d >= 0.5 && d <= 8 ? std::max(1, static_cast<int>(std::lround(d))) : 0;
+}
+
+// Xft.dpi of the X resource database (what desktop settings write), as a whole-number scale; 0 without.
+int ScaleFromXftDpi() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return 0;
+    int scale = 0;
+    if (const char* db = XResourceManagerString(dpy)) {
+        if (const char* at = std::strstr(db, "Xft.dpi:")) {
+            double dpi = std::atof(at + std::strlen("Xft.dpi:"));
+            if (dpi > 0) scale = std::clamp(static_cast<int>(std::lround(dpi / 96.0)), 1, 8);
+        }
+    }
+    XCloseDisplay(dpy);
+    return scale;
+}
+
 class SdlBackend : public Backend {
 public:
     bool Start() {
+        // Without a GPU the accelerated framebuffer loads a software GL with a handful of threads and costs
+        // several times the CPU per repaint; a plain surface is what this toolkit presents into.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // SIGINT and SIGTERM keep their default meaning: SDL would turn them into events nobody asked for.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -134,6 +167,11 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         SDL_StopTextInput();
+        // TAVIK_SCALE overrides the desktop; then GDK_SCALE, then Xft.dpi; X reports no output scale.
+        m_scale = ScaleFromEnv("TAVIK_SCALE");
+        if (!m_scale) m_scale = ScaleFromEnv("GDK_SCALE");
+        if (!m_scale && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) m_scale = ScaleFromXftDpi();
+        if (!m_scale) m_scale = 1;
         m_wakeEvent = SDL_RegisterEvents(1);
         return m_wakeEvent != static_cast<Uint32>(-1);
     }
@@ -148,9 +186,14 @@ public:
     }
 
     WindowHandle CreateWindow(WindowKind kind, const std::wstring& title, const CRect& rect,
-                              WindowHandle) override {
+                              WindowHandle owner) override {
         WindowHandle hwnd = m_next++;
-        m_windows[hwnd] = Pending{kind, MRender::ToUtf8(title), rect, nullptr};
+        Pending p;
+        p.kind = kind;
+        p.title = MRender::ToUtf8(title);
+        p.rect = rect;
+        p.owner = owner;
+        m_windows[hwnd] = p;
         return hwnd;
     }
 
@@ -193,8 +236,8 @@ public:
     void MoveWindow(WindowHandle hwnd, const CRect& rect) override {
         if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.rect = rect;
         if (SDL_Window* win = Find(hwnd)) {
-            SDL_SetWindowPosition(win, rect.left, rect.top);
-            SDL_SetWindowSize(win, std::max(rect.Width(), 1), std::max(rect.Height(), 1));
+            SDL_SetWindowPosition(win, rect.left * m_scale, rect.top * m_scale);
+            SDL_SetWindowSize(win, std::max(rect.Width(), 1) * m_scale, std::max(rect.Height(), 1) * m_scale);
         }
     }
 
@@ -206,6 +249,31 @@ public:
         if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.title = MRender::ToUtf8(title);
         if (SDL_Window* win = Find(hwnd)) SDL_SetWindowTitle(win, MRender::ToUtf8(title).c_str());
     }
+
+    void SetIcon(WindowHandle hwnd, const uint32_t* argb, int width, int height) override {
+        auto it = m_windows.find(hwnd);
+        if (it == m_windows.end() || !argb || width <= 0 || height <= 0) return;
+        it->second.icon.assign(argb, argb + static_cast<size_t>(width) * height);
+        it->second.iconWidth = width;
+        it->second.iconHeight = height;
+        ApplyIcon(it->second);
+    }
+
+    void SetTopmost(WindowHandle hwnd, bool topmost) override {
+        auto it = m_windows.find(hwnd);
+        if (it == m_windows.end()) return;
+        it->second.topmost = topmost;
+        if (it->second.sdl) SDL_SetWindowAlwaysOnTop(it->second.sdl, topmost ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void SetOwner(WindowHandle hwnd, WindowHandle owner) override {
+        auto it = m_windows.find(hwnd);
+        if (it == m_windows.end()) return;
+        it->second.owner = owner;
+        ApplyOwner(it->second);
+    }
+
+    int GetDesktopScale() const override { return m_scale; }
 
     void SetCursor(WindowHandle, CursorKind kind) override {
         auto it = m_cursors.find(kind);
@@ -247,7 +315,7 @@ public:
                                                               stride, SDL_PIXELFORMAT_ARGB8888);
         if (!src) return;
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        SDL_Rect r{rect.left, rect.top, rect.Width(), rect.Height()};
+        SDL_Rect r{rect.left * m_scale, rect.top * m_scale, rect.Width() * m_scale, rect.Height() * m_scale};
         SDL_Rect d = r;
         SDL_BlitSurface(src, &r, target, &d);
         SDL_FreeSurface(src);
@@ -256,15 +324,18 @@ public:
 
     bool GetCursorScreenPos(CPoint& pt) const override {
         SDL_GetGlobalMouseState(&pt.x, &pt.y);
+        pt.x = Logical(pt.x);
+        pt.y = Logical(pt.y);
         return true;
     }
 
     CRect GetWorkArea(const CRect& near_rect) const override {
-        SDL_Point p{near_rect.left + near_rect.Width() / 2, near_rect.top + near_rect.Height() / 2};
+        SDL_Point p{(near_rect.left + near_rect.Width() / 2) * m_scale,
+                    (near_rect.top + near_rect.Height() / 2) * m_scale};
         int display = SDL_GetPointDisplayIndex(&p);
         SDL_Rect r{0, 0, 1920, 1080};
         if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &r) != 0) SDL_GetDisplayBounds(0, &r);
-        return CRect(r.x, r.y, r.x + r.w, r.y + r.h);
+        return CRect(Logical(r.x), Logical(r.y), Logical(r.x + r.w), Logical(r.y + r.h));
     }
 
     void WaitEvents(int timeout_ms, const MessageSink& sink) override {
@@ -298,7 +369,8 @@ public:
     }
 
     void StartTextInput(WindowHandle, const CRect& caret) override {
-        SDL_Rect r{caret.left, caret.top, caret.Width(), caret.Height()};
+        SDL_Rect r{caret.left * m_scale, caret.top * m_scale, caret.Width() * m_scale,
+                   caret.Height() * m_scale};
         SDL_SetTextInputRect(&r);
         SDL_StartTextInput();
     }
@@ -311,7 +383,46 @@ private:
         std::string title;
         CRect rect;
         SDL_Window* sdl = nullptr;
+        WindowHandle owner = 0;
+        bool topmost = false;
+        std::vector<uint32_t> icon;
+        int iconWidth = 0;
+        int iconHeight = 0;
     };
+
+    // Device pixels to logical ones, rounding towards minus infinity so -1 stays outside.
+    int Logical(int device) const {
+        return device >= 0 ? device / m_scale : -((-device + m_scale - 1) / m_scale);
+    }
+
+    void ApplyIcon(Pending& w) {
+        if (!w.sdl || w.icon.empty()) return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(w.icon.data(), w.iconWidth, w.iconHeight, 32,
+                                                            w.iconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return;
+        SDL_SetWindowIcon(w.sdl, s);
+        SDL_FreeSurface(s);
+    }
+
+    // The window manager keeps a window with an owner above that owner (dialogs, menus, tips).
+    void ApplyOwner(Pending& w) {
+        if (!w.sdl) return;
+        SDL_Window* owner = Find(w.owner);
+        SDL_SysWMinfo child{}, parent{};
+        SDL_VERSION(&child.version);
+        SDL_VERSION(&parent.version);
+        if (!SDL_GetWindowWMInfo(w.sdl, &child) || child.subsystem != SDL_SYSWM_X11) {
+            if (owner) SDL_SetWindowModalFor(w.sdl, owner);
+            return;
+        }
+        if (!owner || !SDL_GetWindowWMInfo(owner, &parent)) {
+            XDeleteProperty(child.info.x11.display, child.info.x11.window,
+                            XInternAtom(child.info.x11.display, "WM_TRANSIENT_FOR", False));
+            return;
+        }
+        XSetTransientForHint(child.info.x11.display, child.info.x11.window, parent.info.x11.window);
+        XFlush(child.info.x11.display);
+    }
 
     bool Realise(WindowHandle hwnd, Pending& w) {
         Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
@@ -319,10 +430,14 @@ private:
             flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
         else if (w.kind == WindowKind::Tooltip)
             flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR;
-        w.sdl = SDL_CreateWindow(w.title.c_str(), w.rect.left, w.rect.top, std::max(w.rect.Width(), 1),
-                                 std::max(w.rect.Height(), 1), flags);
+        if (w.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        w.sdl = SDL_CreateWindow(w.title.c_str(), w.rect.left * m_scale, w.rect.top * m_scale,
+                                 std::max(w.rect.Width(), 1) * m_scale,
+                                 std::max(w.rect.Height(), 1) * m_scale, flags);
         if (!w.sdl) return false;
         m_bySdlId[SDL_GetWindowID(w.sdl)] = hwnd;
+        ApplyIcon(w);
+        ApplyOwner(w);
         return true;
     }
 
@@ -364,17 +479,22 @@ private:
         switch (e.type) {
         case SDL_MOUSEMOTION:
             Emit(sink, MouseWindow(e.motion.windowID), WM_MOUSEMOVE, MouseFlags(e.motion.state),
-                 MakeLParam(e.motion.x, e.motion.y));
+                 MakeLParam(Logical(e.motion.x), Logical(e.motion.y)));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             TranslateButton(e.button, sink);
             break;
         case SDL_MOUSEWHEEL: {
-            int x = 0, y = 0;
-            SDL_GetGlobalMouseState(&x, &y);
+            // The wheel message carries screen coordinates: the event's point plus the window's origin (the
+            // global pointer state lags behind on X).
+            WindowHandle hwnd = MouseWindow(e.wheel.windowID);
+            auto it = m_windows.find(hwnd);
+            if (it == m_windows.end()) break;
+            int x = it->second.rect.left + Logical(e.wheel.mouseX);
+            int y = it->second.rect.top + Logical(e.wheel.mouseY);
             int delta = e.wheel.y * 120 * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
-            Emit(sink, MouseWindow(e.wheel.windowID), WM_MOUSEWHEEL,
+            Emit(sink, hwnd, WM_MOUSEWHEEL,
                  MakeWParam(MouseFlags(SDL_GetMouseState(nullptr, nullptr)), static_cast<uint16_t>(delta)),
                  MakeLParam(x, y));
             break;
@@ -423,7 +543,7 @@ private:
             return;
         }
         Emit(sink, MouseWindow(b.windowID), msg, MouseFlags(SDL_GetMouseState(nullptr, nullptr)),
-             MakeLParam(b.x, b.y));
+             MakeLParam(Logical(b.x), Logical(b.y)));
     }
 
     void TranslateWindowEvent(const SDL_WindowEvent& w, const MessageSink& sink) {
@@ -435,7 +555,11 @@ private:
             Emit(sink, hwnd, UM_EXPOSE, 0, 0);
             break;
         case SDL_WINDOWEVENT_MOVED:
-            Emit(sink, hwnd, WM_MOVE, 0, MakeLParam(w.data1, w.data2));
+            if (auto it = m_windows.find(hwnd); it != m_windows.end())
+                it->second.rect =
+                    CRect(Logical(w.data1), Logical(w.data2), Logical(w.data1) + it->second.rect.Width(),
+                          Logical(w.data2) + it->second.rect.Height());
+            Emit(sink, hwnd, WM_MOVE, 0, MakeLParam(Logical(w.data1), Logical(w.data2)));
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             Emit(sink, hwnd, UM_EXPOSE, 0, 0);
@@ -462,6 +586,7 @@ private:
     std::map<CursorKind, SDL_Cursor*> m_cursors;
     WindowHandle m_next = 1;
     WindowHandle m_lastMouseWindow = 0;
+    int m_scale = 1;
     Uint32 m_wakeEvent = 0;
     std::atomic<bool> m_wakePending{false};
 };

@@ -1,4 +1,8 @@
 // The only seam between the toolkit and the windowing system: windows, presenting pixels, waking the loop.
+//
+// Every rectangle and point crossing this seam is in logical pixels. The backend knows the desktop's scale
+// (GetDesktopScale) and multiplies when it talks to the system; Present receives a picture that is already
+// scale times larger than the window's logical size.
 #pragma once
 
 #include "TavikUI/Geometry.h"
@@ -30,9 +34,18 @@ public:
     virtual void MoveWindow(WindowHandle hwnd, const CRect& screen_rect) = 0;
     virtual void RaiseWindow(WindowHandle hwnd) = 0;
     virtual void SetTitle(WindowHandle hwnd, const std::wstring& title) = 0;
+    // Window icon from straight (not premultiplied) 0xAARRGGBB pixels, row by row.
+    virtual void SetIcon(WindowHandle hwnd, const uint32_t* argb, int width, int height) = 0;
+    // Keeps the window above all normal windows.
+    virtual void SetTopmost(WindowHandle hwnd, bool topmost) = 0;
+    // The window the system keeps this one above (transient-for); 0 for none.
+    virtual void SetOwner(WindowHandle hwnd, WindowHandle owner) = 0;
+    // Device pixels per logical pixel of the desktop: a whole number, at least 1.
+    virtual int GetDesktopScale() const = 0;
     virtual void SetCursor(WindowHandle hwnd, CursorKind cursor) = 0;
     virtual void SetCapture(WindowHandle hwnd, bool capture) = 0;
-    // Copies `rect` of a premultiplied ARGB32 image of the whole client area to the screen.
+    // Copies `rect` (logical) of a premultiplied ARGB32 image of the whole client area to the screen; `width`
+    // and `height` are the image's device pixels (client size times the desktop scale).
     virtual void Present(WindowHandle hwnd, const uint8_t* pixels, int stride, int width, int height,
                          const CRect& rect) = 0;
     // Pointer position in screen pixels; false when the backend cannot tell.

@@ -1,4 +1,12 @@
 // The base control: a rectangle of a window that paints itself and routes input down its own children.
+//
+// Helpers every control uses (so none hand-writes them):
+//  - UpdateMemDC(cx, cy): the control's cache, at the window's scale (logical size, see MRender.h);
+//  - CopyWindowBackground(cr, at): the window picture under the control, right inside scrolled panels;
+//  - MControlFont::DrawImageFrameAt / MRender::DrawStripFrame: one frame of a skin strip at its own size;
+//  - MRender::DrawText: text in an ARGB colour with DT_ format flags;
+//  - a plain control is a container too: its children's notifications go up through OnBaseMessage (OnMessage
+//    sees them first) and their repaint requests through OnControlUpdate.
 #pragma once
 
 #include "TavikUI/Backend.h"
@@ -39,6 +47,10 @@ public:
     MControl& operator=(const MControl&) = delete;
 
     const wchar_t* GetClassNameW() override { return L"QuenControl"; }
+    // A child's notification: OnMessage sees it first; unless it returns non-zero it goes on to the parent.
+    long OnBaseMessage(unsigned id, unsigned code, unsigned wparam, long lparam) override;
+    // A child's repaint request: later overlapping children are marked stale, then the parent is asked.
+    long OnControlUpdate(CRect rect, int dirty, MControl* control) override;
 
     virtual void InitControl(PaintManager* /*manager*/) {}
     virtual int PtInRect(CPoint pt);
@@ -142,6 +154,15 @@ public:
 
     // Takes ownership of a child; kind 0 appends to the areas, 1 to the controls.
     MControl* AddChild(std::unique_ptr<MControl> child, int kind);
+
+    // Where the control's rect lies in the window's picture: its rect less the scroll offsets of the panels
+    // it sits in (equal to GetRect() outside scrolled panels).
+    CRect GetRectInWindow();
+    // Copies the window's picture under the control (what was painted beneath it so far) into `cr` with the
+    // control's top-left corner at `at`; transparent where there is no picture yet.
+    void CopyWindowBackground(cairo_t* cr, CPoint at = CPoint(0, 0));
+    // Device pixels per logical pixel of the window the control is in (1 while unattached).
+    int GetScale() const;
 
 protected:
     // (Re)creates the cache when the size changed and marks it valid; returns its surface.

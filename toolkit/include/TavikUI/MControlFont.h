@@ -56,6 +56,8 @@ public:
 protected:
     // Paints frame `index` of the skin strip into `dst`, stretched; false without image.
     bool DrawImageFrameIndex(cairo_t* cr, CRect dst, int index);
+    // Paints frame `index` (clamped) of the skin strip at its own size with its top-left corner at `at`.
+    bool DrawImageFrameAt(cairo_t* cr, CPoint at, int index);
 
     std::wstring m_title;
     std::wstring m_fontName;

@@ -5,6 +5,7 @@
 #include "TavikUI/Geometry.h"
 #include "TavikUI/Messages.h"
 
+#include <cairo.h>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -74,6 +75,17 @@ public:
     void PostMessageW(unsigned msg, unsigned wparam, long lparam);
     void BringToTop();
     void SetCursor(CursorKind cursor);
+    // Window icon: a skin image by name ("app_icon.png"), or a picture; 0 when it cannot be loaded.
+    int SetIcon(const std::wstring& skin_name);
+    int SetIcon(cairo_surface_t* picture);
+    // Above every normal window (WS_EX_TOPMOST at creation does the same).
+    void SetTopmost(bool topmost);
+    bool IsTopmost() const { return (m_exStyle & WS_EX_TOPMOST) != 0; }
+    // The window the system keeps this one above; Create makes the parent the owner.
+    void SetOwner(WindowHandle owner);
+    WindowHandle GetOwner() const { return m_parent; }
+    // Device pixels per logical pixel of this window's surface.
+    int GetScale() const { return m_scale; }
 
     // Paint bookkeeping used by the loop.
     bool HasUpdateRegion() const { return !m_update.IsRectEmpty(); }
@@ -111,6 +123,7 @@ private:
     CPoint m_dragScreenStart;
     CPoint m_dragWindowStart;
     bool m_destroying = false;
+    int m_scale = 1;
 };
 
 } // namespace TavikUI

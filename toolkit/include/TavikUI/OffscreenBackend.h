@@ -23,6 +23,11 @@ public:
         CursorKind cursor = CursorKind::Arrow;
         int presents = 0;
         CRect last_present;
+        int present_width = 0; // device pixels of the last presented picture
+        int present_height = 0;
+        bool topmost = false;
+        int icon_width = 0;
+        int icon_height = 0;
     };
 
     WindowHandle CreateWindow(WindowKind kind, const std::wstring& title, const CRect& screen_rect,
@@ -33,6 +38,10 @@ public:
     void MoveWindow(WindowHandle hwnd, const CRect& screen_rect) override;
     void RaiseWindow(WindowHandle) override {}
     void SetTitle(WindowHandle hwnd, const std::wstring& title) override;
+    void SetIcon(WindowHandle hwnd, const uint32_t* argb, int width, int height) override;
+    void SetTopmost(WindowHandle hwnd, bool topmost) override;
+    void SetOwner(WindowHandle hwnd, WindowHandle owner) override;
+    int GetDesktopScale() const override { return m_scale; }
     void SetCursor(WindowHandle hwnd, CursorKind cursor) override;
     void SetCapture(WindowHandle hwnd, bool capture) override;
     void Present(WindowHandle hwnd, const uint8_t* pixels, int stride, int width, int height,
@@ -50,6 +59,8 @@ public:
     const Window* Find(WindowHandle hwnd) const;
     int GetWakeCount() const { return m_waits; }
     void SetWorkArea(const CRect& rect) { m_workArea = rect; }
+    // The scale windows created from now on paint at.
+    void SetDesktopScale(int scale) { m_scale = scale < 1 ? 1 : scale; }
 
 private:
     std::map<WindowHandle, Window> m_windows;
@@ -60,6 +71,7 @@ private:
     std::condition_variable m_cond;
     bool m_woken = false;
     int m_waits = 0;
+    int m_scale = 1;
 };
 
 } // namespace TavikUI

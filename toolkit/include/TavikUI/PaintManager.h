@@ -41,7 +41,10 @@ public:
     void InvalidateRect(CRect rect, int erase);
     // Paints `rect` of the client into the surface and presents it; the surface is (re)made at client size.
     void Paint(CRect rect);
+    // The window's picture: client size in logical pixels, GetScale() times as many device pixels.
     cairo_surface_t* GetSurface() const { return m_surface; }
+    // Device pixels per logical pixel of this window (the desktop's scale when the window was made).
+    int GetScale() const;
     CRect GetClientRect() const;
 
     void SetBackColor(uint32_t background, uint32_t frame);
@@ -136,6 +139,11 @@ public:
     // Paints since creation; lets tests and benchmarks see what a request cost.
     int GetPaintCount() const { return m_paints; }
     CRect GetLastPaintRect() const { return m_lastPaint; }
+
+    // Ids of the toolkit's own scroll-bar thumb pictures (AddImgResInfo with own_module set); panels take
+    // them unless the window names others with SetScrollResID.
+    static constexpr unsigned kScrollImageVertical = 102;
+    static constexpr unsigned kScrollImageHorizontal = 101;
 
     static constexpr unsigned kTimerMessageShow = 66;
     static constexpr unsigned kTimerMessageFade = 88;
