@@ -73,8 +73,8 @@ TEST_F(FrameworkHelpers, ChildrenOfAPlainControlNotifyAndRepaint) {
     auto* holder = dlg.AddProbe<Holder>(10, CRect(20, 20, 220, 220), 0xFF202020);
     auto* page = static_cast<ProbeControl*>(
         holder->AddChild(std::make_unique<ProbeControl>(holder, 11, CRect(40, 40, 120, 120), 0xFF00FF00), 1));
-    auto* kept = static_cast<ProbeControl*>(
-        holder->AddChild(std::make_unique<ProbeControl>(holder, 12, CRect(140, 40, 200, 120), 0xFF0000FF), 1));
+    auto* kept = static_cast<ProbeControl*>(holder->AddChild(
+        std::make_unique<ProbeControl>(holder, 12, CRect(140, 40, 200, 120), 0xFF0000FF), 1));
     holder->swallowed = 12;
     Click(dlg, 60, 60);
     Click(dlg, 150, 60);
@@ -117,8 +117,8 @@ TEST_F(FrameworkHelpers, BackgroundUnderAControlIsRightInsideScrolledPanels) {
         dlg.m_pm.Invalidate();
         dlg.UpdateWindow();
         EXPECT_EQ(dynamic_cast<MControl*>(dlg.GetControl(3))->GetRectInWindow(), CRect(20, 60, 120, 80));
-        EXPECT_TRUE(Near(Pixel(dlg.m_pm, 30 * scale, 65 * scale), 0xFFFF0000)) << std::hex
-                                                                              << Pixel(dlg.m_pm, 30 * scale, 65 * scale);
+        EXPECT_TRUE(Near(Pixel(dlg.m_pm, 30 * scale, 65 * scale), 0xFFFF0000))
+            << std::hex << Pixel(dlg.m_pm, 30 * scale, 65 * scale);
     }
 }
 
@@ -229,8 +229,8 @@ TEST_F(FrameworkHelpers, TwoTimesScaleKeepsLinesCrisp) {
         m_backend->SetDesktopScale(scale);
         ProbeDialog& dlg = Dialog();
         dlg.m_pm.SetBackColor(0x000000, 0x000000);
-        dlg.m_pm.AddControl(std::make_unique<HairlineProbe>(static_cast<MObject*>(&dlg), 1, CRect(0, 0, 60, 60)),
-                            1);
+        dlg.m_pm.AddControl(
+            std::make_unique<HairlineProbe>(static_cast<MObject*>(&dlg), 1, CRect(0, 0, 60, 60)), 1);
         dlg.m_pm.Invalidate();
         dlg.UpdateWindow();
         cairo_surface_t* s = dlg.m_pm.GetSurface();
