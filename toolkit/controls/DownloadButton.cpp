@@ -1,0 +1,57 @@
+// The download button: four skin states, or a progress bar with its percentage while downloading.
+#include "TavikUI/DownloadButton.h"
+
+#include "TavikUI/ControlFactory.h"
+#include "TavikUI/ControlNotify.h"
+#include "TavikUI/MRender.h"
+
+#include <algorithm>
+
+namespace TavikUI {
+
+namespace {
+const bool registered =
+    ControlFactory::Register(L"DownloadButton",
+                             [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
+                                int enabled) -> std::unique_ptr<MControl> {
+                                 return std::make_unique<DownloadButton>(p, id, rc, title, visible, enabled);
+                             });
+} // namespace
+
+DownloadButton::DownloadButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible,
+                               int enabled)
+    : MButton(parent, id, rect, title, visible, enabled) {
+    m_corner = 8;
+    m_handCursor = false;
+    // These indicators start enabled whatever the creator asked for.
+    m_enabled = 1;
+    m_state = StateNormal;
+    (void)registered;
+}
+
+void DownloadButton::SetDownloadProcess(int percent) {
+    if (percent == m_progress) return;
+    m_progress = percent;
+    UpdateControl(1, 0);
+}
+
+int DownloadButton::SetIconImage(const wchar_t* name, int count) {
+    return name && m_icon.Load(name, count > 0 ? count : 4) ? 1 : 0;
+}
+
+void DownloadButton::DrawState(cairo_t* cr, int state, CRect box) {
+    if (m_progress <= 0) {
+        MButton::DrawState(cr, state, box);
+        return;
+    }
+    if (m_image && m_frameWidth > 0) {
+        MRender::DrawImageFrame(cr, m_image, box, 0, 0, m_frameWidth, m_frameHeight, m_corner);
+        // More than 100 percent fills the bar and no further.
+        const int filled = box.Width() * std::min(m_progress, 100) / 100;
+        MRender::DrawImageFrame(cr, m_image, CRect(0, 0, filled, box.Height()), m_frameWidth, 0, m_frameWidth,
+                                m_frameHeight, m_corner);
+    }
+    MRender::DrawString(cr, std::to_wstring(m_progress) + L"%", box, GetGDIFont(), m_textColor, 1, 4, false);
+}
+
+} // namespace TavikUI
