@@ -91,6 +91,7 @@ void HidUsbFilter::Stop() {
         if (state.grabbed) (void)state.node->SetGrab(false);
     }
     m_nodes.clear();
+    m_grabbedCount = 0;
     if (m_stopFd >= 0) ::close(m_stopFd);
     m_stopFd = -1;
 }
@@ -102,9 +103,17 @@ std::vector<std::string> HidUsbFilter::NodeNames() const {
     return names;
 }
 
+void HidUsbFilter::CountGrabs() {
+    int count = 0;
+    for (const NodeState& state : m_nodes)
+        count += state.grabbed && !state.removed ? 1 : 0;
+    m_grabbedCount = count;
+}
+
 void HidUsbFilter::Run() {
     for (NodeState& state : m_nodes)
         TryGrab(state);
+    CountGrabs();
     std::vector<pollfd> fds;
     for (;;) {
         fds.assign(1, pollfd{m_stopFd, POLLIN, 0});
@@ -127,6 +136,7 @@ void HidUsbFilter::Run() {
                 state.removed = true;
             }
         }
+        CountGrabs();
     }
 }
 

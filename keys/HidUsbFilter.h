@@ -5,6 +5,7 @@
 #include "keys/IKeyboardNode.h"
 #include "keys/InputEventBatch.h"
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,8 @@ public:
     // Never call it from a proxy or the recording sink.
     void Stop();
     bool IsRunning() const { return m_thread.joinable(); }
+    // How many of the nodes are grabbed right now (a grab waits for a moment with no key held).
+    int GrabbedCount() const { return m_grabbedCount.load(); }
     // Names (device paths) of the nodes given to Start; call from the thread that starts and stops.
     std::vector<std::string> NodeNames() const;
 
@@ -94,6 +97,7 @@ private:
     };
 
     void Run();
+    void CountGrabs();
     void TryGrab(NodeState& state);
     void ReadEvents(NodeState& state);
     void HandleEvent(NodeState& state, const input_event& event);
@@ -112,6 +116,7 @@ private:
     std::bitset<kMaxKeys> m_table;
 
     std::vector<NodeState> m_nodes; // owned by the event thread while it runs
+    std::atomic<int> m_grabbedCount{0};
     int m_stopFd = -1;
     std::thread m_thread;
 };

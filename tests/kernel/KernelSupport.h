@@ -91,7 +91,8 @@ inline std::string MainKeyboardNode() {
 // An open evdev node read with time-outs.
 class EvdevReader {
 public:
-    explicit EvdevReader(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+    explicit EvdevReader(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
     ~EvdevReader() {
         if (m_fd >= 0) ::close(m_fd);
     }
@@ -112,7 +113,8 @@ public:
                 if (event.type == EV_SYN && event.code == SYN_REPORT) return report;
                 continue;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return {};
             pollfd fd{m_fd, POLLIN, 0};
             ::poll(&fd, 1, static_cast<int>(left.count()));
@@ -120,7 +122,8 @@ public:
     }
 
     // Key events (code, value) of everything that arrives within `quiet` of the previous event.
-    std::vector<std::pair<int, int>> KeysUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
+    std::vector<std::pair<int, int>>
+    KeysUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
         std::vector<std::pair<int, int>> keys;
         for (;;) {
             auto report = NextReport(quiet);

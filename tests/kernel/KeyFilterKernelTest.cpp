@@ -30,6 +30,18 @@ struct FilterFixture : ::testing::Test {
         ASSERT_EQ(clones.size(), 1u);
         clone = std::make_unique<kernel::EvdevReader>(clones[0]);
         ASSERT_TRUE(clone->IsOpen());
+        ASSERT_TRUE(WaitForGrabs(1));
+    }
+
+    // Keys sent before the grab belong to the system and are dropped, so tests wait for it.
+    bool WaitForGrabs(int count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (filter.GrabbedCount() != count)
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
     }
 
     KeyboardEmulator emulator;

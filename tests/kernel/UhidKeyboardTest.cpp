@@ -28,10 +28,12 @@ TEST_F(UhidFixture, HidapiListsTheKeyboardAndTheLinkOpensItsVendorCollection) {
     for (const HidDeviceInfo& info : backend.Enumerate())
         if (info.vendorId == kernel::kVendorId && info.productId == kernel::kProductId) ours.push_back(info);
     ASSERT_FALSE(ours.empty());
-    EXPECT_TRUE(std::any_of(ours.begin(), ours.end(),
-                            [](const HidDeviceInfo& i) { return i.usagePage == 0xFF02 && i.usage == 0x0002; }));
-    EXPECT_TRUE(std::any_of(ours.begin(), ours.end(),
-                            [](const HidDeviceInfo& i) { return i.usagePage == 0x0001 && i.usage == 0x0006; }));
+    EXPECT_TRUE(std::any_of(ours.begin(), ours.end(), [](const HidDeviceInfo& i) {
+        return i.usagePage == 0xFF02 && i.usage == 0x0002;
+    }));
+    EXPECT_TRUE(std::any_of(ours.begin(), ours.end(), [](const HidDeviceInfo& i) {
+        return i.usagePage == 0x0001 && i.usage == 0x0006;
+    }));
     for (const HidDeviceInfo& info : ours) {
         EXPECT_EQ(info.bus, HidBus::Bluetooth);
         EXPECT_EQ(info.productString, "Molvane MK71 BT");
