@@ -375,7 +375,12 @@ public:
         SDL_StartTextInput();
     }
 
-    void StopTextInput(WindowHandle) override { SDL_StopTextInput(); }
+    void StopTextInput(WindowHandle) override {
+        SDL_StopTextInput();
+        m_composition.clear();
+    }
+
+    std::wstring GetCompositionText() const override { return m_composition; }
 
 private:
     struct Pending {
@@ -516,6 +521,12 @@ private:
                 Emit(sink, FromSdl(e.text.windowID), WM_CHAR, static_cast<unsigned>(c), 1);
             break;
         }
+        case SDL_TEXTEDITING: {
+            m_composition = MRender::FromUtf8(e.edit.text);
+            Emit(sink, FromSdl(e.edit.windowID), WM_IME_COMPOSITION,
+                 static_cast<unsigned>(std::max(0, e.edit.start)), 0);
+            break;
+        }
         case SDL_WINDOWEVENT:
             TranslateWindowEvent(e.window, sink);
             break;
@@ -587,6 +598,7 @@ private:
     WindowHandle m_next = 1;
     WindowHandle m_lastMouseWindow = 0;
     int m_scale = 1;
+    std::wstring m_composition;
     Uint32 m_wakeEvent = 0;
     std::atomic<bool> m_wakePending{false};
 };

@@ -62,6 +62,8 @@ public:
     virtual std::wstring GetClipboardText() = 0;
     virtual void StartTextInput(WindowHandle hwnd, const CRect& caret) = 0;
     virtual void StopTextInput(WindowHandle hwnd) = 0;
+    // The input method's unfinished text as of the last WM_IME_COMPOSITION; empty when none.
+    virtual std::wstring GetCompositionText() const { return {}; }
 };
 
 } // namespace TavikUI

@@ -31,6 +31,8 @@ enum : unsigned {
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,
+    // The input method's unfinished text changed: Backend::GetCompositionText, cursor in wparam.
+    WM_IME_COMPOSITION = 0x010F,
     WM_SYSKEYDOWN = 0x0104,
     WM_SYSKEYUP = 0x0105,
     WM_COMMAND = 0x0111,

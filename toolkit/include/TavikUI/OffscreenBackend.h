@@ -52,8 +52,12 @@ public:
     void Wake() override;
     bool SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override { return m_clipboard; }
-    void StartTextInput(WindowHandle, const CRect&) override {}
-    void StopTextInput(WindowHandle) override {}
+    void StartTextInput(WindowHandle hwnd, const CRect& caret) override {
+        m_textInputWindow = hwnd;
+        m_textInputRect = caret;
+    }
+    void StopTextInput(WindowHandle) override { m_textInputWindow = 0; }
+    std::wstring GetCompositionText() const override { return m_composition; }
 
     // The window's record, or null when it does not exist (any more).
     const Window* Find(WindowHandle hwnd) const;
@@ -61,11 +65,19 @@ public:
     void SetWorkArea(const CRect& rect) { m_workArea = rect; }
     // The scale windows created from now on paint at.
     void SetDesktopScale(int scale) { m_scale = scale < 1 ? 1 : scale; }
+    // What an input method would be composing; tests post WM_IME_COMPOSITION after setting it.
+    void SetCompositionText(const std::wstring& text) { m_composition = text; }
+    // The window text input runs for (0: stopped) and where its caret was given.
+    WindowHandle GetTextInputWindow() const { return m_textInputWindow; }
+    CRect GetTextInputRect() const { return m_textInputRect; }
 
 private:
     std::map<WindowHandle, Window> m_windows;
     WindowHandle m_next = 1;
     std::wstring m_clipboard;
+    std::wstring m_composition;
+    WindowHandle m_textInputWindow = 0;
+    CRect m_textInputRect;
     CRect m_workArea{0, 0, 1920, 1080};
     std::mutex m_mutex;
     std::condition_variable m_cond;
