@@ -11,11 +11,7 @@ namespace TavikUI {
 
 namespace {
 
-const bool kRegistered = ControlFactory::Register(
-    L"MEdit", [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
-                 int enabled) -> std::unique_ptr<MControl> {
-        return std::make_unique<MEdit>(p, id, rc, title, visible, enabled);
-    });
+const ControlFactory::Registrar kRegistrar(L"MEdit", ControlFactory::ShapeA<MEdit>);
 
 constexpr uint32_t kGrey = 0xFF808080;
 
@@ -23,7 +19,6 @@ constexpr uint32_t kGrey = 0xFF808080;
 
 MEdit::MEdit(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible, int enabled)
     : MControlFont(parent, id, rect, L"", visible, enabled, 1), m_tip(title ? title : L""), m_editor(this) {
-    (void)kRegistered;
     m_tabStop = 1;
     // Double clicks select a word in the editor.
     m_dblClk = 1;
@@ -61,14 +56,14 @@ CRect MEdit::GetTextRect() const {
         r.top = m_rect.top + (m_rect.Height() - line) / 2;
         r.bottom = r.top + line;
     }
-    if (m_icon) r.right -= cairo_image_surface_get_width(m_icon) / std::max(m_iconFrames, 1) + 6;
+    if (m_icon) r.right -= MRender::ImageWidth(m_icon) / std::max(m_iconFrames, 1) + 6;
     return r;
 }
 
 CRect MEdit::GetIconRect() const {
     if (!m_icon) return {};
-    const int w = cairo_image_surface_get_width(m_icon) / std::max(m_iconFrames, 1);
-    const int h = cairo_image_surface_get_height(m_icon);
+    const int w = MRender::ImageWidth(m_icon) / std::max(m_iconFrames, 1);
+    const int h = MRender::ImageHeight(m_icon);
     const int left = m_rect.right - w - 9;
     const int top = m_rect.top + (m_rect.Height() - h) / 2;
     return CRect(left, top, left + w, top + h);
@@ -93,7 +88,8 @@ void MEdit::SetTextRect(CRect rect) {
 }
 
 int MEdit::SetIconImage(const wchar_t* name, int count) {
-    cairo_surface_t* image = name ? MRender::LoadImageFromFile(Manager::GetSkinFolder() + name) : nullptr;
+    cairo_surface_t* image =
+        name ? MRender::LoadSkinImage(Manager::GetSkinFolder(), name, GetScale()) : nullptr;
     if (!image) return 0;
     if (m_icon) cairo_surface_destroy(m_icon);
     m_icon = image;
@@ -305,7 +301,8 @@ void MEdit::RenderStates() {
     for (int i = 0; i < 4; ++i) {
         CRect box(i * w, 0, (i + 1) * w, h);
         if (m_image && m_frameWidth > 0) {
-            MRender::DrawImageFrame(cr, m_image, box, i * m_frameWidth, 0, m_frameWidth, m_frameHeight, m_corner);
+            MRender::DrawImageFrame(cr, m_image, box, i * m_frameWidth, 0, m_frameWidth, m_frameHeight,
+                                    m_corner);
             continue;
         }
         // Without a skin: a dark field whose border tells the state (the editing border is the focus ring).
@@ -333,7 +330,10 @@ void MEdit::DrawControl(cairo_t* cr, CRect) {
             shown = m_tip;
             colour = kGrey;
         }
-        MRender::DrawString(cr, shown, text, GetGDIFont(), colour, m_hAlign == 1 ? 1 : m_hAlign == 2 ? 2 : 0,
+        MRender::DrawString(cr, shown, text, GetGDIFont(), colour,
+                            m_hAlign == 1   ? 1
+                            : m_hAlign == 2 ? 2
+                                            : 0,
                             m_multiLine ? 0 : 4, m_multiLine != 0);
     }
     if (m_icon) {

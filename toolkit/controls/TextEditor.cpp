@@ -552,8 +552,8 @@ CPoint TextEditor::TextOrigin() {
 int TextEditor::HitTest(CPoint pt) {
     CPoint origin = TextOrigin();
     int index = 0, trailing = 0;
-    pango_layout_xy_to_index(m_layout, (pt.x - origin.x) * PANGO_SCALE, (pt.y - origin.y) * PANGO_SCALE, &index,
-                             &trailing);
+    pango_layout_xy_to_index(m_layout, (pt.x - origin.x) * PANGO_SCALE, (pt.y - origin.y) * PANGO_SCALE,
+                             &index, &trailing);
     int shown = ShownIndexFromByte(index) + trailing;
     if (!m_composition.empty() && shown > m_caret)
         shown = std::max(m_caret, shown - static_cast<int>(m_composition.size()));

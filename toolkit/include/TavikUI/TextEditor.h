@@ -28,13 +28,13 @@ class TextEditor {
 public:
     struct Style {
         TextFont font;
-        uint32_t text = 0xFFFFFFFF;       // ARGB
-        uint32_t background = 0;          // ARGB filled under the text; 0 draws nothing
-        uint32_t selection = 0xFF285055;  // ARGB behind selected text
-        uint32_t caret = 0xFFFFFFFF;      // ARGB
-        unsigned h_align = 0;             // 0 left, 1 centre, 2 right
+        uint32_t text = 0xFFFFFFFF;      // ARGB
+        uint32_t background = 0;         // ARGB filled under the text; 0 draws nothing
+        uint32_t selection = 0xFF285055; // ARGB behind selected text
+        uint32_t caret = 0xFFFFFFFF;     // ARGB
+        unsigned h_align = 0;            // 0 left, 1 centre, 2 right
         bool multiline = false;
-        wchar_t password = 0;             // shown instead of every character when non-zero
+        wchar_t password = 0; // shown instead of every character when non-zero
     };
 
     // Caret blink half-period.
