@@ -98,7 +98,7 @@ void KeyboardController::SetPlayback(SoftwarePlayback* playback) {
     m_playback->SetMacroQueue([this](int macroId) { m_queue.PushMacro(macroId); });
     // The filter's thread only queues: the actions read the database, start programs and may
     // switch the profile, which re-arms the very filter that called.
-    m_playback->SetActionQueue([this](int type, int extraId) {
+    m_playback->SetActionQueue([this](KeyFunction type, int extraId) {
         m_queue.PushKeyAction(QueuedKeyAction{type, extraId});
     });
 }
@@ -119,7 +119,7 @@ void KeyboardController::CarryOutKeyAction(QueuedKeyAction action) {
     }
     if (!open) open = OpenWithDesktop;
     if (!type) type = [](const std::string&) {};
-    if (action.m_type == SoftwarePlayback::kTypeProfileSwitch) {
+    if (action.m_type == KeyFunction::ProfileSwitch) {
         m_frontEnd.RunOnPageThread(
             [this, extraId = action.m_extraId, open, type] { (void)RunKeyAction(extraId, open, type); });
         return;
@@ -231,11 +231,11 @@ ServiceOutcome KeyboardController::RunKeyAction(int extraId,
     std::string description, parameter;
     int kind = 0;
     if (!m_db.LoadKeyExtra(extraId, description, parameter, kind)) return ServiceOutcome::Ignored();
-    switch (kind) {
-    case 8:
+    switch (static_cast<KeyFunction>(kind)) {
+    case KeyFunction::Program:
         open(parameter);
         return ServiceOutcome::Done();
-    case 9: {
+    case KeyFunction::WebAddress: {
         // An empty address opens nothing; one with a scheme or "www." already is used as it is.
         if (description.empty()) return ServiceOutcome::Ignored();
         const bool complete =
@@ -243,10 +243,10 @@ ServiceOutcome KeyboardController::RunKeyAction(int extraId,
         open(complete ? description : "www." + description);
         return ServiceOutcome::Done();
     }
-    case 10:
+    case KeyFunction::Text:
         if (!description.empty()) type(description);
         return ServiceOutcome::Done();
-    case 11:
+    case KeyFunction::ProfileSwitch:
         return m_profiles.SwitchToProfile(ParseDecimalInt(parameter));
     default:
         return ServiceOutcome::Ignored();

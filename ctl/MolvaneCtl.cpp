@@ -297,28 +297,28 @@ int CmdProfile(Ctl& ctl, const Args& args) {
     return CmdProfileDelete(ctl, index);
 }
 
-const char* TypeName(int type) {
+const char* TypeName(KeyFunction type) {
     switch (type) {
-    case 1:
+    case KeyFunction::Disabled:
         return "disabled";
-    case 2:
-    case 12:
+    case KeyFunction::KeyCombination:
+    case KeyFunction::ExtendedKey:
         return "key";
-    case 3:
+    case KeyFunction::Macro:
         return "macro";
-    case 5:
+    case KeyFunction::Mouse:
         return "mouse";
-    case 6:
+    case KeyFunction::Further:
         return "function";
-    case 7:
+    case KeyFunction::Shortcut:
         return "shortcut";
-    case 8:
+    case KeyFunction::Program:
         return "run";
-    case 9:
+    case KeyFunction::WebAddress:
         return "url";
-    case 10:
+    case KeyFunction::Text:
         return "text";
-    case 11:
+    case KeyFunction::ProfileSwitch:
         return "profile";
     default:
         return "default";
@@ -343,31 +343,31 @@ int CmdKeys(Ctl& ctl, const Args& args) {
 // The assignment dialog's path: the menu's limit check, then the dialog's Apply.
 ServiceOutcome AssignThroughDialog(Ctl& ctl, int keyCode, const KeyTarget& target) {
     KeyAssignmentService& keys = ctl.controller.Keys();
-    const AssignmentKind kind = [&] {
+    const KeyFunction kind = [&] {
         switch (target.m_kind) {
         case KeyTarget::Kind::Combination:
-            return AssignmentKind::KeyCombination;
+            return KeyFunction::KeyCombination;
         case KeyTarget::Kind::Macro:
-            return AssignmentKind::Macro;
+            return KeyFunction::Macro;
         case KeyTarget::Kind::Mouse:
-            return AssignmentKind::Mouse;
+            return KeyFunction::Mouse;
         case KeyTarget::Kind::Function:
-            return AssignmentKind::Further;
+            return KeyFunction::Further;
         case KeyTarget::Kind::Program:
-            return AssignmentKind::Program;
+            return KeyFunction::Program;
         case KeyTarget::Kind::Url:
-            return AssignmentKind::WebAddress;
+            return KeyFunction::WebAddress;
         case KeyTarget::Kind::Text:
-            return AssignmentKind::Text;
+            return KeyFunction::Text;
         case KeyTarget::Kind::Profile:
-            return AssignmentKind::ProfileSwitch;
+            return KeyFunction::ProfileSwitch;
         default:
-            return AssignmentKind::Shortcut;
+            return KeyFunction::Shortcut;
         }
     }();
-    if (KeyAssignmentService::IsCounted(static_cast<int>(kind))) {
+    if (KeyAssignmentService::IsCounted(kind)) {
         ServiceOutcome allowed =
-            keys.MenuCommand(kind == AssignmentKind::Macro ? KEY_MENU_MACRO : KEY_MENU_FUNCTION);
+            keys.MenuCommand(kind == KeyFunction::Macro ? KEY_MENU_MACRO : KEY_MENU_FUNCTION);
         if (!allowed.Ok()) return allowed;
     }
     CustomKeyModel dialog(ctl.controller.Database(), keyCode, keys.CurrentProfile(), kind);

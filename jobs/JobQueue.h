@@ -1,6 +1,8 @@
 // The worker's queues (job codes, macro ids to play, pressed program keys), safe to use from any thread.
 #pragma once
 
+#include "store/ProfileRecords.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -9,7 +11,7 @@
 
 // A pressed key whose function the program carries out: its function type and key extra record id.
 struct QueuedKeyAction {
-    int m_type = 0;
+    KeyFunction m_type = KeyFunction::Default;
     int m_extraId = 0;
 };
 

@@ -9,30 +9,30 @@
 
 #include <filesystem>
 
-CustomKeyModel::CustomKeyModel(ProfileDatabase& database, int keyCode, int profile, AssignmentKind kind)
+CustomKeyModel::CustomKeyModel(ProfileDatabase& database, int keyCode, int profile, KeyFunction kind)
     : m_db(database), m_keyCode(keyCode), m_profile(profile), m_kind(kind) {
     FillChoices();
 }
 
 int CustomKeyModel::TitleText() const {
     switch (m_kind) {
-    case AssignmentKind::KeyCombination:
+    case KeyFunction::KeyCombination:
         return TXT_KEY_COMBINATION;
-    case AssignmentKind::Macro:
+    case KeyFunction::Macro:
         return TXT_MACRO_FUNCTION;
-    case AssignmentKind::Mouse:
+    case KeyFunction::Mouse:
         return TXT_MOUSE_FUNCTION;
-    case AssignmentKind::Further:
+    case KeyFunction::Further:
         return TXT_MULTIMEDIA_FUNCTION;
-    case AssignmentKind::Program:
+    case KeyFunction::Program:
         return TXT_RUN_PROGRAM;
-    case AssignmentKind::WebAddress:
+    case KeyFunction::WebAddress:
         return TXT_OPEN_WEBSITE;
-    case AssignmentKind::Text:
+    case KeyFunction::Text:
         return TXT_TYPE_TEXT;
-    case AssignmentKind::ProfileSwitch:
+    case KeyFunction::ProfileSwitch:
         return TXT_SWITCH_PROFILE;
-    case AssignmentKind::Shortcut:
+    case KeyFunction::Shortcut:
         break;
     }
     return TXT_SHORTCUT_FUNCTION;
@@ -40,26 +40,26 @@ int CustomKeyModel::TitleText() const {
 
 void CustomKeyModel::FillChoices() {
     switch (m_kind) {
-    case AssignmentKind::Macro: {
+    case KeyFunction::Macro: {
         std::vector<MacroRecord> macros;
         m_db.LoadMacros(macros);
         for (const MacroRecord& macro : macros)
             m_choices.push_back({macro.m_macroId, DisplayName(NamedList::Macros, macro.m_name)});
         break;
     }
-    case AssignmentKind::Shortcut:
+    case KeyFunction::Shortcut:
         for (int i = 1; i <= kShortcutFunctionCount; ++i)
             m_choices.push_back({i, LoadText(kShortcutTextBase + i)});
         break;
-    case AssignmentKind::Mouse:
+    case KeyFunction::Mouse:
         for (const MouseButtonText& mouse : kMouseButtonTexts)
             m_choices.push_back({mouse.value, LoadText(mouse.text)});
         break;
-    case AssignmentKind::Further:
+    case KeyFunction::Further:
         for (int i = 1; i <= kFurtherFunctionCount; ++i)
             m_choices.push_back({i, LoadText(TXT_MEDIA_PLAY_PAUSE + i - 1)});
         break;
-    case AssignmentKind::ProfileSwitch: {
+    case KeyFunction::ProfileSwitch: {
         std::vector<ProfileRecord> profiles;
         m_db.LoadProfiles(profiles);
         for (const ProfileRecord& profile : profiles)
@@ -71,7 +71,8 @@ void CustomKeyModel::FillChoices() {
     }
 }
 
-ServiceOutcome CustomKeyModel::Store(int type, int value, int value2, const std::string& description) {
+ServiceOutcome CustomKeyModel::Store(KeyFunction type, int value, int value2,
+                                     const std::string& description) {
     KeyAssignmentRecord row;
     row.m_profile = m_profile;
     row.m_keyCode = m_keyCode;
@@ -89,17 +90,17 @@ ServiceOutcome CustomKeyModel::ApplyChoice(int value) {
     for (const AssignmentChoice& c : m_choices)
         if (c.m_value == value) choice = &c;
     if (choice == nullptr) return ServiceOutcome::Ignored();
-    if (m_kind == AssignmentKind::Macro) {
+    if (m_kind == KeyFunction::Macro) {
         std::vector<MacroEventRecord> events;
         if (m_db.LoadMacroEvents(value, events) == 0)
             return ServiceOutcome::Refused(TXT_MACRO_FUNCTION, TXT_MACRO_HAS_NO_EVENTS);
     }
-    if (m_kind == AssignmentKind::ProfileSwitch) {
+    if (m_kind == KeyFunction::ProfileSwitch) {
         std::string stored;
         m_db.GetProfileName(value, stored);
         return StoreExtra(stored, std::to_string(value));
     }
-    return Store(static_cast<int>(m_kind), value, 0, choice->m_text);
+    return Store(m_kind, value, 0, choice->m_text);
 }
 
 std::string CustomKeyModel::CombinationText(int usage, int modifiers) {
@@ -115,18 +116,17 @@ std::string CustomKeyModel::CombinationText(int usage, int modifiers) {
 }
 
 ServiceOutcome CustomKeyModel::ApplyCombination(int usage, int modifiers) {
-    if (m_kind != AssignmentKind::KeyCombination) return ServiceOutcome::Ignored();
+    if (m_kind != KeyFunction::KeyCombination) return ServiceOutcome::Ignored();
     if (usage <= 0 || usage >= 232) return ServiceOutcome::Refused(TXT_KEY_COMBINATION, TXT_FILL_IN_FIRST);
-    return Store(2, usage, modifiers & (MOD_CTRL | MOD_SHIFT | MOD_ALT | MOD_WIN),
+    return Store(KeyFunction::KeyCombination, usage, modifiers & (MOD_CTRL | MOD_SHIFT | MOD_ALT | MOD_WIN),
                  CombinationText(usage, modifiers));
 }
 
 ServiceOutcome CustomKeyModel::ApplyText(const std::string& text) {
-    if (m_kind != AssignmentKind::Program && m_kind != AssignmentKind::WebAddress &&
-        m_kind != AssignmentKind::Text)
+    if (m_kind != KeyFunction::Program && m_kind != KeyFunction::WebAddress && m_kind != KeyFunction::Text)
         return ServiceOutcome::Ignored();
     if (text.empty()) return ServiceOutcome::Refused(TitleText(), TXT_FILL_IN_FIRST);
-    if (m_kind == AssignmentKind::Program) {
+    if (m_kind == KeyFunction::Program) {
         std::string label = std::filesystem::path(text).filename().string();
         return StoreExtra(label.empty() ? text : label, text);
     }
@@ -134,8 +134,7 @@ ServiceOutcome CustomKeyModel::ApplyText(const std::string& text) {
 }
 
 ServiceOutcome CustomKeyModel::StoreExtra(const std::string& description, const std::string& parameter) {
-    const int type = static_cast<int>(m_kind);
-    const int extraId = m_db.InsertKeyExtra(description, parameter, type);
+    const int extraId = m_db.InsertKeyExtra(description, parameter, static_cast<int>(m_kind));
     if (extraId <= 0) return ServiceOutcome::Failed();
-    return Store(type, extraId, 0, description);
+    return Store(m_kind, extraId, 0, description);
 }

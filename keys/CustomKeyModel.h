@@ -3,24 +3,12 @@
 #pragma once
 
 #include "platform/ServiceOutcome.h"
+#include "store/ProfileRecords.h"
 
 #include <string>
 #include <vector>
 
 class ProfileDatabase;
-
-// Function kinds the dialog can assign; the values are the function types they store.
-enum class AssignmentKind {
-    KeyCombination = 2,
-    Macro = 3,
-    Mouse = 5,
-    Further = 6,
-    Shortcut = 7,
-    Program = 8,
-    WebAddress = 9,
-    Text = 10,
-    ProfileSwitch = 11,
-};
 
 // Modifier bits of a key combination (second value of a type 2 row).
 enum ModifierBits { MOD_CTRL = 1, MOD_SHIFT = 2, MOD_ALT = 4, MOD_WIN = 8 };
@@ -32,7 +20,7 @@ struct AssignmentChoice {
 
 class CustomKeyModel {
 public:
-    CustomKeyModel(ProfileDatabase& database, int keyCode, int profile, AssignmentKind kind);
+    CustomKeyModel(ProfileDatabase& database, int keyCode, int profile, KeyFunction kind);
 
     // Text id of the dialog title and of the function type shown in its type box.
     int TitleText() const;
@@ -55,13 +43,13 @@ public:
 
 private:
     void FillChoices();
-    ServiceOutcome Store(int type, int value, int value2, const std::string& description);
+    ServiceOutcome Store(KeyFunction type, int value, int value2, const std::string& description);
     ServiceOutcome StoreExtra(const std::string& description, const std::string& parameter);
 
     ProfileDatabase& m_db;
     int m_keyCode;
     int m_profile;
-    AssignmentKind m_kind;
+    KeyFunction m_kind;
     std::vector<AssignmentChoice> m_choices;
     int m_storedKeyId = 0;
 };

@@ -9,30 +9,31 @@
 KeyAssignmentService::KeyAssignmentService(ProfileDatabase& database, IPlaybackArm& arm)
     : m_db(database), m_arm(arm) {}
 
-bool KeyAssignmentService::IsCounted(int type) {
-    return type == 1 || type == 2 || type == 3 || type == 7 || type == 12;
+bool KeyAssignmentService::IsCounted(KeyFunction type) {
+    return type == KeyFunction::Disabled || type == KeyFunction::KeyCombination ||
+           type == KeyFunction::Macro || type == KeyFunction::Shortcut || type == KeyFunction::ExtendedKey;
 }
 
-int KeyAssignmentService::TipTitle(int type) {
+int KeyAssignmentService::TipTitle(KeyFunction type) {
     switch (type) {
-    case 1:
+    case KeyFunction::Disabled:
         return TXT_DISABLE_KEY;
-    case 2:
-    case 12:
+    case KeyFunction::KeyCombination:
+    case KeyFunction::ExtendedKey:
         return TXT_TIP_KEY_REMAP;
-    case 3:
+    case KeyFunction::Macro:
         return TXT_MACRO_FUNCTION;
-    case 5:
+    case KeyFunction::Mouse:
         return TXT_MOUSE_FUNCTION;
-    case 6:
+    case KeyFunction::Further:
         return TXT_MULTIMEDIA_FUNCTION;
-    case 7:
+    case KeyFunction::Shortcut:
         return TXT_SHORTCUT_FUNCTION;
-    case 8:
+    case KeyFunction::Program:
         return TXT_RUN_PROGRAM;
-    case 9:
+    case KeyFunction::WebAddress:
         return TXT_OPEN_WEBSITE;
-    case 10:
+    case KeyFunction::Text:
         return TXT_TYPE_TEXT;
     default:
         return 0;
@@ -41,16 +42,16 @@ int KeyAssignmentService::TipTitle(int type) {
 
 std::string KeyAssignmentService::DisplayDescription(const KeyAssignmentRecord& row) const {
     switch (row.m_macroType) {
-    case 3: {
+    case KeyFunction::Macro: {
         MacroRecord macro;
         if (m_db.LoadMacro(row.m_macroValue, macro)) return DisplayName(NamedList::Macros, macro.m_name);
         return row.m_macroDesc;
     }
-    case 5:
+    case KeyFunction::Mouse:
         for (const MouseButtonText& mouse : kMouseButtonTexts)
             if (mouse.value == row.m_macroValue) return LoadText(mouse.text);
         return row.m_macroDesc;
-    case 7:
+    case KeyFunction::Shortcut:
         return LoadText(kShortcutTextBase + row.m_macroValue);
     default:
         return row.m_macroDesc;
@@ -81,7 +82,8 @@ ServiceOutcome KeyAssignmentService::ClickKey(int keyCode) {
     if (keyCode < 1) return ServiceOutcome::Ignored();
     if (keyCode == kUnassignableKey) return RefuseUnassignable();
     KeyAssignmentRecord row;
-    if (m_db.LoadKeyAssignment(m_profile, m_layer, keyCode, row) && row.m_macroType == 2)
+    if (m_db.LoadKeyAssignment(m_profile, m_layer, keyCode, row) &&
+        row.m_macroType == KeyFunction::KeyCombination)
         SetPickerCheck(row.m_macroValue, row.m_macroValue2, row.m_macroValue3);
     return ServiceOutcome::Done();
 }
@@ -96,7 +98,7 @@ ServiceOutcome KeyAssignmentService::MenuCommand(int command) {
     }
     case KEY_MENU_DISABLE: {
         KeyAssignmentRecord row;
-        row.m_macroType = 1;
+        row.m_macroType = KeyFunction::Disabled;
         row.m_macroValue = 1;
         row.m_macroDesc = LoadText(TXT_DISABLE_KEY);
         if (SaveAndShowAssignment(row) < 1) return ServiceOutcome::Failed();
@@ -123,7 +125,8 @@ ServiceOutcome KeyAssignmentService::PickerChoice(const std::optional<PickerItem
         return ServiceOutcome::Refused(TXT_ASSIGNMENT_LIMIT_TITLE, TXT_ASSIGNMENT_LIMIT);
     if (!chosen) return ServiceOutcome::Ignored();
     KeyAssignmentRecord row;
-    row.m_macroType = chosen->m_value < kExtendedKeyValue ? 2 : 12;
+    row.m_macroType =
+        chosen->m_value < kExtendedKeyValue ? KeyFunction::KeyCombination : KeyFunction::ExtendedKey;
     row.m_macroValue = chosen->m_value;
     row.m_macroValue2 = chosen->m_value2;
     row.m_macroValue3 = chosen->m_value3;
@@ -142,9 +145,10 @@ int KeyAssignmentService::SaveAndShowAssignment(KeyAssignmentRecord row) {
         SetPickerCheck(0, 0, 0);
     } else {
         KeyMark mark{row.m_keyCode, TipTitle(row.m_macroType), {}, row.m_macroType};
-        if (row.m_macroType != 1 && mark.m_tipTitle != 0) mark.m_tipText = row.m_macroDesc;
+        if (row.m_macroType != KeyFunction::Disabled && mark.m_tipTitle != 0)
+            mark.m_tipText = row.m_macroDesc;
         m_marks[row.m_keyCode] = mark;
-        if (row.m_macroType == 2 || row.m_macroType == 12)
+        if (row.m_macroType == KeyFunction::KeyCombination || row.m_macroType == KeyFunction::ExtendedKey)
             SetPickerCheck(row.m_macroValue, row.m_macroValue2, row.m_macroValue3);
     }
     m_arm.ArmSoftwarePlayback();

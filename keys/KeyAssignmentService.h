@@ -18,7 +18,7 @@ struct KeyMark {
     int m_keyCode = 0;
     int m_tipTitle = 0;    // text id of the tip title; 0 when the key shows no tip
     std::string m_tipText; // the tip's description
-    int m_type = 0;
+    KeyFunction m_type = KeyFunction::Default;
 };
 
 // One item of the function picker: its three values and its description.
@@ -48,9 +48,9 @@ public:
     KeyAssignmentService(ProfileDatabase& database, IPlaybackArm& arm);
 
     // Types 1, 2, 3, 7 and 12 take one of the layer's 64 places.
-    static bool IsCounted(int type);
+    static bool IsCounted(KeyFunction type);
     // Text id of the tip title of a function type; 0 for types without a tip.
-    static int TipTitle(int type);
+    static int TipTitle(KeyFunction type);
     // The description the key's tip shows for a stored row (macro names and mouse and shortcut
     // texts in the current language).
     std::string DisplayDescription(const KeyAssignmentRecord& row) const;

@@ -42,7 +42,7 @@ void SoftwarePlayback::SetMacroQueue(std::function<void(int macroId)> queue) {
     m_queueMacro = std::move(queue);
 }
 
-void SoftwarePlayback::SetActionQueue(std::function<void(int type, int extraId)> queue) {
+void SoftwarePlayback::SetActionQueue(std::function<void(KeyFunction type, int extraId)> queue) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_queueAction = std::move(queue);
 }
@@ -95,7 +95,7 @@ bool SoftwarePlayback::AttachKeyboard(int vendorId, int productId, std::string& 
 int SoftwarePlayback::OnFilteredKey(int keyCode, bool pressed) {
     KeyAction action;
     std::function<void(int)> queue;
-    std::function<void(int, int)> queueAction;
+    std::function<void(KeyFunction, int)> queueAction;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         auto found = m_assignments.find(keyCode);
@@ -105,35 +105,35 @@ int SoftwarePlayback::OnFilteredKey(int keyCode, bool pressed) {
         queueAction = m_queueAction;
     }
     switch (action.type) {
-    case kTypeKey:
+    case KeyFunction::KeyCombination:
         if (!m_device.Open()) break;
         if (IsMediaCode(action.value))
             m_device.SetConsumerUsage(pressed ? MediaCodeToConsumerUsage(action.value) : 0);
         else if (action.value >= 0 && action.value < kFirstMediaCode)
             PlayKeyCombination(action.value, action.modifiers, pressed);
         break;
-    case kTypeMouse: {
+    case KeyFunction::Mouse: {
         int bit = MouseButtonToReportBit(action.value);
         if (bit >= 0 && m_device.Open()) m_device.SetMouseBit(bit, pressed);
         break;
     }
-    case kTypeShortcut:
+    case KeyFunction::Shortcut:
         if (pressed && m_device.Open()) {
             m_device.PlayShortcut(action.value, m_clock);
             m_device.ReleaseAll();
         }
         break;
-    case kTypeFurther:
+    case KeyFunction::Further:
         if (action.value < 1 || action.value > kFurtherCount || !m_device.Open()) break;
         m_device.SetConsumerUsage(pressed ? kFurtherUsages[action.value - 1] : 0);
         break;
-    case kTypeMacro:
+    case KeyFunction::Macro:
         if (pressed && queue) queue(action.value);
         break;
-    case kTypeProgram:
-    case kTypeWebAddress:
-    case kTypeText:
-    case kTypeProfileSwitch:
+    case KeyFunction::Program:
+    case KeyFunction::WebAddress:
+    case KeyFunction::Text:
+    case KeyFunction::ProfileSwitch:
         if (pressed && queueAction) queueAction(action.type, action.value);
         break;
     default:

@@ -21,18 +21,6 @@ class VHidev;
 
 class SoftwarePlayback {
 public:
-    // Function types of a key assignment that playback acts on.
-    static constexpr int kTypeKey = 2;
-    static constexpr int kTypeMacro = 3;
-    static constexpr int kTypeMouse = 5;
-    static constexpr int kTypeFurther = 6; // the seven media functions, values 1 to 7
-    static constexpr int kTypeShortcut = 7;
-    // Carried out by the program (value: the key extra record id): handed to the action queue.
-    static constexpr int kTypeProgram = 8;
-    static constexpr int kTypeWebAddress = 9;
-    static constexpr int kTypeText = 10;
-    static constexpr int kTypeProfileSwitch = 11;
-
     SoftwarePlayback(VHidev& device, IMacroSource& macros, PacingClock& clock);
     ~SoftwarePlayback();
     SoftwarePlayback(const SoftwarePlayback&) = delete;
@@ -42,7 +30,7 @@ public:
     void SetMacroQueue(std::function<void(int macroId)> queue);
     // Receives the presses of keys of types 8 to 11 (type, extra record id). Called on the
     // filter's event thread: it must only queue, since carrying them out may re-arm the filter.
-    void SetActionQueue(std::function<void(int type, int extraId)> queue);
+    void SetActionQueue(std::function<void(KeyFunction type, int extraId)> queue);
 
     // Opens the virtual device, releases everything and registers OnFilteredKey with the filter.
     // False without the device: the program then runs without software remapping (the device
@@ -71,7 +59,7 @@ public:
 private:
     void PlayKeyCombination(int usage, int modifiers, bool pressed);
     struct KeyAction {
-        int type = 0;
+        KeyFunction type = KeyFunction::Default;
         int value = 0;
         int modifiers = 0; // key combination: Ctrl 1, Shift 2, Alt 4, Win 8
     };
@@ -85,5 +73,5 @@ private:
     std::mutex m_lock;
     std::unordered_map<int, KeyAction> m_assignments;
     std::function<void(int)> m_queueMacro;
-    std::function<void(int, int)> m_queueAction;
+    std::function<void(KeyFunction, int)> m_queueAction;
 };

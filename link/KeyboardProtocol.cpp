@@ -45,7 +45,7 @@ KeyUploadResult KeyboardProtocol::UploadKeyAssignments() {
     for (int slot = 1; slot <= kClearedMacroSlots; ++slot)
         if (used(slot)) {
             m_link.Clock().Sleep(kCommandPause);
-            UploadMacroSlot(table.complete ? table.bytes[slot] : 0, slot, 0, 0);
+            UploadMacroSlot(table.complete ? table.bytes[slot] : 0, slot, KeyFunction::Default, 0);
         }
     for (int slot = 1; slot <= kRemapSlotCount; ++slot)
         if (used(13 + slot)) {
@@ -56,8 +56,9 @@ KeyUploadResult KeyboardProtocol::UploadKeyAssignments() {
     std::vector<KeyAssignmentRecord> rows;
     m_database.LoadKeyAssignments(m_profile, m_fnLayer, rows);
     for (const KeyAssignmentRecord& row : rows) {
-        if (row.m_macroType == 0) continue;
-        const bool macroSlot = row.m_macroType == kFunctionMacro || row.m_macroType == kFunctionShortcut;
+        if (row.m_macroType == KeyFunction::Default) continue;
+        const bool macroSlot =
+            row.m_macroType == KeyFunction::Macro || row.m_macroType == KeyFunction::Shortcut;
         int& usedCount = macroSlot ? result.macroSlotsUsed : result.remapSlotsUsed;
         // Slots past the keyboard's last one do not exist; the caller tells the user what was left out.
         if (usedCount == (macroSlot ? kMacroSlotCount : kRemapSlotCount)) {
@@ -74,12 +75,12 @@ KeyUploadResult KeyboardProtocol::UploadKeyAssignments() {
     return result;
 }
 
-void KeyboardProtocol::UploadMacroSlot(int keyCode, int slot, int functionType, int functionValue) {
+void KeyboardProtocol::UploadMacroSlot(int keyCode, int slot, KeyFunction functionType, int functionValue) {
     if (!m_link.Ready()) return;
     MacroBlock block;
-    if (functionType == kFunctionShortcut) {
+    if (functionType == KeyFunction::Shortcut) {
         block = BuildShortcutMacroBlock(slot, keyCode, functionValue);
-    } else if (functionType == kFunctionMacro) {
+    } else if (functionType == KeyFunction::Macro) {
         MacroRecord macro;
         const bool exists = m_database.LoadMacro(functionValue, macro);
         std::vector<MacroEventRecord> events;
@@ -102,7 +103,8 @@ void KeyboardProtocol::UploadRemapSlot(int keyCode, int slot) {
         m_link.SetFeature8Delayed(BuildRemapSlotReport(slot, 0, 0));
         return;
     }
-    if (row.m_macroType == 0 || row.m_macroType == kFunctionMacro || row.m_macroType == kFunctionShortcut)
+    if (row.m_macroType == KeyFunction::Default || row.m_macroType == KeyFunction::Macro ||
+        row.m_macroType == KeyFunction::Shortcut)
         return;
     m_link.SetFeature8Delayed(BuildRemapSlotReport(slot, keyCode, row.m_macroValue));
 }

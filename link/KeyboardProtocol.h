@@ -1,6 +1,8 @@
 // The keyboard's command sequences: key slots, macros, lighting, colours, music level, reset, version.
 #pragma once
 
+#include "store/ProfileRecords.h"
+
 #include <map>
 #include <optional>
 
@@ -26,7 +28,7 @@ public:
     // Rewrites the keyboard's macro and remap slots from the profile's key assignments.
     KeyUploadResult UploadKeyAssignments();
     // Sends one macro slot as 28 packets (type 3 macro, type 7 shortcut, anything else clears it).
-    void UploadMacroSlot(int keyCode, int slot, int functionType, int functionValue);
+    void UploadMacroSlot(int keyCode, int slot, KeyFunction functionType, int functionValue);
     // Sends one remap slot for key `keyCode` (0 clears it); sends nothing for a macro, shortcut or
     // disabled assignment that has a value.
     void UploadRemapSlot(int keyCode, int slot);

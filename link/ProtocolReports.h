@@ -18,10 +18,6 @@ inline constexpr int kColourEntryCount = 150;
 inline constexpr int kColourReportCount = 8;
 inline constexpr int kCustomColourLightId = 128;
 
-// Key function types that the keyboard keeps in macro slots.
-inline constexpr int kFunctionMacro = 3;
-inline constexpr int kFunctionShortcut = 7;
-
 // Macro event types carried to the keyboard.
 inline constexpr int kEventKeyDown = 2;
 inline constexpr int kEventKeyUp = 3;

@@ -53,7 +53,7 @@ KeyAssignmentRecord ReadKeyAssignment(SQLiteStatement& s) {
     r.m_keyCode = s.ColumnInt(3);
     r.m_layoutValue = s.ColumnInt(4);
     r.m_layoutDesc = s.ColumnString(5);
-    r.m_macroType = s.ColumnInt(6);
+    r.m_macroType = static_cast<KeyFunction>(s.ColumnInt(6));
     r.m_macroValue = s.ColumnInt(7);
     r.m_macroValue2 = s.ColumnInt(8);
     r.m_macroValue3 = s.ColumnInt(9);
@@ -416,7 +416,7 @@ int ProfileDatabase::SaveKeyAssignment(const KeyAssignmentRecord& r) {
     s.BindInt(3, r.m_keyCode);
     s.BindInt(4, r.m_layoutValue);
     s.BindText(5, r.m_layoutDesc);
-    s.BindInt(6, r.m_macroType);
+    s.BindInt(6, static_cast<int>(r.m_macroType));
     s.BindInt(7, r.m_macroValue);
     s.BindInt(8, r.m_macroValue2);
     s.BindInt(9, r.m_macroValue3);
@@ -543,7 +543,7 @@ bool ProfileDatabase::DeleteMacro(int macroId) {
     s.BindInt(1, macroId);
     s.Step();
     m_db.Prepare(s, ProfileSql::kDeleteMacroKeys, -1);
-    s.BindInt(1, 3);
+    s.BindInt(1, static_cast<int>(KeyFunction::Macro));
     s.BindInt(2, macroId);
     bool ok = Changed(s.Step());
     s.Finalize();

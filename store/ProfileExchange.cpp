@@ -9,15 +9,13 @@
 
 namespace {
 
-constexpr int kMacroFunction = 3;
-
 void AddKeyItem(MarkupDocument& doc, const KeyAssignmentRecord& key) {
     doc.AddElement("item");
     doc.SetAttribute("fn_layer", std::to_string(key.m_fnLayer));
     doc.SetAttribute("key_code", std::to_string(key.m_keyCode));
     doc.SetAttribute("layout_value", std::to_string(key.m_layoutValue));
     doc.SetAttribute("layout_desc", key.m_layoutDesc);
-    doc.SetAttribute("macro_type", std::to_string(key.m_macroType));
+    doc.SetAttribute("macro_type", std::to_string(static_cast<int>(key.m_macroType)));
     doc.SetAttribute("macro_value", std::to_string(key.m_macroValue));
     doc.SetAttribute("macro_value2", std::to_string(key.m_macroValue2));
     doc.SetAttribute("macro_value3", std::to_string(key.m_macroValue3));
@@ -109,12 +107,12 @@ bool ImportKeys(MarkupDocument& doc, ProfileDatabase& db, const std::map<int, in
         key.m_keyCode = AttributeInt(doc, "key_code");
         key.m_layoutValue = AttributeInt(doc, "layout_value");
         key.m_layoutDesc = doc.GetAttribute("layout_desc");
-        key.m_macroType = AttributeInt(doc, "macro_type");
+        key.m_macroType = static_cast<KeyFunction>(AttributeInt(doc, "macro_type"));
         key.m_macroValue = AttributeInt(doc, "macro_value");
         key.m_macroValue2 = AttributeInt(doc, "macro_value2");
         key.m_macroValue3 = AttributeInt(doc, "macro_value3");
         key.m_macroDesc = doc.GetAttribute("macro_desc");
-        if (key.m_macroType == kMacroFunction) {
+        if (key.m_macroType == KeyFunction::Macro) {
             auto it = remap.find(key.m_macroValue);
             if (it != remap.end()) key.m_macroValue = it->second;
         }
@@ -142,7 +140,7 @@ ExchangeStatus ExportProfile(ProfileDatabase& db, int profileId, const std::stri
     std::vector<int> macroIds;
     for (const KeyAssignmentRecord& key : keys) {
         AddKeyItem(doc, key);
-        if (key.m_macroType == kMacroFunction) macroIds.push_back(key.m_macroValue);
+        if (key.m_macroType == KeyFunction::Macro) macroIds.push_back(key.m_macroValue);
     }
     doc.OutOfElement();
     for (int macroId : macroIds)

@@ -3,6 +3,23 @@
 
 #include <string>
 
+// What a key assignment does: the macro_type column of t_key_macro_data, also the type byte the
+// keyboard's remap and macro slots receive.
+enum class KeyFunction : int {
+    Default = 0,  // no assignment: the key keeps its own function
+    Disabled = 1, // the key does nothing
+    KeyCombination = 2,
+    Macro = 3, // plays macro `m_macroValue`
+    Mouse = 5,
+    Further = 6, // the seven media functions, values 1 to 7
+    Shortcut = 7,
+    Program = 8, // 8 to 11 run in the program, by the extra record `m_macroValue`
+    WebAddress = 9,
+    Text = 10,
+    ProfileSwitch = 11,
+    ExtendedKey = 12, // a key combination whose key value is past the basic table
+};
+
 // t_profile_data. status 1 marks the current profile.
 struct ProfileRecord {
     int m_profileId = 0;
@@ -12,8 +29,7 @@ struct ProfileRecord {
     int m_status = 0;
 };
 
-// t_key_macro_data. The function columns carry the key function code; macro type 3 plays macro
-// `m_macroValue`.
+// t_key_macro_data. The function columns carry the key function code.
 struct KeyAssignmentRecord {
     int m_keyId = 0;
     int m_profile = 0;
@@ -21,7 +37,7 @@ struct KeyAssignmentRecord {
     int m_keyCode = 0;
     int m_layoutValue = 0;
     std::string m_layoutDesc;
-    int m_macroType = 0;
+    KeyFunction m_macroType = KeyFunction::Default;
     int m_macroValue = 0;
     int m_macroValue2 = 0;
     int m_macroValue3 = 0;

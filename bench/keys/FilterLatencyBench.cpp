@@ -130,7 +130,7 @@ void BM_WithheldKeyToVirtualDevice(benchmark::State& state) {
         playback.InitSoftwarePlayback();
         KeyAssignmentRecord row;
         row.m_keyCode = 0x05; // B types Z
-        row.m_macroType = SoftwarePlayback::kTypeKey;
+        row.m_macroType = KeyFunction::KeyCombination;
         row.m_macroValue = 0x1D;
         playback.ArmSoftwarePlayback({row});
         std::vector<std::unique_ptr<IKeyboardNode>> nodes;

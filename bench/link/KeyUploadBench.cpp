@@ -32,16 +32,16 @@ struct Profile {
                 event.m_delayTime = 30;
                 db.InsertMacroEvent(event);
             }
-            Assign(0x04 + i, kFunctionMacro, id);
+            Assign(0x04 + i, KeyFunction::Macro, id);
         }
         for (int i = 0; i < 10; ++i)
-            Assign(0x3A + i, 1, 0x1E + i);
+            Assign(0x3A + i, KeyFunction::Disabled, 0x1E + i);
     }
     ~Profile() {
         db.Close();
         std::filesystem::remove_all(folder);
     }
-    void Assign(int keyCode, int type, int value) {
+    void Assign(int keyCode, KeyFunction type, int value) {
         KeyAssignmentRecord r;
         r.m_profile = 1;
         r.m_keyCode = keyCode;

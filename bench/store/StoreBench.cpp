@@ -67,8 +67,8 @@ void BM_LoadKeyAssignments64(benchmark::State& state) {
     BenchDatabase bench;
     for (int profile = 1; profile <= 10; ++profile) {
         for (int key = 0; key < 64; ++key) {
-            KeyAssignmentRecord record{0, profile,         0, 0x04 + key, 1,     "layout",
-                                       1, 0x1E + key % 10, 0, 0,          "desc"};
+            KeyAssignmentRecord record{
+                0, profile, 0, 0x04 + key, 1, "layout", KeyFunction::Disabled, 0x1E + key % 10, 0, 0, "desc"};
             bench.Db().SaveKeyAssignment(record);
         }
     }

@@ -196,17 +196,17 @@ TEST_F(ServiceFixture, ControllerRunsProgramKeys) {
     controller.LoadPages(LOAD_ALL);
     const int target = controller.Profiles().Items()[2].m_id;
     struct Case {
-        AssignmentKind kind;
+        KeyFunction kind;
         std::string text; // empty: the profile switch
         std::string opened;
         std::string typed;
     } cases[] = {
-        {AssignmentKind::WebAddress, "example.org", "www.example.org", ""},
-        {AssignmentKind::WebAddress, "www.example.org/x", "www.example.org/x", ""},
-        {AssignmentKind::WebAddress, "https://example.org", "https://example.org", ""},
-        {AssignmentKind::Program, "/usr/bin/true", "/usr/bin/true", ""},
-        {AssignmentKind::Text, "gg wp", "", "gg wp"},
-        {AssignmentKind::ProfileSwitch, "", "", ""},
+        {KeyFunction::WebAddress, "example.org", "www.example.org", ""},
+        {KeyFunction::WebAddress, "www.example.org/x", "www.example.org/x", ""},
+        {KeyFunction::WebAddress, "https://example.org", "https://example.org", ""},
+        {KeyFunction::Program, "/usr/bin/true", "/usr/bin/true", ""},
+        {KeyFunction::Text, "gg wp", "", "gg wp"},
+        {KeyFunction::ProfileSwitch, "", "", ""},
     };
     const int profile = controller.Profiles().CurrentProfile();
     for (const Case& c : cases) {
@@ -259,11 +259,10 @@ TEST_F(ServiceFixture, PressedProgramKeysRunOnTheWorker) {
     const int target = controller.Profiles().Items()[2].m_id;
     ASSERT_NE(profile, target);
     ASSERT_TRUE(
-        CustomKeyModel(database, 0x3A, profile, AssignmentKind::Program).ApplyText("/usr/bin/true").Ok());
+        CustomKeyModel(database, 0x3A, profile, KeyFunction::Program).ApplyText("/usr/bin/true").Ok());
     ASSERT_TRUE(
-        CustomKeyModel(database, 0x3B, profile, AssignmentKind::WebAddress).ApplyText("example.org").Ok());
-    ASSERT_TRUE(
-        CustomKeyModel(database, 0x3C, profile, AssignmentKind::ProfileSwitch).ApplyChoice(target).Ok());
+        CustomKeyModel(database, 0x3B, profile, KeyFunction::WebAddress).ApplyText("example.org").Ok());
+    ASSERT_TRUE(CustomKeyModel(database, 0x3C, profile, KeyFunction::ProfileSwitch).ApplyChoice(target).Ok());
 
     VHidev device; // never opened: these keys need no virtual device
     NoMacros macros;
@@ -337,16 +336,13 @@ TEST_F(ServiceFixture, DefaultOpenerRunsProgramsAndOpensAddresses) {
     const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", (m_folder.Path("bin") + ":" + oldPath).c_str(), 1);
     struct Case {
-        AssignmentKind kind;
-        int type;
+        KeyFunction kind;
         std::string text;
         std::string logged;
     } cases[] = {
-        {AssignmentKind::WebAddress, SoftwarePlayback::kTypeWebAddress, "example.org",
-         "opener http://www.example.org\n"},
-        {AssignmentKind::WebAddress, SoftwarePlayback::kTypeWebAddress, "https://example.org",
-         "opener https://example.org\n"},
-        {AssignmentKind::Program, SoftwarePlayback::kTypeProgram, program, "program\n"},
+        {KeyFunction::WebAddress, "example.org", "opener http://www.example.org\n"},
+        {KeyFunction::WebAddress, "https://example.org", "opener https://example.org\n"},
+        {KeyFunction::Program, program, "program\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -354,7 +350,7 @@ TEST_F(ServiceFixture, DefaultOpenerRunsProgramsAndOpensAddresses) {
         ASSERT_TRUE(CustomKeyModel(database, 0x3A, profile, c.kind).ApplyText(c.text).Ok());
         KeyAssignmentRecord row;
         ASSERT_TRUE(database.LoadKeyAssignment(profile, 0, 0x3A, row));
-        controller.CarryOutKeyAction(QueuedKeyAction{c.type, row.m_macroValue});
+        controller.CarryOutKeyAction(QueuedKeyAction{c.kind, row.m_macroValue});
         // The started program runs apart from us: wait for its line.
         for (int i = 0; i < 500 && TestFolder::Read(log).empty(); ++i)
             std::this_thread::sleep_for(10ms);

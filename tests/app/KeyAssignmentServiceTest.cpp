@@ -23,7 +23,7 @@ protected:
             KeyAssignmentRecord row;
             row.m_profile = m_profile;
             row.m_keyCode = 100 + i;
-            row.m_macroType = 2;
+            row.m_macroType = KeyFunction::KeyCombination;
             row.m_macroValue = 4;
             ASSERT_GT(m_db.SaveKeyAssignment(row), 0);
         }
@@ -59,9 +59,9 @@ TEST_F(KeyAssignmentServiceTest, PickerStoresOneRowPerKeyWithTheRightType) {
     ASSERT_TRUE(m_keys.ClickKey(kF1).Ok());
     const int arms = m_arm.m_count;
     ASSERT_TRUE(m_keys.PickerChoice(PickerItem{499, 0, 0, "x"}).Ok());
-    EXPECT_EQ(Stored(kF1).m_macroType, 2);
+    EXPECT_EQ(Stored(kF1).m_macroType, KeyFunction::KeyCombination);
     ASSERT_TRUE(m_keys.PickerChoice(PickerItem{500, 0, 0, "y"}).Ok());
-    EXPECT_EQ(Stored(kF1).m_macroType, 12);
+    EXPECT_EQ(Stored(kF1).m_macroType, KeyFunction::ExtendedKey);
     std::vector<KeyAssignmentRecord> rows;
     EXPECT_EQ(m_db.LoadKeyAssignments(m_profile, 0, rows), 1);
     EXPECT_EQ(m_keys.PickerCheck(), (PickerItem{500, 0, 0, {}}));
@@ -93,10 +93,10 @@ TEST_F(KeyAssignmentServiceTest, SixtyFourCountedAssignmentsFillTheLayer) {
     EXPECT_EQ(refused.m_text, TXT_ASSIGNMENT_LIMIT);
     EXPECT_EQ(m_keys.MenuCommand(KEY_MENU_MACRO).m_text, TXT_ASSIGNMENT_LIMIT);
     EXPECT_EQ(m_keys.MenuCommand(KEY_MENU_FUNCTION).m_text, TXT_ASSIGNMENT_LIMIT);
-    EXPECT_EQ(Stored(kF1 + 1).m_macroType, 0);
+    EXPECT_EQ(Stored(kF1 + 1).m_macroType, KeyFunction::Default);
 
     // Uncounted kinds are not limited.
-    CustomKeyModel mouse(m_db, kF1 + 1, m_profile, AssignmentKind::Mouse);
+    CustomKeyModel mouse(m_db, kF1 + 1, m_profile, KeyFunction::Mouse);
     EXPECT_TRUE(mouse.ApplyChoice(1).Ok());
 
     // Disabling past the limit is stored, and the user is told.
@@ -104,7 +104,7 @@ TEST_F(KeyAssignmentServiceTest, SixtyFourCountedAssignmentsFillTheLayer) {
     const ServiceOutcome disabled = m_keys.MenuCommand(KEY_MENU_DISABLE);
     EXPECT_EQ(disabled.m_kind, OutcomeKind::Done);
     EXPECT_EQ(disabled.m_text, TXT_ASSIGNMENT_LIMIT);
-    EXPECT_EQ(Stored(kF1 + 2).m_macroType, 1);
+    EXPECT_EQ(Stored(kF1 + 2).m_macroType, KeyFunction::Disabled);
     EXPECT_EQ(m_keys.CountCountedAssignments(), 65);
 }
 
@@ -131,34 +131,34 @@ TEST_F(KeyAssignmentServiceTest, RestoreDefaultRemovesTheRow) {
 // Catches a dialog kind storing the wrong type, value, description or extra record.
 TEST_F(KeyAssignmentServiceTest, DialogKindsStoreTheirRows) {
     struct Case {
-        AssignmentKind kind;
+        KeyFunction kind;
         int value; // ApplyChoice value, or usage for a combination
         int modifiers;
         std::string text; // ApplyText input
         int type;
         std::string description;
     } cases[] = {
-        {AssignmentKind::Shortcut, 3, 0, "", 7, "Cut (Ctrl+X)"},
-        {AssignmentKind::Mouse, 8, 0, "", 5, "Back Button"},
-        {AssignmentKind::Further, 7, 0, "", 6, "Mute"},
-        {AssignmentKind::KeyCombination, 0x06, MOD_CTRL | MOD_SHIFT, "", 2, "Shift + Ctrl + C"},
-        {AssignmentKind::KeyCombination, 0x04, MOD_ALT | MOD_WIN | MOD_SHIFT, "", 2, "Shift + Win + Alt + A"},
-        {AssignmentKind::KeyCombination, 0x04, 0, "", 2, "A"},
-        {AssignmentKind::Program, 0, 0, "/usr/bin/gimp", 8, "gimp"},
-        {AssignmentKind::WebAddress, 0, 0, "example.org", 9, "example.org"},
-        {AssignmentKind::Text, 0, 0, "Hello, world", 10, "Hello, world"},
+        {KeyFunction::Shortcut, 3, 0, "", 7, "Cut (Ctrl+X)"},
+        {KeyFunction::Mouse, 8, 0, "", 5, "Back Button"},
+        {KeyFunction::Further, 7, 0, "", 6, "Mute"},
+        {KeyFunction::KeyCombination, 0x06, MOD_CTRL | MOD_SHIFT, "", 2, "Shift + Ctrl + C"},
+        {KeyFunction::KeyCombination, 0x04, MOD_ALT | MOD_WIN | MOD_SHIFT, "", 2, "Shift + Win + Alt + A"},
+        {KeyFunction::KeyCombination, 0x04, 0, "", 2, "A"},
+        {KeyFunction::Program, 0, 0, "/usr/bin/gimp", 8, "gimp"},
+        {KeyFunction::WebAddress, 0, 0, "example.org", 9, "example.org"},
+        {KeyFunction::Text, 0, 0, "Hello, world", 10, "Hello, world"},
     };
     for (const Case& c : cases) {
         CustomKeyModel dialog(m_db, kF1, m_profile, c.kind);
-        ServiceOutcome outcome = c.kind == AssignmentKind::KeyCombination
+        ServiceOutcome outcome = c.kind == KeyFunction::KeyCombination
                                      ? dialog.ApplyCombination(c.value, c.modifiers)
                                  : c.text.empty() ? dialog.ApplyChoice(c.value)
                                                   : dialog.ApplyText(c.text);
         ASSERT_TRUE(outcome.Ok()) << c.description;
         const KeyAssignmentRecord row = Stored(kF1);
-        EXPECT_EQ(row.m_macroType, c.type) << c.description;
+        EXPECT_EQ(static_cast<int>(row.m_macroType), c.type) << c.description;
         EXPECT_EQ(row.m_macroDesc, c.description);
-        if (c.kind == AssignmentKind::KeyCombination) {
+        if (c.kind == KeyFunction::KeyCombination) {
             EXPECT_EQ(row.m_macroValue2, c.modifiers) << c.description;
         }
         if (c.type >= 8) {
@@ -170,7 +170,7 @@ TEST_F(KeyAssignmentServiceTest, DialogKindsStoreTheirRows) {
             EXPECT_EQ(parameter, c.type == 8 ? c.text : "");
         }
     }
-    CustomKeyModel text(m_db, kF1, m_profile, AssignmentKind::Text);
+    CustomKeyModel text(m_db, kF1, m_profile, KeyFunction::Text);
     EXPECT_EQ(text.ApplyText("").m_text, TXT_FILL_IN_FIRST);
 }
 
@@ -179,7 +179,7 @@ TEST_F(KeyAssignmentServiceTest, ProfileSwitchAndMacroKinds) {
     ProfileRecord other;
     other.m_name = "Work";
     const int otherId = m_db.InsertProfile(other);
-    CustomKeyModel switcher(m_db, kF1, m_profile, AssignmentKind::ProfileSwitch);
+    CustomKeyModel switcher(m_db, kF1, m_profile, KeyFunction::ProfileSwitch);
     ASSERT_EQ(switcher.Choices().size(), 2u);
     ASSERT_TRUE(switcher.ApplyChoice(otherId).Ok());
     std::string description, parameter;
@@ -190,7 +190,7 @@ TEST_F(KeyAssignmentServiceTest, ProfileSwitchAndMacroKinds) {
     EXPECT_EQ(type, 11);
 
     const int macroId = m_db.CreateMacro("Macro 1");
-    CustomKeyModel macro(m_db, kF1 + 1, m_profile, AssignmentKind::Macro);
+    CustomKeyModel macro(m_db, kF1 + 1, m_profile, KeyFunction::Macro);
     const ServiceOutcome empty = macro.ApplyChoice(macroId);
     EXPECT_EQ(empty.m_text, TXT_MACRO_HAS_NO_EVENTS);
     EXPECT_EQ(Stored(kF1 + 1).m_keyCode, 0);

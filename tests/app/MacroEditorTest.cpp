@@ -73,7 +73,7 @@ TEST_F(MacroEditorTest, DeleteRemovesTheKeysThatPlayItFromEveryProfile) {
         KeyAssignmentRecord row;
         row.m_profile = p;
         row.m_keyCode = 0x3A;
-        row.m_macroType = 3;
+        row.m_macroType = KeyFunction::Macro;
         row.m_macroValue = doomed;
         ASSERT_GT(m_db.SaveKeyAssignment(row), 0);
     }

@@ -155,7 +155,7 @@ TEST_F(ProfileServiceTest, DisplayNamesFollowTheLanguage) {
 TEST_F(ProfileServiceTest, RestoreDefaultsClearsOnlyTheCurrentProfile) {
     KeyAssignmentRecord row;
     row.m_keyCode = 0x3A;
-    row.m_macroType = 2;
+    row.m_macroType = KeyFunction::KeyCombination;
     row.m_macroValue = 4;
     for (const ProfileListItem& item : m_profiles.Items()) {
         row.m_profile = item.m_id;
@@ -185,7 +185,7 @@ TEST_F(ProfileServiceTest, ExportAndImportRoundTrip) {
     KeyAssignmentRecord row;
     row.m_profile = m_profiles.CurrentProfile();
     row.m_keyCode = 0x3B;
-    row.m_macroType = 3;
+    row.m_macroType = KeyFunction::Macro;
     row.m_macroValue = macroId;
     ASSERT_GT(m_db.SaveKeyAssignment(row), 0);
 

@@ -27,7 +27,7 @@ public:
     std::map<int, std::vector<MacroEventRecord>> m_events;
 };
 
-KeyAssignmentRecord Assignment(int keyCode, int type, int value, int value2 = 0) {
+KeyAssignmentRecord Assignment(int keyCode, KeyFunction type, int value, int value2 = 0) {
     KeyAssignmentRecord row;
     row.m_keyCode = keyCode;
     row.m_macroType = type;
@@ -49,7 +49,9 @@ protected:
     void SetUp() override {
         m_device.UseOutput(m_out.WriteFd());
         m_playback.SetMacroQueue([this](int id) { m_queued.push_back(id); });
-        m_playback.SetActionQueue([this](int type, int id) { m_actions.push_back({type, id}); });
+        m_playback.SetActionQueue([this](KeyFunction type, int id) {
+            m_actions.push_back({static_cast<int>(type), id});
+        });
         ASSERT_TRUE(m_playback.InitSoftwarePlayback());
         m_out.ReadAvailable();
     }
@@ -69,48 +71,60 @@ protected:
 TEST_F(PlaybackTest, EachAssignmentTypeProducesItsFunction) {
     struct Case {
         const char* what;
-        int type;
+        KeyFunction type;
         int value;
         std::vector<input_event> onPress;
         std::vector<input_event> onRelease;
         int modifiers = 0;
     } cases[] = {
-        {"key", 2, 0x05, {Key(KEY_B, 1), Syn()}, {Key(KEY_B, 0), Syn()}},
+        {"key", KeyFunction::KeyCombination, 0x05, {Key(KEY_B, 1), Syn()}, {Key(KEY_B, 0), Syn()}},
         {"combination Ctrl+Shift+B",
-         2,
+         KeyFunction::KeyCombination,
          0x05,
          {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_LEFTSHIFT, 1), Syn(), Key(KEY_B, 1), Syn()},
          {Key(KEY_B, 0), Syn(), Key(KEY_LEFTSHIFT, 0), Syn(), Key(KEY_LEFTCTRL, 0), Syn()},
          1 | 2},
         {"combination Alt+Win+B",
-         2,
+         KeyFunction::KeyCombination,
          0x05,
          {Key(KEY_LEFTALT, 1), Syn(), Key(KEY_LEFTMETA, 1), Syn(), Key(KEY_B, 1), Syn()},
          {Key(KEY_B, 0), Syn(), Key(KEY_LEFTMETA, 0), Syn(), Key(KEY_LEFTALT, 0), Syn()},
          4 | 8},
-        {"media key", 2, 233, {Key(KEY_VOLUMEDOWN, 1), Syn()}, {Key(KEY_VOLUMEDOWN, 0), Syn()}},
-        {"key value out of range", 2, 250, {}, {}},
-        {"mouse right", 5, 3, {Key(BTN_RIGHT, 1), Syn()}, {Key(BTN_RIGHT, 0), Syn()}},
-        {"mouse fifth", 5, 7, {Key(BTN_EXTRA, 1), Syn()}, {Key(BTN_EXTRA, 0), Syn()}},
-        {"mouse value 4", 5, 4, {}, {}},
+        {"media key",
+         KeyFunction::KeyCombination,
+         233,
+         {Key(KEY_VOLUMEDOWN, 1), Syn()},
+         {Key(KEY_VOLUMEDOWN, 0), Syn()}},
+        {"key value out of range", KeyFunction::KeyCombination, 250, {}, {}},
+        {"mouse right", KeyFunction::Mouse, 3, {Key(BTN_RIGHT, 1), Syn()}, {Key(BTN_RIGHT, 0), Syn()}},
+        {"mouse fifth", KeyFunction::Mouse, 7, {Key(BTN_EXTRA, 1), Syn()}, {Key(BTN_EXTRA, 0), Syn()}},
+        {"mouse value 4", KeyFunction::Mouse, 4, {}, {}},
         {"shortcut Ctrl+C",
-         7,
+         KeyFunction::Shortcut,
          2,
          {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_C, 1), Syn(), Key(KEY_C, 0), Syn(), Key(KEY_LEFTCTRL, 0),
           Syn()},
          {}},
-        {"macro", 3, 9, {}, {}},
-        {"disabled key", 1, 1, {}, {}},
-        {"further play/pause", 6, 1, {Key(KEY_PLAYPAUSE, 1), Syn()}, {Key(KEY_PLAYPAUSE, 0), Syn()}},
-        {"further stop", 6, 2, {Key(KEY_STOPCD, 1), Syn()}, {Key(KEY_STOPCD, 0), Syn()}},
-        {"further next track", 6, 4, {Key(KEY_NEXTSONG, 1), Syn()}, {Key(KEY_NEXTSONG, 0), Syn()}},
-        {"further mute", 6, 7, {Key(KEY_MUTE, 1), Syn()}, {Key(KEY_MUTE, 0), Syn()}},
-        {"further value 0", 6, 0, {}, {}},
-        {"further value 8", 6, 8, {}, {}},
-        {"program", 8, 21, {}, {}},
-        {"web address", 9, 22, {}, {}},
-        {"text", 10, 23, {}, {}},
-        {"profile switch", 11, 24, {}, {}},
+        {"macro", KeyFunction::Macro, 9, {}, {}},
+        {"disabled key", KeyFunction::Disabled, 1, {}, {}},
+        {"further play/pause",
+         KeyFunction::Further,
+         1,
+         {Key(KEY_PLAYPAUSE, 1), Syn()},
+         {Key(KEY_PLAYPAUSE, 0), Syn()}},
+        {"further stop", KeyFunction::Further, 2, {Key(KEY_STOPCD, 1), Syn()}, {Key(KEY_STOPCD, 0), Syn()}},
+        {"further next track",
+         KeyFunction::Further,
+         4,
+         {Key(KEY_NEXTSONG, 1), Syn()},
+         {Key(KEY_NEXTSONG, 0), Syn()}},
+        {"further mute", KeyFunction::Further, 7, {Key(KEY_MUTE, 1), Syn()}, {Key(KEY_MUTE, 0), Syn()}},
+        {"further value 0", KeyFunction::Further, 0, {}, {}},
+        {"further value 8", KeyFunction::Further, 8, {}, {}},
+        {"program", KeyFunction::Program, 21, {}, {}},
+        {"web address", KeyFunction::WebAddress, 22, {}, {}},
+        {"text", KeyFunction::Text, 23, {}, {}},
+        {"profile switch", KeyFunction::ProfileSwitch, 24, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,7 +165,7 @@ TEST_F(PlaybackTest, PlayMacroConvertsStoredEvents) {
 TEST_F(PlaybackTest, ArmTakesAtMost256Rows) {
     std::vector<KeyAssignmentRecord> rows;
     for (int i = 0; i < 260; ++i)
-        rows.push_back(Assignment(i < 256 ? 0x10 : 0x3A, 2, 0x04));
+        rows.push_back(Assignment(i < 256 ? 0x10 : 0x3A, KeyFunction::KeyCombination, 0x04));
     EXPECT_EQ(m_playback.ArmSoftwarePlayback(rows), 256);
     EXPECT_FALSE(m_playback.Filter().IsWithheld(0x3A));
     m_playback.OnFilteredKey(0x3A, true);
@@ -163,7 +177,7 @@ TEST_F(PlaybackTest, WithheldKeyBecomesItsAssignmentEndToEnd) {
     EventPipe keyboard;
     EventPipe clone;
     auto script = std::make_shared<NodeScript>();
-    m_playback.ArmSoftwarePlayback({Assignment(0x3A, 2, 0x1D)}); // F1 types Z
+    m_playback.ArmSoftwarePlayback({Assignment(0x3A, KeyFunction::KeyCombination, 0x1D)}); // F1 types Z
     std::vector<std::unique_ptr<IKeyboardNode>> nodes;
     nodes.push_back(std::make_unique<FakeKeyboardNode>(keyboard.ReadFd(), clone.WriteFd(), script));
     ASSERT_TRUE(m_playback.AttachKeyboard(std::move(nodes)));

@@ -1,6 +1,8 @@
 // Command sequences against the emulated keyboard, reading a real profile database.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "LinkTestSupport.h"
 #include "link/KeyboardProtocol.h"
 #include "link/ProtocolReports.h"
@@ -21,7 +23,7 @@ protected:
         m_protocol->SetProfile(kProfile, 0);
     }
 
-    void Assign(int keyCode, int type, int value, int value2 = 0) {
+    void Assign(int keyCode, KeyFunction type, int value, int value2 = 0) {
         KeyAssignmentRecord r;
         r.m_profile = kProfile;
         r.m_keyCode = keyCode;
@@ -68,11 +70,11 @@ TEST_F(ProtocolTest, KeyUploadClearsUsedSlotsThenFillsThemInRowOrder) {
     m_device->emulator.PresetMacroSlot(13, 0x31);
     m_device->emulator.PresetRemapSlot(2, 0x32);
     const int macro = Macro(2, 1);
-    Assign(0x04, kFunctionMacro, macro);
-    Assign(0x05, kFunctionShortcut, 2);
-    Assign(0x06, 2, 9);
-    Assign(0x07, 0, 3);
-    Assign(0x08, 1, 0x2C);
+    Assign(0x04, KeyFunction::Macro, macro);
+    Assign(0x05, KeyFunction::Shortcut, 2);
+    Assign(0x06, KeyFunction::KeyCombination, 9);
+    Assign(0x07, KeyFunction::Default, 3);
+    Assign(0x08, KeyFunction::Disabled, 0x2C);
 
     const KeyUploadResult result = m_protocol->UploadKeyAssignments();
     EXPECT_TRUE(result.slotTableKnown);
@@ -108,9 +110,9 @@ TEST_F(ProtocolTest, KeyUploadClearsUsedSlotsThenFillsThemInRowOrder) {
 TEST_F(ProtocolTest, KeyUploadStopsAtTheLastSlot) {
     Connect(0);
     for (int key = 0x04; key < 0x04 + 15; ++key)
-        Assign(key, kFunctionShortcut, 1);
+        Assign(key, KeyFunction::Shortcut, 1);
     for (int key = 0x20; key < 0x20 + 12; ++key)
-        Assign(key, 1, key);
+        Assign(key, KeyFunction::Disabled, key);
     const KeyUploadResult result = m_protocol->UploadKeyAssignments();
     EXPECT_EQ(result.macroSlotsUsed, 13);
     EXPECT_EQ(result.remapSlotsUsed, 10);
@@ -144,30 +146,31 @@ TEST_F(ProtocolTest, KeyUploadClearsEverySlotWhenTheTableIsUnknown) {
 // Catches the remap rules: cleared when there is no value, nothing for types 0/3/7, key and value otherwise.
 TEST_F(ProtocolTest, RemapSlotRules) {
     struct Case {
-        int type;
+        std::optional<KeyFunction> type; // none: no assignment
         int value;
         int value2;
         std::vector<uint8_t> sent; // empty: nothing sent
     };
     const std::vector<Case> cases = {
-        {-1, 0, 0, Bytes({7, 0xFA, 1, 4, 0, 1, 0, 1})}, // no assignment
-        {2, 0, 5, Bytes({7, 0xFA, 1, 4, 0, 1, 0, 1})},  // value below 1
-        {0, 5, 0, {}},
-        {kFunctionMacro, 5, 0, {}},
-        {kFunctionShortcut, 5, 0, {}},
-        {2, 0x1E9, 0, Bytes({7, 0xFA, 1, 4, 0x2B, 1, 0xE9, 1})},
+        {std::nullopt, 0, 0, Bytes({7, 0xFA, 1, 4, 0, 1, 0, 1})},
+        {KeyFunction::KeyCombination, 0, 5, Bytes({7, 0xFA, 1, 4, 0, 1, 0, 1})}, // value below 1
+        {KeyFunction::Default, 5, 0, {}},
+        {KeyFunction::Macro, 5, 0, {}},
+        {KeyFunction::Shortcut, 5, 0, {}},
+        {KeyFunction::KeyCombination, 0x1E9, 0, Bytes({7, 0xFA, 1, 4, 0x2B, 1, 0xE9, 1})},
     };
     for (const Case& c : cases) {
         m_db.DeleteKeyAssignments(kProfile);
-        if (c.type >= 0) Assign(0x2B, c.type, c.value, c.value2);
+        if (c.type) Assign(0x2B, *c.type, c.value, c.value2);
+        const int shown = c.type ? static_cast<int>(*c.type) : -1;
         Connect(0);
         m_protocol->UploadRemapSlot(0x2B, 4);
         const auto writes = FeatureWrites(State());
         if (c.sent.empty()) {
-            EXPECT_TRUE(writes.empty()) << c.type;
+            EXPECT_TRUE(writes.empty()) << shown;
         } else {
-            ASSERT_EQ(writes.size(), 1u) << c.type;
-            EXPECT_EQ(writes[0], c.sent) << c.type;
+            ASSERT_EQ(writes.size(), 1u) << shown;
+            EXPECT_EQ(writes[0], c.sent) << shown;
             EXPECT_EQ(NowMs(), 16);
         }
     }
@@ -178,7 +181,7 @@ TEST_F(ProtocolTest, RemapSlotRules) {
 TEST_F(ProtocolTest, MacroSlotFromDatabase) {
     Connect(0);
     const int macro = Macro(7, 45);
-    m_protocol->UploadMacroSlot(0x3A, 3, kFunctionMacro, macro);
+    m_protocol->UploadMacroSlot(0x3A, 3, KeyFunction::Macro, macro);
     EmulatorState s = State();
     EXPECT_EQ(s.macroSlots[2].keyCode, 0x3A);
     EXPECT_EQ(s.macroSlots[2].repeatCount, 7);
@@ -191,7 +194,7 @@ TEST_F(ProtocolTest, MacroSlotFromDatabase) {
     MacroRecord gone;
     ASSERT_TRUE(m_db.LoadMacro(orphan, gone));
     m_db.Connection().Execute("DELETE FROM t_macro_data");
-    m_protocol->UploadMacroSlot(0x3A, 3, kFunctionMacro, orphan);
+    m_protocol->UploadMacroSlot(0x3A, 3, KeyFunction::Macro, orphan);
     s = State();
     EXPECT_EQ(s.macroSlots[2].keyCode, 0);
     EXPECT_EQ(s.macroSlots[2].repeatCount, 0);
@@ -306,10 +309,10 @@ TEST_F(ProtocolTest, KeyColours) {
 
 // Catches an operation that sends or sleeps while no keyboard is connected.
 TEST_F(ProtocolTest, NothingHappensWithoutKeyboard) {
-    Assign(0x04, kFunctionShortcut, 1);
+    Assign(0x04, KeyFunction::Shortcut, 1);
     Connect(-1);
     EXPECT_EQ(m_protocol->UploadKeyAssignments().macroSlotsUsed, 0);
-    m_protocol->UploadMacroSlot(0x04, 1, kFunctionShortcut, 1);
+    m_protocol->UploadMacroSlot(0x04, 1, KeyFunction::Shortcut, 1);
     m_protocol->UploadRemapSlot(0x04, 1);
     m_protocol->FactoryReset();
     EXPECT_FALSE(m_protocol->UploadKeyColours({}));

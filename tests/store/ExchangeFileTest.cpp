@@ -32,7 +32,7 @@ protected:
         return id;
     }
 
-    void AddKey(int profile, int layer, int code, int type, int value, int value2 = 0) {
+    void AddKey(int profile, int layer, int code, KeyFunction type, int value, int value2 = 0) {
         KeyAssignmentRecord key{0, profile, layer, code, 7, "lay<&>", type, value, value2, 5, "desc \"q\""};
         ASSERT_GT(m_db.SaveKeyAssignment(key), 0);
     }
@@ -48,9 +48,9 @@ protected:
 // A key row without its own id and profile, for comparing rows across profiles.
 std::string KeyRow(const KeyAssignmentRecord& k) {
     return std::to_string(k.m_fnLayer) + "," + std::to_string(k.m_keyCode) + "," +
-           std::to_string(k.m_layoutValue) + "," + k.m_layoutDesc + "," + std::to_string(k.m_macroType) +
-           "," + std::to_string(k.m_macroValue) + "," + std::to_string(k.m_macroValue2) + "," +
-           std::to_string(k.m_macroValue3) + "," + k.m_macroDesc;
+           std::to_string(k.m_layoutValue) + "," + k.m_layoutDesc + "," +
+           std::to_string(static_cast<int>(k.m_macroType)) + "," + std::to_string(k.m_macroValue) + "," +
+           std::to_string(k.m_macroValue2) + "," + std::to_string(k.m_macroValue3) + "," + k.m_macroDesc;
 }
 
 std::vector<std::string> KeyRows(ProfileDatabase& db, int profile) {
@@ -66,8 +66,8 @@ std::vector<std::string> KeyRows(ProfileDatabase& db, int profile) {
 // format.
 TEST_F(ExchangeFileTest, ProfileFileTextIsExact) {
     int macro = AddMacro("Combo & go", 1);
-    AddKey(m_profile, 0, 0x04, 3, macro);
-    AddKey(m_profile, 1, 0x05, 1, 9); // other layers are not exported
+    AddKey(m_profile, 0, 0x04, KeyFunction::Macro, macro);
+    AddKey(m_profile, 1, 0x05, KeyFunction::Disabled, 9); // other layers are not exported
     ASSERT_EQ(ExportProfile(m_db, m_profile, "Profile 1", Path("p.xml")), ExchangeStatus::Done);
     const std::string m = std::to_string(macro);
     EXPECT_EQ(ReadBytes(Path("p.xml")),
@@ -113,9 +113,9 @@ TEST_F(ExchangeFileTest, MacroFileTextIsExact) {
 // Catches rows that change on the way out and back in, and macros duplicated when they already exist.
 TEST_F(ExchangeFileTest, ProfileRoundTripRestoresTheRows) {
     int macro = AddMacro("Reload", 4);
-    AddKey(m_profile, 0, 0x04, 3, macro);
-    AddKey(m_profile, 0, 0x05, 1, 0, 0x1E);
-    AddKey(m_profile, 0, 0x06, 2, 0xE9);
+    AddKey(m_profile, 0, 0x04, KeyFunction::Macro, macro);
+    AddKey(m_profile, 0, 0x05, KeyFunction::Disabled, 0, 0x1E);
+    AddKey(m_profile, 0, 0x06, KeyFunction::KeyCombination, 0xE9);
     std::vector<std::string> before = KeyRows(m_db, m_profile);
     ASSERT_EQ(ExportProfile(m_db, m_profile, "Profile 1", Path("Game.night.xml")), ExchangeStatus::Done);
     m_db.DeleteKeyAssignments(m_profile);
@@ -134,8 +134,8 @@ TEST_F(ExchangeFileTest, ProfileRoundTripRestoresTheRows) {
 TEST_F(ExchangeFileTest, ImportElsewhereCreatesMacrosAndRemapsKeys) {
     AddMacro("filler", 0);
     int macro = AddMacro("Burst", 3);
-    AddKey(m_profile, 0, 0x04, 3, macro);
-    AddKey(m_profile, 0, 0x05, 3, macro); // the same macro twice: two "macroinfo" elements
+    AddKey(m_profile, 0, 0x04, KeyFunction::Macro, macro);
+    AddKey(m_profile, 0, 0x05, KeyFunction::Macro, macro); // the same macro twice: two "macroinfo" elements
     ASSERT_EQ(ExportProfile(m_db, m_profile, "Profile 1", Path("burst.xml")), ExchangeStatus::Done);
 
     TempFolder other;
@@ -166,7 +166,7 @@ TEST_F(ExchangeFileTest, ImportElsewhereCreatesMacrosAndRemapsKeys) {
 // Catches a macro reused by id alone, or by a name that matches only without regard to case.
 TEST_F(ExchangeFileTest, MacroIsReusedOnlyWithTheSameNameAndId) {
     int macro = AddMacro("Dash", 1);
-    AddKey(m_profile, 0, 0x04, 3, macro);
+    AddKey(m_profile, 0, 0x04, KeyFunction::Macro, macro);
     ASSERT_EQ(ExportProfile(m_db, m_profile, "P", Path("dash.xml")), ExchangeStatus::Done);
     ASSERT_TRUE(m_db.RenameMacro(macro, "DASH"));
     ProfileImportResult result = ImportProfile(m_db, Path("dash.xml"));
@@ -257,8 +257,8 @@ TEST_F(ExchangeFileTest, UnusableFilesImportNothing) {
 // Catches an import that fails half way and leaves macros, events or a profile behind.
 TEST_F(ExchangeFileTest, FailedImportLeavesNothingBehind) {
     int macro = AddMacro("Half", 5);
-    AddKey(m_profile, 0, 0x04, 3, macro);
-    AddKey(m_profile, 0, 0x99, 1, 3);
+    AddKey(m_profile, 0, 0x04, KeyFunction::Macro, macro);
+    AddKey(m_profile, 0, 0x99, KeyFunction::Disabled, 3);
     ASSERT_EQ(ExportProfile(m_db, m_profile, "P", Path("half.xml")), ExchangeStatus::Done);
     ASSERT_TRUE(m_db.RenameMacro(macro, "changed")); // forces the macro to be created again
     // Fault injection: the database refuses the second key of the file.

@@ -18,7 +18,7 @@ protected:
     }
     std::string File() const { return ProfileDatabase::DatabasePath(m_folder.Path(), "MK71"); }
 
-    KeyAssignmentRecord Key(int profile, int layer, int code, int type, int value, int value2 = 0) {
+    KeyAssignmentRecord Key(int profile, int layer, int code, KeyFunction type, int value, int value2 = 0) {
         KeyAssignmentRecord r;
         r.m_profile = profile;
         r.m_fnLayer = layer;
@@ -111,12 +111,12 @@ TEST_F(ProfileDatabaseTest, ProfileRowsRenameSelectDelete) {
 
 // Catches a key save that keeps a stale row, writes for key code 0, or leaves a row for "default".
 TEST_F(ProfileDatabaseTest, SaveKeyAssignmentReplacesOrRemovesTheKeyRow) {
-    EXPECT_EQ(m_db.SaveKeyAssignment(Key(1, 0, 0, 1, 5)), 0);
+    EXPECT_EQ(m_db.SaveKeyAssignment(Key(1, 0, 0, KeyFunction::Disabled, 5)), 0);
     EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_key_macro_data"), 0);
 
-    int first = m_db.SaveKeyAssignment(Key(1, 0, 0x04, 1, 5));
-    int second = m_db.SaveKeyAssignment(Key(1, 0, 0x04, 1, 6));
-    m_db.SaveKeyAssignment(Key(1, 1, 0x04, 1, 7)); // another layer keeps its own row
+    int first = m_db.SaveKeyAssignment(Key(1, 0, 0x04, KeyFunction::Disabled, 5));
+    int second = m_db.SaveKeyAssignment(Key(1, 0, 0x04, KeyFunction::Disabled, 6));
+    m_db.SaveKeyAssignment(Key(1, 1, 0x04, KeyFunction::Disabled, 7)); // another layer keeps its own row
     EXPECT_GT(first, 0);
     EXPECT_GT(second, first);
     KeyAssignmentRecord loaded;
@@ -125,11 +125,12 @@ TEST_F(ProfileDatabaseTest, SaveKeyAssignmentReplacesOrRemovesTheKeyRow) {
     EXPECT_EQ(loaded.m_keyId, second);
     EXPECT_EQ(loaded.m_layoutDesc, "desc");
 
-    EXPECT_EQ(m_db.SaveKeyAssignment(Key(1, 0, 0x04, 1, 0, 0)), 0);
+    EXPECT_EQ(m_db.SaveKeyAssignment(Key(1, 0, 0x04, KeyFunction::Disabled, 0, 0)), 0);
     EXPECT_FALSE(m_db.LoadKeyAssignment(1, 0, 0x04, loaded));
     std::vector<KeyAssignmentRecord> list;
     EXPECT_EQ(m_db.LoadKeyAssignments(1, 1, list), 1);
-    EXPECT_EQ(m_db.SaveKeyAssignment(Key(1, 0, 0x05, 1, 0, 9)), second + 2); // value 2 alone keeps a row
+    EXPECT_EQ(m_db.SaveKeyAssignment(Key(1, 0, 0x05, KeyFunction::Disabled, 0, 9)),
+              second + 2); // value 2 alone keeps a row
 
     m_db.DeleteKeyAssignments(1);
     EXPECT_EQ(m_db.LoadKeyAssignments(1, 1, list), 0);
@@ -144,10 +145,11 @@ TEST_F(ProfileDatabaseTest, DeleteMacroCascadesToEventsAndKeysOfEveryProfile) {
     m_db.InsertMacroEvent(event);
     event.m_macroId = kept;
     m_db.InsertMacroEvent(event);
-    m_db.SaveKeyAssignment(Key(1, 0, 0x04, 3, gone));
-    m_db.SaveKeyAssignment(Key(2, 1, 0x05, 3, gone));
-    m_db.SaveKeyAssignment(Key(2, 0, 0x06, 3, kept));
-    m_db.SaveKeyAssignment(Key(2, 0, 0x07, 1, gone)); // not a macro key: same number, other meaning
+    m_db.SaveKeyAssignment(Key(1, 0, 0x04, KeyFunction::Macro, gone));
+    m_db.SaveKeyAssignment(Key(2, 1, 0x05, KeyFunction::Macro, gone));
+    m_db.SaveKeyAssignment(Key(2, 0, 0x06, KeyFunction::Macro, kept));
+    m_db.SaveKeyAssignment(
+        Key(2, 0, 0x07, KeyFunction::Disabled, gone)); // not a macro key: same number, other meaning
 
     EXPECT_TRUE(m_db.DeleteMacro(gone));
     MacroRecord macro;
