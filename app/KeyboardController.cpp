@@ -38,7 +38,7 @@ class LinkRegistrar final : public CatalogueSink {
 public:
     explicit LinkRegistrar(DeviceLink& link) : m_link(link) {}
     void RegisterHidDevice(int vendorId, int productId, const std::string& productName, int deviceType,
-                           int modeValue, const std::string& interfacePattern) override {
+                           ConnectionModeCode modeValue, const std::string& interfacePattern) override {
         m_link.AddCatalogueEntry(vendorId, productId, productName, deviceType, modeValue, interfacePattern);
     }
 
@@ -176,8 +176,8 @@ void KeyboardController::LoadPages(int mask) {
 
 void KeyboardController::LoadLightingPage() {
     m_lighting.SetProfile(m_db.GetSelectedProfile());
-    const int mode = m_monitor.State().connectionMode;
-    m_lighting.SetConnectionMode(mode < 0 ? 0 : mode);
+    const ConnectionModeCode mode = m_monitor.State().connectionMode;
+    m_lighting.SetConnectionMode(mode == ConnectionModeCode::None ? ConnectionModeCode::Cable : mode);
     (void)m_lighting.LoadLightPage();
 }
 

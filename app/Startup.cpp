@@ -25,7 +25,7 @@ void PrintCatalogue(std::ostream& out, const DeviceCatalogue& catalogue) {
         for (const DeviceDescriptor& mode : catalogue.m_modes) {
             if (mode.m_deviceType != keyboard.m_deviceType || mode.m_layoutName != keyboard.m_layoutName)
                 continue;
-            out << "    mode " << mode.m_modeValue << " (" << mode.m_modeDescription
+            out << "    mode " << static_cast<int>(mode.m_modeValue) << " (" << mode.m_modeDescription
                 << "): " << Hex4(mode.m_vendorId) << ":" << Hex4(mode.m_productId) << " \"" << mode.m_name
                 << "\", interface \"" << mode.m_interfacePattern << "\"\n";
         }

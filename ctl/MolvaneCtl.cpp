@@ -196,13 +196,13 @@ std::optional<int> ParseId(const std::string& text) {
     return id && *id > 0 ? id : std::nullopt;
 }
 
-const char* ModeName(int mode) {
+const char* ModeName(ConnectionModeCode mode) {
     switch (mode) {
-    case 0:
+    case ConnectionModeCode::Cable:
         return "cable";
-    case 1:
+    case ConnectionModeCode::Receiver:
         return "receiver";
-    case 2:
+    case ConnectionModeCode::Bluetooth:
         return "Bluetooth";
     default:
         return "unknown";

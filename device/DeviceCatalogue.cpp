@@ -12,7 +12,7 @@ void ReadModes(MarkupDocument& doc, DeviceDescriptor& record, DeviceCatalogue& c
     // One working record per model: every mode attribute is read again, so a missing one reads as
     // empty or 0 instead of keeping the previous mode's value.
     while (doc.FindElement("mode")) {
-        record.m_modeValue = ParseDecimalInt(doc.GetAttribute("value"));
+        record.m_modeValue = static_cast<ConnectionModeCode>(ParseDecimalInt(doc.GetAttribute("value")));
         record.m_modeDescription = doc.GetAttribute("desc");
         record.m_vendorId = ParseHexInt(doc.GetAttribute("vid"));
         record.m_productId = ParseHexInt(doc.GetAttribute("pid"));
@@ -59,7 +59,8 @@ void ReadSoftware(MarkupDocument& doc, SoftwareInfo& software, CatalogueSink* si
 } // namespace
 
 void CatalogueSink::AddDevice(const std::string&, int, int, int, bool) {}
-void CatalogueSink::RegisterHidDevice(int, int, const std::string&, int, int, const std::string&) {}
+void CatalogueSink::RegisterHidDevice(int, int, const std::string&, int, ConnectionModeCode,
+                                      const std::string&) {}
 void CatalogueSink::SetVersionLabel(const std::string&) {}
 void CatalogueSink::SetNoticeLabel(const std::string&) {}
 

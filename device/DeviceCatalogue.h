@@ -5,17 +5,22 @@
 #include <string>
 #include <vector>
 
-// Connection-mode codes used by the catalogue's mode "value" attribute.
-enum ConnectionModeCode { MODE_CABLE = 0, MODE_RECEIVER = 1, MODE_BLUETOOTH = 2 };
+// How the keyboard is connected: the catalogue's mode "value" attribute, and what the link reports.
+enum class ConnectionModeCode : int { None = -1, Cable = 0, Receiver = 1, Bluetooth = 2 };
+
+// The receiver and Bluetooth modes carry some commands in the wireless report instead.
+inline bool IsWireless(ConnectionModeCode mode) {
+    return mode == ConnectionModeCode::Receiver || mode == ConnectionModeCode::Bluetooth;
+}
 
 // One keyboard model (keyboard list) or one connection mode of a model (mode list).
 // In the keyboard list only m_name, m_deviceType and m_layoutName carry data. A mode record holds
 // its own mode attributes (empty or 0 where absent) plus its model's device type and layout name.
 struct DeviceDescriptor {
-    std::string m_name;             // model name; in the mode list the mode's product_name
-    int m_deviceType = 0;           // model's device type code, e.g. 201
-    std::string m_layoutName;       // base name of layouts/<name>.xml
-    int m_modeValue = 0;            // ConnectionModeCode
+    std::string m_name;       // model name; in the mode list the mode's product_name
+    int m_deviceType = 0;     // model's device type code, e.g. 201
+    std::string m_layoutName; // base name of layouts/<name>.xml
+    ConnectionModeCode m_modeValue = ConnectionModeCode::Cable;
     int m_vendorId = 0;             // USB vendor id
     int m_productId = 0;            // USB product id
     std::string m_modeDescription;  // display text of the mode
@@ -51,7 +56,8 @@ public:
                            bool connected);
     // HID device registry: once per mode, in file order.
     virtual void RegisterHidDevice(int vendorId, int productId, const std::string& productName,
-                                   int deviceType, int modeValue, const std::string& interfacePattern);
+                                   int deviceType, ConnectionModeCode modeValue,
+                                   const std::string& interfacePattern);
     // Version label, with the text "Ver: <version>".
     virtual void SetVersionLabel(const std::string& text);
     // Notice label, with the copyright text.

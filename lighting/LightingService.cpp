@@ -135,7 +135,7 @@ LightResult LightingService::LoadLightPage() {
     if (!InitialiseEffects()) return LightResult::Failed;
     std::vector<LightModeRecord> records;
     m_db.LoadLightModes(m_profile, records);
-    const bool wireless = m_connectionMode == 1 || m_connectionMode == 2;
+    const bool wireless = IsWireless(m_connectionMode);
     for (const LightModeRecord& record : records) {
         if (wireless && (record.m_configFunc & kLightMusic)) continue;
         m_page.m_effects.push_back({record.m_mode, std::atoi(record.m_name.c_str()), record.m_configFunc});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/DeviceCatalogue.h"
 #include "lighting/ILightingJobs.h"
 #include "lighting/LightPageModel.h"
 #include "lighting/MusicRhythm.h"
@@ -64,7 +65,7 @@ public:
     void SetLayout(LightingLayout layout);
     const LightingLayout& Layout() const { return m_layout; }
     // Connection modes 1 and 2 (wireless) leave the music effect out of the list.
-    void SetConnectionMode(int mode) { m_connectionMode = mode; }
+    void SetConnectionMode(ConnectionModeCode mode) { m_connectionMode = mode; }
     void SetProfile(int profile) { m_profile = profile; }
     int Profile() const { return m_profile; }
 
@@ -139,7 +140,7 @@ private:
     ProfileDatabase& m_db;
     ILightingJobs& m_jobs;
     LightingLayout m_layout;
-    int m_connectionMode = 0;
+    ConnectionModeCode m_connectionMode = ConnectionModeCode::Cable;
     int m_profile = 0;
     LightPageModel m_page;
     MusicRhythm m_music;

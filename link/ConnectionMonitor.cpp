@@ -34,7 +34,7 @@ void ConnectionMonitor::OnDeviceChange(int eventCode, int broadcastType, const s
             }
             if (!m_state.entryConnected[i]) continue; // removal of an entry that was never connected
             m_state.entryConnected[i] = false;
-            m_state.pendingValue = e.modeValue;
+            m_state.pendingValue = static_cast<int>(e.modeValue);
             m_state.pendingEvent = PendingDeviceEvent::Removal;
             job = kJobRescanOnRemoval;
             break;
@@ -64,7 +64,7 @@ void ConnectionMonitor::Refresh() {
         if (m_link.FindInterface(e.vendorId, e.productId, e.productName, e.modeValue) >= 0)
             found[i] = listed = true;
     }
-    int mode = -1;
+    ConnectionModeCode mode = ConnectionModeCode::None;
     if (present) {
         m_link.SelectType(DeviceLink::kKeyboardDeviceType);
         m_link.ClearCurrent();
@@ -85,7 +85,7 @@ void ConnectionMonitor::Refresh() {
         m_state.firstScanDone = true;
         state = m_state;
     }
-    const bool usable = present && (mode == 0 || mode == -1 || listed);
+    const bool usable = UsableWith(present, mode, listed);
 
     m_client.ResetAllDeviceStates();
     for (size_t i = 0; i < entries.size(); ++i)
@@ -97,6 +97,10 @@ void ConnectionMonitor::Refresh() {
     }
 }
 
+bool ConnectionMonitor::UsableWith(bool present, ConnectionModeCode mode, bool listed) {
+    return present && (mode == ConnectionModeCode::Cable || mode == ConnectionModeCode::None || listed);
+}
+
 ConnectionState ConnectionMonitor::State() const {
     std::lock_guard lock(m_mutex);
     return m_state;
@@ -104,6 +108,5 @@ ConnectionState ConnectionMonitor::State() const {
 
 bool ConnectionMonitor::Usable() const {
     std::lock_guard lock(m_mutex);
-    const int mode = m_state.connectionMode;
-    return m_state.interfacesPresent && (mode == 0 || mode == -1 || m_state.listedKeyboard);
+    return UsableWith(m_state.interfacesPresent, m_state.connectionMode, m_state.listedKeyboard);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/DeviceCatalogue.h"
 #include "link/DeviceEventSource.h"
 
 class DeviceLink;
@@ -21,7 +22,7 @@ enum class PendingDeviceEvent { None = 0, Arrival = 1, Removal = 2 };
 struct ConnectionState {
     bool interfacesPresent = false;
     bool listedKeyboard = false;
-    int connectionMode = -1;
+    ConnectionModeCode connectionMode = ConnectionModeCode::None;
     PendingDeviceEvent pendingEvent = PendingDeviceEvent::None;
     int pendingValue = 0;             // device type on arrival, mode value on removal
     std::vector<bool> entryConnected; // one per catalogue mode entry of the link
@@ -57,10 +58,11 @@ public:
     void Refresh();
 
     ConnectionState State() const;
-    // Usable: interfaces present and either mode 0 (or unknown) or a listed keyboard.
+    // Usable: interfaces present and either the cable mode (or unknown) or a listed keyboard.
     bool Usable() const;
 
 private:
+    static bool UsableWith(bool present, ConnectionModeCode mode, bool listed);
     static bool IsGattService(const std::string& upperName);
 
     DeviceLink& m_link;

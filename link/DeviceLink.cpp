@@ -66,7 +66,8 @@ void DeviceLink::SetTrace(std::shared_ptr<HidTrace> trace) {
 }
 
 void DeviceLink::AddCatalogueEntry(int vendorId, int productId, const std::string& productName,
-                                   int deviceType, int modeValue, const std::string& interfacePattern) {
+                                   int deviceType, ConnectionModeCode modeValue,
+                                   const std::string& interfacePattern) {
     std::lock_guard lock(m_mutex);
     m_catalogue.push_back({vendorId, productId, productName, deviceType, modeValue, interfacePattern});
 }
@@ -135,7 +136,7 @@ int DeviceLink::Enumerate() {
                 li.modeValue = e.modeValue;
                 break;
             }
-        li.wired = li.modeValue == 0;
+        li.wired = li.modeValue == ConnectionModeCode::Cable;
         open->device = std::move(device);
         m_interfaces.push_back(std::move(open));
     }
@@ -175,20 +176,22 @@ int DeviceLink::CountInterfaces(std::vector<LinkInterfaceInfo>* out) const {
     return count;
 }
 
-int DeviceLink::ConnectionMode() const {
+ConnectionModeCode DeviceLink::ConnectionMode() const {
     std::lock_guard lock(m_mutex);
-    bool has[3] = {false, false, false};
-    for (const auto& i : m_interfaces)
-        if (i->info.deviceType == m_selectedType && i->info.modeValue >= 0 && i->info.modeValue <= 2)
-            has[i->info.modeValue] = true;
-    if (has[0]) return 0;
-    if (has[2]) return 2;
-    if (has[1]) return 1;
-    return -1;
+    auto has = [&](ConnectionModeCode mode) {
+        for (const auto& i : m_interfaces)
+            if (i->info.deviceType == m_selectedType && i->info.modeValue == mode) return true;
+        return false;
+    };
+    // Bluetooth before the receiver: the order differs from Current's on purpose.
+    for (ConnectionModeCode mode :
+         {ConnectionModeCode::Cable, ConnectionModeCode::Bluetooth, ConnectionModeCode::Receiver})
+        if (has(mode)) return mode;
+    return ConnectionModeCode::None;
 }
 
 int DeviceLink::FindInterface(int vendorId, int productId, const std::string& productName,
-                              int modeValue) const {
+                              ConnectionModeCode modeValue) const {
     std::lock_guard lock(m_mutex);
     for (const auto& i : m_interfaces) {
         const LinkInterfaceInfo& li = i->info;
@@ -201,7 +204,8 @@ int DeviceLink::FindInterface(int vendorId, int productId, const std::string& pr
 
 HidDevice* DeviceLink::CurrentDeviceLocked() {
     if (m_current < 0) {
-        for (int mode : {0, 1, 2}) {
+        for (ConnectionModeCode mode :
+             {ConnectionModeCode::Cable, ConnectionModeCode::Receiver, ConnectionModeCode::Bluetooth}) {
             for (const auto& i : m_interfaces)
                 if (i->info.deviceType == m_selectedType && i->info.modeValue == mode) {
                     m_current = i->info.index;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "device/DeviceCatalogue.h"
 #include "link/HidBackend.h"
 #include "link/PacingClock.h"
 #include "link/ReportTypes.h"
 
 class HidTrace;
-struct DeviceDescriptor;
 
 // One connection mode of a keyboard model, copied from the device catalogue.
 struct LinkModeEntry {
@@ -21,7 +21,7 @@ struct LinkModeEntry {
     int productId = 0;
     std::string productName; // empty matches any product string
     int deviceType = 0;
-    int modeValue = 0;
+    ConnectionModeCode modeValue = ConnectionModeCode::Cable;
     std::string interfacePattern;
 };
 
@@ -35,8 +35,8 @@ struct LinkInterfaceInfo {
     std::string productString;
     uint16_t releaseNumber = 0;
     int deviceType = 0;
-    int modeValue = 0;
-    bool wired = false; // mode value 0
+    ConnectionModeCode modeValue = ConnectionModeCode::Cable;
+    bool wired = false; // cable mode
 };
 
 // The slot table as read: `complete` is false when any of the four reads failed or came back short.
@@ -68,7 +68,7 @@ public:
 
     // Catalogue entries, one per connection mode of every model, in catalogue order.
     void AddCatalogueEntry(int vendorId, int productId, const std::string& productName, int deviceType,
-                           int modeValue, const std::string& interfacePattern);
+                           ConnectionModeCode modeValue, const std::string& interfacePattern);
     // The same for every record of the catalogue's mode list.
     void AddCatalogueEntries(const std::vector<DeviceDescriptor>& modes);
     void ClearCatalogue();
@@ -87,10 +87,11 @@ public:
     // Copies the interfaces of the selected type (all of them when the selected type is 0).
     int CountInterfaces(std::vector<LinkInterfaceInfo>* out = nullptr) const;
     // 0 if an interface of the selected type has mode 0, else 2, else 1, else -1.
-    int ConnectionMode() const;
+    ConnectionModeCode ConnectionMode() const;
     // Index of the first interface with equal ids and mode whose product string equals `productName`
     // (any when empty); -1 otherwise.
-    int FindInterface(int vendorId, int productId, const std::string& productName, int modeValue) const;
+    int FindInterface(int vendorId, int productId, const std::string& productName,
+                      ConnectionModeCode modeValue) const;
     // Index of the interface the primitives talk to (mode 0, else 1, else 2 of the selected type); -1 for
     // none.
     int Current();

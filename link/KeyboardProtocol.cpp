@@ -30,8 +30,7 @@ void KeyboardProtocol::SetProfile(int profile, int fnLayer) {
 }
 
 bool KeyboardProtocol::Wireless() const {
-    const int mode = m_link.ConnectionMode();
-    return mode == 1 || mode == 2;
+    return IsWireless(m_link.ConnectionMode());
 }
 
 KeyUploadResult KeyboardProtocol::UploadKeyAssignments() {

@@ -71,7 +71,8 @@ private:
 double UploadMs(ProfileDatabase& db, PacingClock& clock, bool slotsInUse) {
     KeyboardEmulator emulator(KeyboardEmulator::DefaultModes(), &clock);
     DeviceLink link(emulator.CreateBackend(), &clock);
-    link.AddCatalogueEntry(0x2F5A, 0x7101, "", DeviceLink::kKeyboardDeviceType, 0, "");
+    link.AddCatalogueEntry(0x2F5A, 0x7101, "", DeviceLink::kKeyboardDeviceType, ConnectionModeCode::Cable,
+                           "");
     emulator.Plug(0);
     link.Enumerate();
     link.SelectType(DeviceLink::kKeyboardDeviceType);

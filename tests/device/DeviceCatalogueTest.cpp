@@ -19,10 +19,10 @@ public:
                           (connected ? " connected" : ""));
     }
     void RegisterHidDevice(int vendorId, int productId, const std::string& productName, int deviceType,
-                           int modeValue, const std::string& interfacePattern) override {
+                           ConnectionModeCode modeValue, const std::string& interfacePattern) override {
         m_calls.push_back("hid " + std::to_string(vendorId) + " " + std::to_string(productId) + " " +
-                          productName + " " + std::to_string(deviceType) + " " + std::to_string(modeValue) +
-                          " " + interfacePattern);
+                          productName + " " + std::to_string(deviceType) + " " +
+                          std::to_string(static_cast<int>(modeValue)) + " " + interfacePattern);
     }
     void SetVersionLabel(const std::string& text) override { m_calls.push_back("version " + text); }
     void SetNoticeLabel(const std::string& text) override { m_calls.push_back("notice " + text); }
@@ -85,7 +85,7 @@ TEST(DeviceCatalogue, FillsListsSoftwareAndCalls) {
     EXPECT_EQ(bt.m_name, "K1 BT");
     EXPECT_EQ(bt.m_deviceType, 201);
     EXPECT_EQ(bt.m_layoutName, "k1");
-    EXPECT_EQ(bt.m_modeValue, 2);
+    EXPECT_EQ(bt.m_modeValue, ConnectionModeCode::Bluetooth);
     EXPECT_EQ(bt.m_vendorId, 0x2F5A);
     EXPECT_EQ(bt.m_productId, 0x7103);
     EXPECT_EQ(bt.m_modeDescription, "BT");
@@ -119,7 +119,7 @@ TEST(DeviceCatalogue, MissingModeAttributesReadAsEmpty) {
     ASSERT_EQ(loaded.m_catalogue.m_modes.size(), 2u);
     const DeviceDescriptor& bare = loaded.m_catalogue.m_modes[1];
     EXPECT_EQ(bare.m_name, "");
-    EXPECT_EQ(bare.m_modeValue, 0);
+    EXPECT_EQ(bare.m_modeValue, ConnectionModeCode::Cable);
     EXPECT_EQ(bare.m_vendorId, 0);
     EXPECT_EQ(bare.m_productId, 0);
     EXPECT_EQ(bare.m_modeDescription, "");
@@ -220,7 +220,7 @@ TEST(DeviceCatalogue, ShippedCatalogue) {
     ASSERT_EQ(catalogue.m_modes.size(), 3u);
     for (int mode = 0; mode < 3; ++mode) {
         const DeviceDescriptor& d = catalogue.m_modes[mode];
-        EXPECT_EQ(d.m_modeValue, mode);
+        EXPECT_EQ(static_cast<int>(d.m_modeValue), mode);
         EXPECT_NE(d.m_vendorId, 0);
         EXPECT_NE(d.m_name, "");
         EXPECT_NE(d.m_interfacePattern, "");

@@ -42,7 +42,7 @@ TEST_F(LightingTest, ProfileWhoseMarkWasClearedShowsTheDefaultEffect) {
 // missing on the cable.
 TEST_F(LightingTest, MusicEffectListedOnlyOnTheCable) {
     for (int mode : {0, 1, 2}) {
-        m_service.SetConnectionMode(mode);
+        m_service.SetConnectionMode(static_cast<ConnectionModeCode>(mode));
         ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
         const auto& effects = m_service.Page().m_effects;
         const bool listed = std::any_of(effects.begin(), effects.end(),

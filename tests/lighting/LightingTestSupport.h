@@ -75,16 +75,19 @@ protected:
         m_link.reset();
         m_emulator = std::make_unique<KeyboardEmulator>(KeyboardEmulator::DefaultModes(), &m_clock);
         m_link = std::make_unique<DeviceLink>(m_emulator->CreateBackend(), &m_clock);
-        m_link->AddCatalogueEntry(0x2F5A, 0x7101, "Molvane MK71", 201, 0, "PID_7101&MI_02");
-        m_link->AddCatalogueEntry(0x2F5A, 0x7102, "Molvane MK71 2.4G", 201, 1, "PID_7102&MI_02");
-        m_link->AddCatalogueEntry(0x2F5A, 0x7103, "Molvane MK71 BT", 201, 2, "VID_2F5A&PID_7103");
+        m_link->AddCatalogueEntry(0x2F5A, 0x7101, "Molvane MK71", 201, ConnectionModeCode::Cable,
+                                  "PID_7101&MI_02");
+        m_link->AddCatalogueEntry(0x2F5A, 0x7102, "Molvane MK71 2.4G", 201, ConnectionModeCode::Receiver,
+                                  "PID_7102&MI_02");
+        m_link->AddCatalogueEntry(0x2F5A, 0x7103, "Molvane MK71 BT", 201, ConnectionModeCode::Bluetooth,
+                                  "VID_2F5A&PID_7103");
         m_emulator->Plug(mode);
         m_link->Enumerate();
         m_link->SelectType(DeviceLink::kKeyboardDeviceType);
         m_link->ClearCurrent();
         m_protocol = std::make_unique<KeyboardProtocol>(*m_link, m_db);
         m_protocol->SetProfile(m_service.Profile(), 0);
-        m_service.SetConnectionMode(mode);
+        m_service.SetConnectionMode(static_cast<ConnectionModeCode>(mode));
     }
 
     // The worker: every queued job in order, as the controller runs them.

@@ -73,7 +73,7 @@ TEST(ConnectionMonitor, RescanPerConnectionMode) {
         EXPECT_TRUE(s.listedKeyboard);
         EXPECT_TRUE(s.AllowsDeviceJobs());
         EXPECT_TRUE(s.firstScanDone);
-        EXPECT_EQ(s.connectionMode, mode);
+        EXPECT_EQ(static_cast<int>(s.connectionMode), mode);
         EXPECT_EQ(s.entryConnected, (std::vector<bool>{mode == 0, mode == 1, mode == 2}));
         EXPECT_EQ(f.client.jobs, (std::vector<int>{kJobCheckFirmware, kJobReadDevice}));
         EXPECT_EQ(f.client.deviceStates, (std::vector<std::pair<int, int>>{{201, 1}}));
@@ -103,7 +103,7 @@ TEST(ConnectionMonitor, RemovalThenRescanWithoutKeyboard) {
     f.monitor.Refresh();
     s = f.monitor.State();
     EXPECT_FALSE(s.interfacesPresent);
-    EXPECT_EQ(s.connectionMode, -1);
+    EXPECT_EQ(s.connectionMode, ConnectionModeCode::None);
     EXPECT_EQ(s.pendingEvent, PendingDeviceEvent::None);
     EXPECT_FALSE(f.client.usable);
     EXPECT_TRUE(f.client.jobs.empty());
@@ -119,13 +119,14 @@ TEST(ConnectionMonitor, KeyboardWithOtherProductName) {
     MonitorFixture f(-1, modes);
     // The nameless entry lets the interface be opened; the interface takes its mode from the first entry.
     f.device.link.ClearCatalogue();
-    f.device.link.AddCatalogueEntry(0x2F5A, 0x7101, "Molvane MK71", 201, 0, "PID_7101&MI_02");
-    f.device.link.AddCatalogueEntry(0x2F5A, 0x7101, "", 201, 1, "PID_7101&MI_02");
+    f.device.link.AddCatalogueEntry(0x2F5A, 0x7101, "Molvane MK71", 201, ConnectionModeCode::Cable,
+                                    "PID_7101&MI_02");
+    f.device.link.AddCatalogueEntry(0x2F5A, 0x7101, "", 201, ConnectionModeCode::Receiver, "PID_7101&MI_02");
     f.device.emulator.Plug(0);
     f.monitor.Refresh();
     const ConnectionState s = f.monitor.State();
     EXPECT_TRUE(s.interfacesPresent);
-    EXPECT_EQ(s.connectionMode, 0);
+    EXPECT_EQ(s.connectionMode, ConnectionModeCode::Cable);
     EXPECT_FALSE(s.listedKeyboard);
     EXPECT_TRUE(f.client.usable) << "mode 0 shows the pages";
     EXPECT_EQ(f.client.jobs, (std::vector<int>{kJobCheckFirmware, kJobReadDevice}));

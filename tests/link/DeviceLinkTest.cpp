@@ -75,8 +75,8 @@ TEST(InterfaceName, WindowsStyleNames) {
 // failed opens kept, and the auxiliary interface listed as a configuration interface.
 TEST(DeviceLink, EnumerationKeepsOnlyConfigurationInterfaces) {
     ListedLink t;
-    t.link->AddCatalogueEntry(0x1234, 0x0001, "Board", 201, 0, "&MI_02");
-    t.link->AddCatalogueEntry(0x1234, 0x0002, "", 201, 1, "&MI_02");
+    t.link->AddCatalogueEntry(0x1234, 0x0001, "Board", 201, ConnectionModeCode::Cable, "&MI_02");
+    t.link->AddCatalogueEntry(0x1234, 0x0002, "", 201, ConnectionModeCode::Receiver, "&MI_02");
     t.backend->list = {
         Info("/dev/a0", 1, 0x0001, 6, 0),             // keyboard collection
         Info("/dev/a1", 1, 0xFF01, 2, 1),             // wrong usage pair
@@ -95,11 +95,11 @@ TEST(DeviceLink, EnumerationKeepsOnlyConfigurationInterfaces) {
     t.link->CountInterfaces(&found);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].path, "/dev/a3");
-    EXPECT_EQ(found[0].modeValue, 0);
+    EXPECT_EQ(found[0].modeValue, ConnectionModeCode::Cable);
     EXPECT_TRUE(found[0].wired);
     EXPECT_EQ(found[1].path, "/dev/a6");
     EXPECT_EQ(found[1].index, 1);
-    EXPECT_EQ(found[1].modeValue, 1);
+    EXPECT_EQ(found[1].modeValue, ConnectionModeCode::Receiver);
     EXPECT_TRUE(t.link->HasAuxiliary());
     // Only catalogue-matching vendor collections are ever opened; the path keeps its case.
     EXPECT_EQ(t.backend->opened, (std::vector<std::string>{"/dev/a3", "/dev/a4", "/dev/a6", "/dev/broken"}));
@@ -109,20 +109,20 @@ TEST(DeviceLink, EnumerationKeepsOnlyConfigurationInterfaces) {
 // and interfaces of another device type being chosen.
 TEST(DeviceLink, CurrentAndConnectionModeOrder) {
     ListedLink t;
-    t.link->AddCatalogueEntry(0x1234, 0x0001, "", 200, 0, "");
-    t.link->AddCatalogueEntry(0x1234, 0x0002, "", 201, 2, "");
-    t.link->AddCatalogueEntry(0x1234, 0x0003, "", 201, 1, "");
+    t.link->AddCatalogueEntry(0x1234, 0x0001, "", 200, ConnectionModeCode::Cable, "");
+    t.link->AddCatalogueEntry(0x1234, 0x0002, "", 201, ConnectionModeCode::Bluetooth, "");
+    t.link->AddCatalogueEntry(0x1234, 0x0003, "", 201, ConnectionModeCode::Receiver, "");
     t.backend->list = {Info("/dev/other", 1, 0xFF02, 2, 2), Info("/dev/m2", 2, 0xFF02, 2, 2),
                        Info("/dev/m1", 3, 0xFF02, 2, 2)};
     t.link->Enumerate();
     t.link->SelectType(201);
-    EXPECT_EQ(t.link->ConnectionMode(), 2);
+    EXPECT_EQ(t.link->ConnectionMode(), ConnectionModeCode::Bluetooth);
     EXPECT_EQ(t.link->Current(), 2); // the mode-1 interface
     t.link->SelectType(200);
     EXPECT_EQ(t.link->Current(), 2) << "the choice is cached until ClearCurrent";
     t.link->ClearCurrent();
     EXPECT_EQ(t.link->Current(), 0);
-    EXPECT_EQ(t.link->ConnectionMode(), 0);
+    EXPECT_EQ(t.link->ConnectionMode(), ConnectionModeCode::Cable);
     EXPECT_EQ(t.link->CountInterfaces(), 1);
     t.link->SelectType(0);
     EXPECT_EQ(t.link->CountInterfaces(), 3);
@@ -131,22 +131,22 @@ TEST(DeviceLink, CurrentAndConnectionModeOrder) {
 // Catches FindInterface searching past the first record with the ids, or ignoring the product name.
 TEST(DeviceLink, FindInterfaceStopsAtFirstMatchingIds) {
     ListedLink t;
-    t.link->AddCatalogueEntry(0x1234, 0x0001, "", 201, 0, "");
+    t.link->AddCatalogueEntry(0x1234, 0x0001, "", 201, ConnectionModeCode::Cable, "");
     t.backend->list = {Info("/dev/x", 1, 0xFF02, 2, 2, "First"), Info("/dev/y", 1, 0xFF02, 2, 2, "Second")};
     t.link->Enumerate();
-    EXPECT_EQ(t.link->FindInterface(0x1234, 1, "", 0), 0);
-    EXPECT_EQ(t.link->FindInterface(0x1234, 1, "First", 0), 0);
-    EXPECT_EQ(t.link->FindInterface(0x1234, 1, "Second", 0), -1);
-    EXPECT_EQ(t.link->FindInterface(0x1234, 1, "", 1), -1);
-    EXPECT_EQ(t.link->FindInterface(0x1234, 2, "", 0), -1);
+    EXPECT_EQ(t.link->FindInterface(0x1234, 1, "", ConnectionModeCode::Cable), 0);
+    EXPECT_EQ(t.link->FindInterface(0x1234, 1, "First", ConnectionModeCode::Cable), 0);
+    EXPECT_EQ(t.link->FindInterface(0x1234, 1, "Second", ConnectionModeCode::Cable), -1);
+    EXPECT_EQ(t.link->FindInterface(0x1234, 1, "", ConnectionModeCode::Receiver), -1);
+    EXPECT_EQ(t.link->FindInterface(0x1234, 2, "", ConnectionModeCode::Cable), -1);
 }
 
 // Catches a send that touches the HID layer (or pauses) with no interface, or before the link was opened.
 TEST(DeviceLink, SendsFailAtOnceWithoutInterface) {
     ListedLink t;
-    t.link->AddCatalogueEntry(0x1234, 0x0001, "", 201, 0, "");
+    t.link->AddCatalogueEntry(0x1234, 0x0001, "", 201, ConnectionModeCode::Cable, "");
     t.link->SelectType(201);
-    EXPECT_EQ(t.link->ConnectionMode(), -1);
+    EXPECT_EQ(t.link->ConnectionMode(), ConnectionModeCode::None);
     const int before = t.backend->calls;
     EXPECT_FALSE(t.link->SetFeature8Delayed(Report8{7}));
     EXPECT_FALSE(t.link->SetFeature8(Report8{7}));
@@ -261,7 +261,7 @@ TEST(DeviceLink, CatalogueFromModeRecords) {
     DeviceDescriptor mode;
     mode.m_name = "Molvane MK71 BT";
     mode.m_deviceType = 201;
-    mode.m_modeValue = 2;
+    mode.m_modeValue = ConnectionModeCode::Bluetooth;
     mode.m_vendorId = 0x2F5A;
     mode.m_productId = 0x7103;
     mode.m_interfacePattern = "VID_2F5A&PID_7103";
@@ -276,5 +276,5 @@ TEST(DeviceLink, CatalogueFromModeRecords) {
     emulator.Plug(2);
     EXPECT_EQ(link.Enumerate(), 1);
     link.SelectType(201);
-    EXPECT_EQ(link.ConnectionMode(), 2);
+    EXPECT_EQ(link.ConnectionMode(), ConnectionModeCode::Bluetooth);
 }

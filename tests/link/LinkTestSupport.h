@@ -30,9 +30,11 @@ private:
 
 // Registers the catalogue entries of the emulator's default identity (patterns as in config.xml).
 inline void AddDefaultCatalogue(DeviceLink& link) {
-    link.AddCatalogueEntry(0x2F5A, 0x7101, "Molvane MK71", 201, 0, "PID_7101&MI_02");
-    link.AddCatalogueEntry(0x2F5A, 0x7102, "Molvane MK71 2.4G", 201, 1, "PID_7102&MI_02");
-    link.AddCatalogueEntry(0x2F5A, 0x7103, "Molvane MK71 BT", 201, 2, "VID_2F5A&PID_7103");
+    link.AddCatalogueEntry(0x2F5A, 0x7101, "Molvane MK71", 201, ConnectionModeCode::Cable, "PID_7101&MI_02");
+    link.AddCatalogueEntry(0x2F5A, 0x7102, "Molvane MK71 2.4G", 201, ConnectionModeCode::Receiver,
+                           "PID_7102&MI_02");
+    link.AddCatalogueEntry(0x2F5A, 0x7103, "Molvane MK71 BT", 201, ConnectionModeCode::Bluetooth,
+                           "VID_2F5A&PID_7103");
 }
 
 // An emulated keyboard plugged in `mode`, a link over it as the rescan leaves it (type 201 selected),
