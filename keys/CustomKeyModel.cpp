@@ -32,10 +32,9 @@ int CustomKeyModel::TitleText() const {
         return TXT_TYPE_TEXT;
     case KeyFunction::ProfileSwitch:
         return TXT_SWITCH_PROFILE;
-    case KeyFunction::Shortcut:
-        break;
+    default:
+        return TXT_SHORTCUT_FUNCTION;
     }
-    return TXT_SHORTCUT_FUNCTION;
 }
 
 void CustomKeyModel::FillChoices() {

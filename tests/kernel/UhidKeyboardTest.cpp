@@ -41,15 +41,15 @@ TEST_F(UhidFixture, HidapiListsTheKeyboardAndTheLinkOpensItsVendorCollection) {
     }
 
     DeviceLink link(std::make_unique<HidapiBackend>());
-    link.AddCatalogueEntry(0x2F5A, 0x7103, "Molvane MK71 BT", DeviceLink::kKeyboardDeviceType, 2,
-                           "VID_2F5A&PID_7103");
+    link.AddCatalogueEntry(0x2F5A, 0x7103, "Molvane MK71 BT", DeviceLink::kKeyboardDeviceType,
+                           ConnectionModeCode::Bluetooth, "VID_2F5A&PID_7103");
     ASSERT_EQ(link.Enumerate(), 1);
     link.SelectType(DeviceLink::kKeyboardDeviceType);
     std::vector<LinkInterfaceInfo> interfaces;
     ASSERT_EQ(link.CountInterfaces(&interfaces), 1);
     EXPECT_EQ(interfaces[0].interfaceName.rfind("HID#VID_2F5A&PID_7103#/DEV/HIDRAW", 0), 0u)
         << interfaces[0].interfaceName;
-    EXPECT_EQ(link.ConnectionMode(), 2);
+    EXPECT_EQ(link.ConnectionMode(), ConnectionModeCode::Bluetooth);
 
     // A feature write and read go through the kernel to the emulator and back.
     emulator.SetFirmwareVersion(0x0307);
