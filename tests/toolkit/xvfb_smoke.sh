@@ -13,7 +13,7 @@ shot=$work/smoke.png
 log=$work/smoke.log
 rm -f "$shot" "$log"
 
-# Inside the server: start the demo, wait for its window, click "Apply" (client 90,98), wait for the exit.
+# Inside the server: start the demo, wait for its window, click "Apply" (client 170,186), wait for the exit.
 xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
     "$1" --screenshot-on-click "$2" --timeout 20 >"$3" 2>&1 &
     pid=$!
@@ -30,9 +30,9 @@ xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
     set -- $pos
     sleep 0.5
     # Separate commands: a click chained right after a move can be lost by the virtual server.
-    xdotool mousemove $(($1 + 60)) $(($2 + 90))
+    xdotool mousemove $(($1 + 150)) $(($2 + 180))
     sleep 0.2
-    xdotool mousemove $(($1 + 90)) $(($2 + 98))
+    xdotool mousemove $(($1 + 170)) $(($2 + 186))
     sleep 0.3
     xdotool click 1
     wait $pid

@@ -10,12 +10,7 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"BatteryCtrl",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t*, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<BatteryCtrl>(p, id, rc, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"BatteryCtrl", ControlFactory::ShapeC<BatteryCtrl>);
 } // namespace
 
 BatteryCtrl::BatteryCtrl(MObject* parent, unsigned id, CRect rect, int visible, int)
@@ -24,7 +19,6 @@ BatteryCtrl::BatteryCtrl(MObject* parent, unsigned id, CRect rect, int visible, 
     m_useImageECM = 1;
     m_fontSize = 14;
     m_hAlign = 1;
-    (void)registered;
 }
 
 void BatteryCtrl::InitControl(PaintManager* manager) {
@@ -32,7 +26,7 @@ void BatteryCtrl::InitControl(PaintManager* manager) {
 }
 
 int BatteryCtrl::SetImage(const wchar_t* name, int) {
-    if (!name || !m_background.Load(name)) return 0;
+    if (!name || !m_background.Load(name, 1, GetScale())) return 0;
     m_imagePath = name;
     m_frameWidth = m_background.Width();
     m_frameHeight = m_background.Height();
@@ -41,8 +35,8 @@ int BatteryCtrl::SetImage(const wchar_t* name, int) {
 }
 
 int BatteryCtrl::SetBatteryIcon(const wchar_t* level_image, const wchar_t* charge_image) {
-    if (level_image) m_bar.Load(level_image);
-    if (charge_image) m_charge.Load(charge_image);
+    if (level_image) m_bar.Load(level_image, 1, GetScale());
+    if (charge_image) m_charge.Load(charge_image, 1, GetScale());
     UpdateControl(1, 0);
     return 1;
 }

@@ -8,12 +8,7 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"CCheckButton",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<CCheckButton>(p, id, rc, title, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"CCheckButton", ControlFactory::ShapeA<CCheckButton>);
 constexpr uint32_t kDisabledText = 0xFE808080;
 } // namespace
 
@@ -24,7 +19,6 @@ CCheckButton::CCheckButton(MObject* parent, unsigned id, CRect rect, const wchar
     m_vAlign = 4;
     m_imageCount = 8;
     m_state = m_enabled ? 0 : 3;
-    (void)registered;
 }
 
 void CCheckButton::DrawState(cairo_t* cr, int state, CRect box) {

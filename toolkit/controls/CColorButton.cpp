@@ -9,19 +9,13 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"CColorButton",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t*, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<CColorButton>(p, id, rc, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"CColorButton", ControlFactory::ShapeC<CColorButton>);
 } // namespace
 
 CColorButton::CColorButton(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
     : StateControl(parent, id, rect, L"", visible, enabled, 4) {
     m_tabStop = 1;
     m_state = m_enabled ? 0 : 3;
-    (void)registered;
 }
 
 void CColorButton::SetColor(uint32_t colorref) {

@@ -10,12 +10,7 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"CDeviceCtrl",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t*, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<CDeviceCtrl>(p, id, rc, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"CDeviceCtrl", ControlFactory::ShapeC<CDeviceCtrl>);
 constexpr uint32_t kAbsentText = 0xFF808080;
 constexpr int kRowCorner = 12;
 } // namespace
@@ -24,7 +19,6 @@ CDeviceCtrl::CDeviceCtrl(MObject* parent, unsigned id, CRect rect, int visible, 
     : MControlFont(parent, id, rect, L"", visible, 1, 1) {
     m_imageCount = 2;
     m_hAlign = 1;
-    (void)registered;
 }
 
 void CDeviceCtrl::AddDevice(const std::wstring& name, int vendor_id, int product_id, int device_type,

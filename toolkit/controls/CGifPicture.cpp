@@ -3,25 +3,20 @@
 
 #include "TavikUI/ControlFactory.h"
 #include "TavikUI/Manager.h"
+#include "TavikUI/OwnedImage.h"
 
 #include <algorithm>
 
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"CGifPicture",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t*, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<CGifPicture>(p, id, rc, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"CGifPicture", ControlFactory::ShapeC<CGifPicture>);
 constexpr int kTicksPerFrame = 5;
 } // namespace
 
 CGifPicture::CGifPicture(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
     : MControlFont(parent, id, rect, L"", visible, enabled, 1) {
     m_runTimer = 1;
-    (void)registered;
 }
 
 CGifPicture::~CGifPicture() {
@@ -36,12 +31,17 @@ void CGifPicture::DropFrames() {
 
 int CGifPicture::SetImage(const wchar_t* name, int count) {
     if (!name) return 0;
-    std::wstring path = name;
-    std::replace(path.begin(), path.end(), L'\\', L'/');
-    std::vector<GifFrame> frames = MRender::LoadGifFrames(Manager::GetSkinFolder() + path);
+    const std::wstring folder = Manager::GetSkinFolder(), path = OwnedImage::SkinPath(name);
+    std::vector<GifFrame> frames;
+    if (GetScale() >= 2) {
+        frames = MRender::LoadGifFrames(folder + MRender::HiDpiName(path));
+        for (GifFrame& f : frames)
+            cairo_surface_set_device_scale(f.image, 2, 2);
+    }
+    if (frames.empty()) frames = MRender::LoadGifFrames(folder + path);
     if (frames.empty()) {
         // A still picture (a PNG, say) is shown as one frame.
-        cairo_surface_t* still = MRender::LoadImageFromFile(Manager::GetSkinFolder() + path);
+        cairo_surface_t* still = MRender::LoadSkinImage(folder, path, GetScale());
         if (!still) return 0;
         frames.push_back({still, 0});
     }
@@ -68,8 +68,7 @@ int CGifPicture::SetRunState(int run, int frame) {
 void CGifPicture::DrawControl(cairo_t* cr, CRect) {
     if (m_frames.empty() || m_rect.IsRectEmpty()) return;
     cairo_surface_t* image = m_frames[m_shown].image;
-    MRender::DrawImage(cr, image, m_rect, 0, 0, cairo_image_surface_get_width(image),
-                       cairo_image_surface_get_height(image));
+    MRender::DrawImage(cr, image, m_rect, 0, 0, MRender::ImageWidth(image), MRender::ImageHeight(image));
 }
 
 int CGifPicture::OnControlTimer() {

@@ -9,19 +9,12 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"CImageButton",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<CImageButton>(p, id, rc, title, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"CImageButton", ControlFactory::ShapeA<CImageButton>);
 } // namespace
 
 CImageButton::CImageButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible,
                            int enabled)
-    : MButton(parent, id, rect, title, visible, enabled) {
-    (void)registered;
-}
+    : MButton(parent, id, rect, title, visible, enabled) {}
 
 void CImageButton::DrawState(cairo_t* cr, int state, CRect box) {
     if (m_image && m_frameWidth > 0)

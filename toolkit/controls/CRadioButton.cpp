@@ -7,19 +7,12 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"CRadioButton",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<CRadioButton>(p, id, rc, title, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"CRadioButton", ControlFactory::ShapeA<CRadioButton>);
 } // namespace
 
 CRadioButton::CRadioButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible,
                            int enabled)
-    : CCheckButton(parent, id, rect, title, visible, enabled) {
-    (void)registered;
-}
+    : CCheckButton(parent, id, rect, title, visible, enabled) {}
 
 int CRadioButton::SetCheck(int check) {
     if (!m_enabled) return m_check;

@@ -13,19 +13,13 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"CirclePalette",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t*, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<CirclePalette>(p, id, rc, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"CirclePalette", ControlFactory::ShapeC<CirclePalette>);
 } // namespace
 
 CirclePalette::CirclePalette(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
     : MControlFont(parent, id, rect, L"", visible, enabled, 1) {
     m_imageCount = 1;
     SetControlRect(rect);
-    (void)registered;
 }
 
 void CirclePalette::SetControlRect(CRect rect) {

@@ -10,12 +10,7 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"DownloadButton",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<DownloadButton>(p, id, rc, title, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"DownloadButton", ControlFactory::ShapeA<DownloadButton>);
 } // namespace
 
 DownloadButton::DownloadButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible,
@@ -26,7 +21,6 @@ DownloadButton::DownloadButton(MObject* parent, unsigned id, CRect rect, const w
     // These indicators start enabled whatever the creator asked for.
     m_enabled = 1;
     m_state = StateNormal;
-    (void)registered;
 }
 
 void DownloadButton::SetDownloadProcess(int percent) {
@@ -36,7 +30,7 @@ void DownloadButton::SetDownloadProcess(int percent) {
 }
 
 int DownloadButton::SetIconImage(const wchar_t* name, int count) {
-    return name && m_icon.Load(name, count > 0 ? count : 4) ? 1 : 0;
+    return name && m_icon.Load(name, count > 0 ? count : 4, GetScale()) ? 1 : 0;
 }
 
 void DownloadButton::DrawState(cairo_t* cr, int state, CRect box) {

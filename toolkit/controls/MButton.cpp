@@ -8,12 +8,7 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"MButton",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<MButton>(p, id, rc, title, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"MButton", ControlFactory::ShapeA<MButton>);
 } // namespace
 
 MButton::MButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible, int enabled)
@@ -21,11 +16,10 @@ MButton::MButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title,
     m_hAlign = 1;
     m_tabStop = 1;
     m_state = m_enabled ? StateNormal : StateDisabled;
-    (void)registered;
 }
 
 int MButton::SetIconImage(const wchar_t* name, int count) {
-    if (!name || !m_icon.Load(name, count)) return 0;
+    if (!name || !m_icon.Load(name, count, GetScale())) return 0;
     UpdateControl(1, 0);
     return 1;
 }

@@ -8,22 +8,16 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"MPicture",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t*, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<MPicture>(p, id, rc, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"MPicture", ControlFactory::ShapeC<MPicture>);
 } // namespace
 
 MPicture::MPicture(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
     : MControlFont(parent, id, rect, L"", visible, enabled, 1) {
     m_imageCount = 1;
-    (void)registered;
 }
 
 int MPicture::SetImage(const wchar_t* name, int count) {
-    if (!name || !m_own.Load(name, count)) return 0;
+    if (!name || !m_own.Load(name, count, GetScale())) return 0;
     m_imagePath = name;
     m_imageCount = m_own.Frames();
     m_frameWidth = m_own.FrameWidth();

@@ -12,12 +12,7 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"MSlider",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t*, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<MSlider>(p, id, rc, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"MSlider", ControlFactory::ShapeC<MSlider>);
 } // namespace
 
 MSlider::MSlider(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
@@ -28,7 +23,6 @@ MSlider::MSlider(MObject* parent, unsigned id, CRect rect, int visible, int enab
     m_tabStop = 1;
     m_imageCount = 1;
     PlaceThumb();
-    (void)registered;
 }
 
 void MSlider::PlaceThumb() {

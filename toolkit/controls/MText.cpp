@@ -7,17 +7,12 @@
 namespace TavikUI {
 
 namespace {
-const bool registered = ControlFactory::Register(
-    L"MText",
-    [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
-       int) -> std::unique_ptr<MControl> { return std::make_unique<MText>(p, id, rc, title, visible); });
+const ControlFactory::Registrar kRegistrar(L"MText", ControlFactory::ShapeB<MText>);
 constexpr int kRunGap = 2;
 } // namespace
 
 MText::MText(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible)
-    : MControlFont(parent, id, rect, title, visible, 1, 1) {
-    (void)registered;
-}
+    : MControlFont(parent, id, rect, title, visible, 1, 1) {}
 
 void MText::Changed() {
     if (m_visible) UpdateControl(1, 0);

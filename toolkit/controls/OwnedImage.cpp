@@ -8,17 +8,21 @@
 
 namespace TavikUI {
 
-bool OwnedImage::Load(const std::wstring& name, int frames) {
-    if (name.empty()) return false;
+std::wstring OwnedImage::SkinPath(const std::wstring& name) {
     std::wstring path = name;
-    std::replace(path.begin(), path.end(), L'\\', L'/');
     // "icon//x.png" names appear in the skin tables too; a doubled separator is harmless to the file system.
-    cairo_surface_t* image = MRender::LoadImageFromFile(Manager::GetSkinFolder() + path);
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return path;
+}
+
+bool OwnedImage::Load(const std::wstring& name, int frames, int scale) {
+    if (name.empty()) return false;
+    cairo_surface_t* image = MRender::LoadSkinImage(Manager::GetSkinFolder(), SkinPath(name), scale);
     if (!image) return false;
     Reset();
     m_image = image;
-    m_width = cairo_image_surface_get_width(image);
-    m_height = cairo_image_surface_get_height(image);
+    m_width = MRender::ImageWidth(image);
+    m_height = MRender::ImageHeight(image);
     m_frames = std::max(frames, 1);
     return true;
 }

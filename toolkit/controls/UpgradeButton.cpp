@@ -10,12 +10,7 @@
 namespace TavikUI {
 
 namespace {
-const bool registered =
-    ControlFactory::Register(L"UpgradeButton",
-                             [](MObject* p, unsigned id, CRect rc, const wchar_t* title, int visible,
-                                int enabled) -> std::unique_ptr<MControl> {
-                                 return std::make_unique<UpgradeButton>(p, id, rc, title, visible, enabled);
-                             });
+const ControlFactory::Registrar kRegistrar(L"UpgradeButton", ControlFactory::ShapeA<UpgradeButton>);
 } // namespace
 
 UpgradeButton::UpgradeButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible,
@@ -26,7 +21,6 @@ UpgradeButton::UpgradeButton(MObject* parent, unsigned id, CRect rect, const wch
     // These indicators start enabled whatever the creator asked for.
     m_enabled = 1;
     m_state = StateNormal;
-    (void)registered;
 }
 
 void UpgradeButton::SetUpgradeStatus(int status) {

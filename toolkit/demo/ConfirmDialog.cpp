@@ -1,29 +1,29 @@
 // Demo child dialog: OK and Cancel end its modal loop with 1 and 2.
 #include "ConfirmDialog.h"
 
-#include "DemoButton.h"
-#include "DemoLabel.h"
-
 #include "TavikUI/ControlNotify.h"
+#include "TavikUI/MButton.h"
+#include "TavikUI/MText.h"
 
 using namespace TavikUI;
 
 void ConfirmDialog::InitUI(CRect client) {
-    m_pm.SetBackColor(0x1C140F, 0x555028);
-    MObject* self = this;
-    auto* label = static_cast<DemoLabel*>(
-        m_pm.AddControl(std::make_unique<DemoLabel>(self, 1, CRect(20, 20, client.right - 20, 80),
-                                                    L"Write the profile to the keyboard?", 1),
-                        1));
+    LoadBKImage(L"bk_prompt.png");
+    SetBackMode(BackModeNineGrid, 10);
+    auto* label = static_cast<MText*>(CreateControl(L"MText", 1, CRect(20, 20, client.right - 20, 90),
+                                                    L"Write the profile to the keyboard?", 1, 1));
     label->SetAlignment(1, 4);
-    auto* ok =
-        m_pm.AddControl(std::make_unique<DemoButton>(self, IDOK, CRect(40, 110, 160, 146), L"OK", 1, 1), 1);
-    auto* cancel = m_pm.AddControl(
-        std::make_unique<DemoButton>(self, IDCANCEL, CRect(200, 110, 320, 146), L"Cancel", 1, 1), 1);
-    static_cast<DemoButton*>(ok)->SetImage(L"demo_button.png", 4);
-    static_cast<DemoButton*>(cancel)->SetImage(L"demo_button.png", 4);
-    ok->SetTabStop(1);
-    cancel->SetTabStop(1);
+    label->SetTextColor(0xFFE6EDF2);
+    const struct {
+        unsigned id;
+        const wchar_t* title;
+        int left;
+    } buttons[] = {{IDOK, L"OK", 70}, {IDCANCEL, L"Cancel", 190}};
+    for (const auto& b : buttons) {
+        auto* button = static_cast<MButton*>(
+            CreateControl(L"MButton", b.id, CRect(b.left, 116, b.left + 100, 148), b.title, 1, 1));
+        button->SetImage(L"btn_apply.png", 4);
+    }
 }
 
 long ConfirmDialog::OnMessage(unsigned id, unsigned code, unsigned, long) {

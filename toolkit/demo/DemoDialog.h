@@ -1,16 +1,23 @@
-// The demo window: areas, buttons with tooltips, a scrolled panel, a popup menu and a modal child dialog.
+// The gallery window: every TavikUI control on tabbed pages, a popup menu and a modal child dialog.
 #pragma once
 
 #include "TavikUI/MDialog.h"
 
 #include <string>
+#include <vector>
 
-class DemoLabel;
+namespace TavikUI {
+class MControl;
+class MPanel;
+class MText;
+} // namespace TavikUI
+class GalleryTab;
 
 struct DemoOptions {
     std::wstring screenshot;          // written after the first paint, then the demo ends
     bool screenshot_on_click = false; // wait for a click on "Apply" before writing it
     int timeout_s = 0;                // ends the demo with exit code 3 after this long (0: never)
+    int page = 1;                     // the page shown first, from 1
 };
 
 class DemoDialog : public TavikUI::MDialog {
@@ -22,16 +29,53 @@ public:
     long OnWindowMessage(unsigned msg, unsigned wparam, long lparam) override;
     void OnTimer(unsigned id) override;
     int GetExitCode() const { return m_exitCode; }
+    // Shows page `index` (from 0) and hides the others.
+    void ShowPage(int index);
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
 
-    enum : unsigned { kApply = 10, kMenu = 11, kDialog = 12, kExit = 13, kPanel = 20, kStatus = 30 };
+    enum : unsigned {
+        kApply = 10,
+        kMenu = 11,
+        kDialog = 12,
+        kExit = 13,
+        kStatus = 30,
+        kTabs = 40,      // 40.. one tab per page
+        kPages = 50,     // 50.. one panel per page
+        kPlug = 70,      // device page: connect or disconnect the second keyboard
+        kReset = 71,     // device page: every keyboard gone
+        kPalette = 80,   // colour page: the wheel
+        kPreview = 81,   // colour page: the picked colour
+        kPicked = 82,    // colour page: the picked colour as text
+        kDevices = 90,   // device page: the selector
+        kCharge = 91,    // device page: the charging check box
+        kControls = 100, // ids of the showcase controls that only report what they do
+    };
     static constexpr unsigned kMenuNotify = TavikUI::WM_USER + 1425;
 
 private:
+    struct Page {
+        TavikUI::MPanel* panel = nullptr;
+        GalleryTab* tab = nullptr;
+        std::vector<TavikUI::MControl*>
+            window_level; // shown with the page (controls that cannot sit in a panel)
+    };
+
+    TavikUI::MPanel* AddPage(const wchar_t* name, const wchar_t* icon, const wchar_t* heading,
+                             const wchar_t* blurb);
+    void BuildButtonsPage(TavikUI::MPanel* page);
+    void BuildColoursPage(TavikUI::MPanel* page);
+    void BuildDevicesPage(TavikUI::MPanel* page);
+    void BuildTextPage(TavikUI::MPanel* page);
+    TavikUI::MText* Section(TavikUI::MPanel* page, int x, int y, const wchar_t* text);
     void ShowMenu();
     void SetStatus(const std::wstring& text);
     void WriteScreenshot();
 
     DemoOptions m_options;
-    DemoLabel* m_status = nullptr;
+    TavikUI::MText* m_status = nullptr;
+    std::vector<Page> m_pages;
+    int m_shown = -1;
+    unsigned m_nextId = kControls;
     int m_exitCode = 0;
+    bool m_secondPlugged = true;
 };

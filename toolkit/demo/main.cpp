@@ -18,12 +18,13 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--screenshot-on-click") == 0 && i + 1 < argc) {
             options.screenshot = MRender::FromUtf8(argv[++i]);
             options.screenshot_on_click = true;
+        } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+            options.page = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
             options.timeout_s = std::atoi(argv[++i]);
         } else {
-            std::fprintf(
-                stderr,
-                "usage: tavik-demo [--screenshot out.png | --screenshot-on-click out.png] [--timeout s]\n");
+            std::fprintf(stderr, "usage: tavik-demo [--page 1-4] [--screenshot out.png | "
+                                 "--screenshot-on-click out.png] [--timeout s]\n");
             return 2;
         }
     }
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         DemoDialog dlg(options);
-        if (!dlg.Create(0, L"TavikUI demo", WS_POPUP, 0, CRect(0, 0, 960, 560))) {
+        if (!dlg.Create(0, L"TavikUI demo", WS_POPUP, 0, CRect(0, 0, 980, 600))) {
             std::fprintf(stderr, "tavik-demo: cannot create the window\n");
             Manager::UnInitGdiplus();
             return 1;

@@ -13,12 +13,15 @@ public:
     OwnedImage(const OwnedImage&) = delete;
     OwnedImage& operator=(const OwnedImage&) = delete;
 
-    // Loads `name` (a skin-folder path; '\\' separates folders as in the skin tables); the previous picture
-    // goes only when the new one loaded. False when the file cannot be read.
-    bool Load(const std::wstring& name, int frames = 1);
+    // Loads `name` (a skin-folder path; '\\' separates folders as in the skin tables), its @2x twin at scale
+    // 2; the previous picture goes only when the new one loaded. False when the file cannot be read.
+    bool Load(const std::wstring& name, int frames, int scale);
+    // A skin-folder name with '/' between folders.
+    static std::wstring SkinPath(const std::wstring& name);
     void Reset();
     cairo_surface_t* Get() const { return m_image; }
     explicit operator bool() const { return m_image != nullptr; }
+    // Logical pixels.
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     int FrameWidth() const { return m_frames > 0 ? m_width / m_frames : m_width; }
