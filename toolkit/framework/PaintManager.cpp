@@ -253,6 +253,9 @@ void PaintManager::OnDeactivate() {
 
 void PaintManager::OnKeyDown(unsigned key) {
     unsigned mods = ModifierWord();
+    // A focused control inside a container (a list on a tab page) is reached directly: the walk down the
+    // tree below only follows focused children of the hover or top-level controls.
+    if (m_focus && m_focus->IsVisible() && m_focus->OnKeyDown(key, 1, mods)) return;
     if (m_hover && m_hover->OnKeyDown(key, 1, mods)) return;
     for (size_t i = 0; i < m_controls.size(); ++i)
         if (m_controls[i]->OnKeyDown(key, 1, mods)) return;
@@ -665,29 +668,41 @@ void PaintManager::SetFocusControl(MControl* control) {
     if (control) control->SetControlFocus(1);
 }
 
+// Tab order: the visible controls in tree order, children of visible containers included (the lists and
+// fields of the shown tab page); areas never take part.
+static void CollectVisible(const ControlList& list, std::vector<MControl*>& out) {
+    for (const auto& c : list) {
+        if (!c->IsVisible()) continue;
+        out.push_back(c.get());
+        CollectVisible(c->GetControls(), out);
+    }
+}
+
+static bool TakesTab(const MControl* c) {
+    return c->IsVisible() && c->IsEnabled() && c->IsTabStop();
+}
+
 MControl* PaintManager::GetNextFocusableControl() {
-    auto ok = [](const MControl* c) { return c->IsVisible() && c->IsEnabled() && c->IsTabStop(); };
-    size_t n = m_controls.size();
+    std::vector<MControl*> order;
+    CollectVisible(m_controls, order);
+    const size_t n = order.size();
     size_t start = 0;
     for (size_t i = 0; i < n; ++i)
-        if (m_controls[i].get() == m_focus) start = i + 1;
-    for (size_t i = start; i < n; ++i)
-        if (ok(m_controls[i].get())) return m_controls[i].get();
-    for (size_t i = 0; i < n; ++i)
-        if (ok(m_controls[i].get())) return m_controls[i].get();
+        if (order[i] == m_focus) start = i + 1;
+    for (size_t k = 0; k < n; ++k)
+        if (MControl* c = order[(start + k) % n]; TakesTab(c)) return c;
     return nullptr;
 }
 
 MControl* PaintManager::GetPrevFocusableControl() {
-    auto ok = [](const MControl* c) { return c->IsVisible() && c->IsEnabled() && c->IsTabStop(); };
-    size_t n = m_controls.size();
-    size_t end = n; // exclusive upper bound of the backwards search
+    std::vector<MControl*> order;
+    CollectVisible(m_controls, order);
+    const size_t n = order.size();
+    size_t end = n; // the search starts just before this index
     for (size_t i = 0; i < n; ++i)
-        if (m_controls[i].get() == m_focus) end = i;
-    for (size_t i = end; i-- > 0;)
-        if (ok(m_controls[i].get())) return m_controls[i].get();
-    for (size_t i = n; i-- > 0;)
-        if (ok(m_controls[i].get())) return m_controls[i].get();
+        if (order[i] == m_focus) end = i;
+    for (size_t k = 1; k <= n; ++k)
+        if (MControl* c = order[(end + n - k) % n]; TakesTab(c)) return c;
     return nullptr;
 }
 
