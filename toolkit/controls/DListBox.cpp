@@ -102,6 +102,7 @@ int DListBox::SetCurSel(int index) {
     if (index == m_selected) return 1;
     if (m_editRow >= 0 && m_editRow != index) HideEdit(true);
     m_selected = Valid(index) ? index : -1;
+    EnsureVisible(m_selected);
     UpdateControl(0, 0);
     return 1;
 }

@@ -416,7 +416,10 @@ void MComboBox::RenderStates() {
     for (int i = 0; i < 4; ++i) {
         CRect box(i * w, 0, (i + 1) * w, h);
         if (m_image && m_frameWidth > 0) {
-            MRender::DrawImageFrame(cr, m_image, box, i * m_frameWidth, 0, m_frameWidth, m_frameHeight, 6);
+            // The arrow sits in the strip's right 30 pixels, which keep their size.
+            const int right = std::min(30, m_frameWidth / 2);
+            MRender::DrawImageFrameMID(cr, m_image, box, i * m_frameWidth, 0, m_frameWidth, m_frameHeight, 6,
+                                       6, right, 6);
             continue;
         }
         static const uint32_t borders[4] = {0xFF3A4650, 0xFF5A6A78, 0xFF38B7C2, 0xFF2A2A2A};

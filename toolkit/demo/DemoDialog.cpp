@@ -81,6 +81,9 @@ void DemoDialog::InitUI(CRect client) {
     BuildTextPage(
         AddPage(L"Text", L"icon\\tab_macro.png", L"Text and pictures",
                 L"Labels with shadow, mark and back colour; pictures in their show modes; an animation."));
+    BuildListsPage(
+        AddPage(L"Lists", L"icon\\tab_config.png", L"Lists, fields and choices",
+                L"Rename a profile (F2 or the button), type into the fields, pick from the combo boxes."));
 
     m_status = static_cast<MText*>(m_pm.AddControl(
         std::make_unique<MText>(self, kStatus,
@@ -443,6 +446,7 @@ void DemoDialog::ShowMenu() {
 }
 
 long DemoDialog::OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) {
+    if (OnListsMessage(id, code, wparam, lparam)) return 0;
     if (id >= kTabs && id < kTabs + m_pages.size()) {
         if (code == NOTIFY_CLICK) ShowPage(static_cast<int>(id - kTabs));
         return 0;

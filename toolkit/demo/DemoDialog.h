@@ -48,6 +48,12 @@ public:
         kPicked = 82,    // colour page: the picked colour as text
         kDevices = 90,   // device page: the selector
         kCharge = 91,    // device page: the charging check box
+        kName = 92,      // lists page: the name field
+        kDelay = 93,     // lists page: the digits-only delay field
+        kProfiles = 94,  // lists page: the profile list with rename
+        kRename = 95,    // lists page: renames the selected profile
+        kLanguage = 96,  // lists page: a combo box
+        kInnerTabs = 97, // lists page: a tab strip with pages
         kControls = 100, // ids of the showcase controls that only report what they do
     };
     static constexpr unsigned kMenuNotify = TavikUI::WM_USER + 1425;
@@ -66,6 +72,9 @@ private:
     void BuildColoursPage(TavikUI::MPanel* page);
     void BuildDevicesPage(TavikUI::MPanel* page);
     void BuildTextPage(TavikUI::MPanel* page);
+    void BuildListsPage(TavikUI::MPanel* page);
+    // Notifications of the lists page; true when handled.
+    bool OnListsMessage(unsigned id, unsigned code, unsigned wparam, long lparam);
     TavikUI::MText* Section(TavikUI::MPanel* page, int x, int y, const wchar_t* text);
     void ShowMenu();
     void SetStatus(const std::wstring& text);

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
             options.timeout_s = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: tavik-demo [--page 1-4] [--screenshot out.png | "
+            std::fprintf(stderr, "usage: tavik-demo [--page 1-5] [--screenshot out.png | "
                                  "--screenshot-on-click out.png] [--timeout s]\n");
             return 2;
         }

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Starts tavik-demo on its lists page under a virtual X server, clicks the name field and types into it with
+# xdotool; the typed text must come back on the demo's status output.
+# usage: xvfb_typing.sh <tavik-demo> <work folder>; exits 77 (skipped) when xvfb-run or xdotool is missing.
+set -u
+demo=$1
+work=$2
+if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
+    echo "xvfb-run or xdotool is not installed"
+    exit 77
+fi
+mkdir -p "$work"
+log=$work/typing.log
+rm -f "$log"
+
+# Inside the server: start the demo, wait for its window, click the name field (client 600,186), type.
+xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
+    "$1" --page 5 --timeout 20 >"$2" 2>&1 &
+    pid=$!
+    pos=""
+    for i in $(seq 100); do
+        for w in $(xdotool search --onlyvisible --name "TavikUI demo" 2>/dev/null); do
+            pos=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n "s/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p")
+            [ -n "$pos" ] && break 2
+        done
+        sleep 0.1
+    done
+    if [ -z "$pos" ]; then kill $pid; echo "no demo window" >>"$2"; exit 1; fi
+    set -- $pos
+    sleep 0.5
+    xdotool mousemove $(($1 + 590)) $(($2 + 180))
+    sleep 0.2
+    xdotool mousemove $(($1 + 600)) $(($2 + 186))
+    sleep 0.3
+    xdotool click 1
+    sleep 0.3
+    xdotool type --delay 40 "Hello 42"
+    for i in $(seq 50); do
+        grep -q "^status: Name: Hello 42$" "$2" && break
+        sleep 0.1
+    done
+    kill $pid
+    wait $pid
+    exit 0
+' typing "$demo" "$log"
+status=$?
+cat "$log"
+[ $status -eq 0 ] || { echo "demo failed ($status)"; exit 1; }
+grep -q "^status: Name: Hello 42$" "$log" || { echo "the typed text did not reach the field"; exit 1; }
+echo "typing test passed"
