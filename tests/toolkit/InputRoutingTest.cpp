@@ -122,11 +122,17 @@ TEST_F(InputRouting, WheelNotchesScrollTheHoverControl) {
 
 // Catches a scrolled panel whose wheel, offset and hit testing disagree.
 TEST_F(InputRouting, ScrolledPanelShiftsChildPointsByTheOffset) {
+    // The child takes no wheel itself, so every notch scrolls the panel even once the child is under the
+    // pointer (the pointer is hit-tested again after each notch).
+    struct WheelessProbe : ProbeControl {
+        using ProbeControl::ProbeControl;
+        int OnControlScroll(int, unsigned, CPoint) override { return 0; }
+    };
     ProbeDialog& dlg = Dialog();
     auto* panel = static_cast<MPanel*>(dlg.m_pm.AddControl(
         std::make_unique<MPanel>(static_cast<MObject*>(&dlg), 60, CRect(0, 0, 200, 100), 1), 1));
     auto* low = static_cast<ProbeControl*>(
-        panel->AddChild(std::make_unique<ProbeControl>(panel, 61, CRect(10, 150, 60, 190)), 1));
+        panel->AddChild(std::make_unique<WheelessProbe>(panel, 61, CRect(10, 150, 60, 190)), 1));
     panel->SetVirtualHeight(200);
     ASSERT_TRUE(panel->GetScrollVertical()->IsVisible());
     EXPECT_EQ(panel->GetScrollVertical()->GetRect(), CRect(193, 0, 200, 100));

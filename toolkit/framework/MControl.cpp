@@ -60,7 +60,7 @@ int MControl::SetControlFocus(int focus) {
 
 int MControl::OnControlSetCursor(unsigned, CPoint pt) {
     if (!m_hasCursor || !PtInRect(pt)) return 0;
-    if (m_manager && m_manager->GetWindow()) m_manager->GetWindow()->SetCursor(m_cursor);
+    if (m_manager) m_manager->SetHoverCursor(m_cursor);
     return 1;
 }
 

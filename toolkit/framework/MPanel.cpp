@@ -54,11 +54,8 @@ long MPanel::OnBaseMessage(unsigned id, unsigned code, unsigned wparam, long lpa
 }
 
 long MPanel::OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) {
-    // The panel's own bars move its content; their ids would clash with the dialog's controls 1 and 2.
-    if ((id == 1 || id == 2) && code == NOTIFY_SCROLL) {
-        UpdateControl(0, 0);
-        return 0;
-    }
+    // The panel's own bars move its content; the parent hears of it too, as of every child's notification.
+    if ((id == 1 || id == 2) && code == NOTIFY_SCROLL) UpdateControl(0, 0);
     return m_parent ? m_parent->OnBaseMessage(id, code, wparam, lparam) : 0;
 }
 

@@ -16,6 +16,7 @@ constexpr auto kPaintInterval = std::chrono::milliseconds(15);
 
 MWindow::~MWindow() {
     if (m_hwnd) DestroyWindow();
+    *m_alive = false;
 }
 
 WindowHandle MWindow::Create(WindowHandle parent, const wchar_t* name, uint32_t style, uint32_t ex_style,
@@ -25,7 +26,9 @@ WindowHandle MWindow::Create(WindowHandle parent, const wchar_t* name, uint32_t 
     m_style = style;
     m_exStyle = ex_style;
     Backend* backend = Manager::GetBackend();
-    WindowKind kind = (ex_style & WS_EX_TOOLWINDOW) ? WindowKind::Popup : WindowKind::Normal;
+    WindowKind kind = (ex_style & WS_EX_NOACTIVATE)   ? WindowKind::Tooltip
+                      : (ex_style & WS_EX_TOOLWINDOW) ? WindowKind::Popup
+                                                      : WindowKind::Normal;
     WindowHandle hwnd = backend ? backend->CreateWindow(kind, name ? name : L"", rect, parent) : 0;
     if (!hwnd) {
         OnInitDialog();
@@ -53,7 +56,15 @@ WindowHandle MWindow::Create(WindowHandle parent, const wchar_t* name, uint32_t 
 long MWindow::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
     switch (msg) {
     case WM_CLOSE:
-        DestroyWindow();
+        // Destroying under a running handler of this window would free what that handler still uses.
+        if (m_dispatchDepth > 0)
+            m_closePending = true;
+        else
+            DestroyWindow();
+        return 0;
+    case WM_SYSCOMMAND:
+        // The window system's close request: a disabled window (the owner of a modal dialog) ignores it.
+        if ((wparam & 0xFFF0) == SC_CLOSE && m_enabled) PostMessageW(WM_CLOSE, 0, 0);
         return 0;
     case WM_NCLBUTTONDOWN:
         if (wparam == HTCAPTION) BeginDrag(CPoint(GetXLParam(lparam), GetYLParam(lparam)));
@@ -102,11 +113,19 @@ long MWindow::HandleMessage(unsigned msg, unsigned wparam, long lparam) {
     default:
         break;
     }
+    const std::shared_ptr<bool> alive = m_alive;
+    ++m_dispatchDepth;
     long result = OnWindowMessage(msg, wparam, lparam);
+    if (!*alive) return result;
     // A paint nobody handled still validates the region, or the loop would send WM_PAINT forever.
     if (msg == WM_PAINT && m_hwnd) {
         m_update = CRect();
         NotePainted();
+    }
+    if (--m_dispatchDepth == 0 && m_closePending) {
+        m_closePending = false;
+        // The object may delete itself here (menus do): nothing touches it afterwards.
+        if (m_hwnd) DestroyWindow();
     }
     return result;
 }
@@ -182,6 +201,7 @@ void MWindow::FinishDestroy(WindowHandle hwnd) {
     m_dragging = false;
     m_update = CRect();
     m_destroying = false;
+    m_closePending = false;
 }
 
 unsigned MWindow::ShowModal(int cmd_show) {
@@ -281,7 +301,7 @@ int MWindow::ReleaseCapture() {
 }
 
 void MWindow::SetFocus() {
-    if (Backend* b = Manager::GetBackend(); b && m_hwnd && m_visible) b->RaiseWindow(m_hwnd);
+    if (Backend* b = Manager::GetBackend(); b && m_hwnd && m_visible) b->FocusWindow(m_hwnd);
 }
 
 int MWindow::ModifyStyle(uint32_t remove, uint32_t add) {

@@ -85,6 +85,30 @@ int FireDueTimers(Clock::time_point now) {
     return fired;
 }
 
+// The generic modifier codes stay down while either side is; the side comes from the scan code (right
+// Shift) or the extended bit (right Ctrl and Alt), as Win32 tells them apart.
+void TrackKey(unsigned vk, long lparam, bool down) {
+    bool* keys = State().keys;
+    unsigned left = 0, right = 0;
+    bool is_right = false;
+    switch (vk) {
+    case VK_SHIFT:
+        left = VK_LSHIFT, right = VK_RSHIFT, is_right = GetKeyScanCode(lparam) == 0x36;
+        break;
+    case VK_CONTROL:
+        left = VK_LCONTROL, right = VK_RCONTROL, is_right = IsExtendedKey(lparam);
+        break;
+    case VK_MENU:
+        left = VK_LMENU, right = VK_RMENU, is_right = IsExtendedKey(lparam);
+        break;
+    default:
+        if (vk) keys[vk & 0xFF] = down;
+        return;
+    }
+    keys[is_right ? right : left] = down;
+    keys[vk] = keys[left] || keys[right];
+}
+
 bool IsInputMessage(unsigned msg) {
     return (msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL) || (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) ||
            msg == WM_CHAR;
@@ -191,9 +215,9 @@ long Manager::DispatchMessage(const MSG& msg) {
         return 0;
     }
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
-        State().keys[msg.wParam & 0xFF] = true;
+        TrackKey(msg.wParam, msg.lParam, true);
     else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
-        State().keys[msg.wParam & 0xFF] = false;
+        TrackKey(msg.wParam, msg.lParam, false);
     // A press anywhere but in the open popup deactivates the popup, as a click outside a menu does.
     if (s_activePopup && IsButtonDown(msg.message) && msg.hwnd != s_activePopup->GetSafeHwnd()) {
         MWindow* popup = s_activePopup;

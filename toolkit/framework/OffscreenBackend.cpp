@@ -19,13 +19,22 @@ WindowHandle OffscreenBackend::CreateWindow(WindowKind kind, const std::wstring&
 
 void OffscreenBackend::DestroyWindow(WindowHandle hwnd) {
     m_windows.erase(hwnd);
+    if (m_focused == hwnd) m_focused = 0;
 }
 
 void OffscreenBackend::ShowWindow(WindowHandle hwnd, bool show) {
     if (auto it = m_windows.find(hwnd); it != m_windows.end()) {
         it->second.visible = show;
         it->second.minimized = false;
+        // As the SDL backend does: a shown window takes the focus, unless it is a tip.
+        if (show && it->second.kind != WindowKind::Tooltip) m_focused = hwnd;
+        if (!show && m_focused == hwnd) m_focused = 0;
     }
+}
+
+void OffscreenBackend::FocusWindow(WindowHandle hwnd) {
+    if (auto it = m_windows.find(hwnd); it != m_windows.end() && it->second.kind != WindowKind::Tooltip)
+        m_focused = hwnd;
 }
 
 void OffscreenBackend::MinimizeWindow(WindowHandle hwnd) {

@@ -135,6 +135,23 @@ unsigned PaintManager::ModifierWord() const {
 }
 
 void PaintManager::OnMouseMove(unsigned flags, CPoint pt) {
+    m_cursorClaimed = false;
+    RouteMouseMove(flags, pt);
+    // No control under the pointer asked for a cursor of its own: back to the arrow.
+    if (!m_cursorClaimed && m_cursor != CursorKind::Arrow) SetWindowCursor(CursorKind::Arrow);
+}
+
+void PaintManager::SetHoverCursor(CursorKind cursor) {
+    m_cursorClaimed = true;
+    if (cursor != m_cursor) SetWindowCursor(cursor);
+}
+
+void PaintManager::SetWindowCursor(CursorKind cursor) {
+    m_cursor = cursor;
+    if (m_window) m_window->SetCursor(cursor);
+}
+
+void PaintManager::RouteMouseMove(unsigned flags, CPoint pt) {
     m_tracking = true;
     if (m_hover && m_hover->PtInRect(pt) && m_hover->OnCheckMouseResponse(flags, pt)) {
         m_hover->OnMouseMove(flags, pt);
@@ -219,11 +236,14 @@ void PaintManager::OnMouseWheel(unsigned wparam, long lparam) {
     if (m_window) pt = m_window->ScreenToClient(pt);
     int delta = GetWheelDelta(wparam);
     unsigned direction = delta <= 0 ? 1 : 0;
-    for (int n = std::abs(delta / 120); n > 0; --n) {
+    const int notches = std::abs(delta / 120);
+    for (int n = notches; n > 0; --n) {
         if (m_hover && m_hover->OnScroll(1, direction, pt)) continue;
         for (size_t i = 0; i < m_controls.size(); ++i)
             if (m_controls[i]->OnScroll(1, direction, pt)) break;
     }
+    // The content moved under a pointer that did not: find what is under it now.
+    if (notches > 0 && !m_buttonPressed) OnMouseMove(wparam & 0xFFFF, pt);
 }
 
 void PaintManager::OnMouseLeave() {
@@ -237,6 +257,7 @@ void PaintManager::OnMouseLeave() {
 }
 
 void PaintManager::OnDeactivate() {
+    ClearTooltip();
     m_tracking = false;
     SetCapture(false);
     m_dblClkLeft = m_dblClkRight = false;
@@ -642,13 +663,11 @@ void PaintManager::OnMTimer(unsigned id) {
         std::vector<MControl*> list = m_animated;
         for (MControl* c : list) {
             if (std::find(m_animated.begin(), m_animated.end(), c) == m_animated.end()) continue;
-            if (c->IsRunTimer() && c->IsVisible() && c->IsParentVisible()) {
-                c->OnTimer();
-                any = true;
-            }
+            // Only a control that changed something on this tick keeps the timer running.
+            if (c->IsRunTimer() && c->IsVisible() && c->IsParentVisible() && c->OnTimer()) any = true;
         }
     }
-    // Nothing to animate: the timer sleeps until a control or the window wakes it.
+    // Nothing changed: the timer sleeps until a control or the window wakes it.
     if (!any) SuspendMTimer(id);
 }
 

@@ -1,6 +1,7 @@
 // SDL2 windows and events translated into window messages; the wait blocks in SDL until an event or a wake.
 #include "TavikUI/SdlBackend.h"
 
+#include "TavikUI/KeyTranslation.h"
 #include "TavikUI/MRender.h"
 
 #include <SDL.h>
@@ -17,107 +18,6 @@
 namespace TavikUI {
 
 namespace {
-
-unsigned VirtualKey(SDL_Keycode sym) {
-    if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + static_cast<unsigned>(sym - SDLK_a);
-    if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + static_cast<unsigned>(sym - SDLK_0);
-    if (sym >= SDLK_F1 && sym <= SDLK_F12) return VK_F1 + static_cast<unsigned>(sym - SDLK_F1);
-    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return VK_NUMPAD0 + 1 + static_cast<unsigned>(sym - SDLK_KP_1);
-    switch (sym) {
-    case SDLK_BACKSPACE:
-        return VK_BACK;
-    case SDLK_TAB:
-        return VK_TAB;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return VK_RETURN;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-        return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-        return VK_CONTROL;
-    case SDLK_LALT:
-    case SDLK_RALT:
-        return VK_MENU;
-    case SDLK_PAUSE:
-        return VK_PAUSE;
-    case SDLK_CAPSLOCK:
-        return VK_CAPITAL;
-    case SDLK_ESCAPE:
-        return VK_ESCAPE;
-    case SDLK_SPACE:
-        return VK_SPACE;
-    case SDLK_PAGEUP:
-        return VK_PRIOR;
-    case SDLK_PAGEDOWN:
-        return VK_NEXT;
-    case SDLK_END:
-        return VK_END;
-    case SDLK_HOME:
-        return VK_HOME;
-    case SDLK_LEFT:
-        return VK_LEFT;
-    case SDLK_UP:
-        return VK_UP;
-    case SDLK_RIGHT:
-        return VK_RIGHT;
-    case SDLK_DOWN:
-        return VK_DOWN;
-    case SDLK_PRINTSCREEN:
-        return VK_SNAPSHOT;
-    case SDLK_INSERT:
-        return VK_INSERT;
-    case SDLK_DELETE:
-        return VK_DELETE;
-    case SDLK_LGUI:
-        return VK_LWIN;
-    case SDLK_RGUI:
-        return VK_RWIN;
-    case SDLK_APPLICATION:
-        return VK_APPS;
-    case SDLK_KP_0:
-        return VK_NUMPAD0;
-    case SDLK_KP_MULTIPLY:
-        return VK_MULTIPLY;
-    case SDLK_KP_PLUS:
-        return VK_ADD;
-    case SDLK_KP_MINUS:
-        return VK_SUBTRACT;
-    case SDLK_KP_PERIOD:
-        return VK_DECIMAL;
-    case SDLK_KP_DIVIDE:
-        return VK_DIVIDE;
-    case SDLK_NUMLOCKCLEAR:
-        return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK:
-        return VK_SCROLL;
-    case SDLK_SEMICOLON:
-        return VK_OEM_1;
-    case SDLK_EQUALS:
-        return VK_OEM_PLUS;
-    case SDLK_COMMA:
-        return VK_OEM_COMMA;
-    case SDLK_MINUS:
-        return VK_OEM_MINUS;
-    case SDLK_PERIOD:
-        return VK_OEM_PERIOD;
-    case SDLK_SLASH:
-        return VK_OEM_2;
-    case SDLK_BACKQUOTE:
-        return VK_OEM_3;
-    case SDLK_LEFTBRACKET:
-        return VK_OEM_4;
-    case SDLK_BACKSLASH:
-        return VK_OEM_5;
-    case SDLK_RIGHTBRACKET:
-        return VK_OEM_6;
-    case SDLK_QUOTE:
-        return VK_OEM_7;
-    default:
-        return 0;
-    }
-}
 
 unsigned MouseFlags(Uint32 buttons) {
     unsigned flags = 0;
@@ -243,6 +143,14 @@ public:
 
     void RaiseWindow(WindowHandle hwnd) override {
         if (SDL_Window* win = Find(hwnd)) SDL_RaiseWindow(win);
+    }
+
+    void FocusWindow(WindowHandle hwnd) override {
+        auto it = m_windows.find(hwnd);
+        if (it == m_windows.end() || !it->second.sdl || it->second.kind == WindowKind::Tooltip) return;
+        // Without a window manager nobody hands the focus back when a child window goes away.
+        SDL_RaiseWindow(it->second.sdl);
+        SDL_SetWindowInputFocus(it->second.sdl);
     }
 
     void SetTitle(WindowHandle hwnd, const std::wstring& title) override {
@@ -506,13 +414,19 @@ private:
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            unsigned vk = VirtualKey(e.key.keysym.sym);
-            if (!vk) break;
-            bool sys = (e.key.keysym.mod & KMOD_ALT) || vk == VK_MENU;
-            unsigned msg =
-                e.type == SDL_KEYDOWN ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-            long lparam = 1 | (e.key.repeat ? (1L << 30) : 0);
-            Emit(sink, FromSdl(e.key.windowID), msg, vk, lparam);
+            // Every key arrives, with its scan code and extended bit; one without a virtual-key code still
+            // arrives (code 0), followed by the character it types.
+            const KeyStroke k = TranslateKey(e.key.keysym.sym, e.key.keysym.scancode);
+            if (!k.vk && !k.scan && !k.character) break;
+            const bool down = e.type == SDL_KEYDOWN;
+            bool sys = (e.key.keysym.mod & KMOD_ALT) || k.vk == VK_MENU;
+            unsigned msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+            const WindowHandle hwnd = FromSdl(e.key.windowID);
+            Emit(sink, hwnd, msg, k.vk, MakeKeyLParam(k.scan, k.extended, down, e.key.repeat != 0));
+            // With text input on, the character comes as text input; otherwise it is sent here.
+            if (down && k.character && !SDL_IsTextInputActive())
+                Emit(sink, hwnd, WM_CHAR, static_cast<unsigned>(k.character),
+                     MakeKeyLParam(k.scan, k.extended, true, e.key.repeat != 0));
             break;
         }
         case SDL_TEXTINPUT: {
@@ -585,7 +499,8 @@ private:
             Emit(sink, hwnd, WM_NCACTIVATE, 0, 0);
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            Emit(sink, hwnd, WM_CLOSE, 0, 0);
+            // A request, not an order: the window decides (a disabled owner of a modal dialog ignores it).
+            Emit(sink, hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         default:
             break;

@@ -33,6 +33,8 @@ public:
     // Moves and resizes; the size of a borderless window is its client size.
     virtual void MoveWindow(WindowHandle hwnd, const CRect& screen_rect) = 0;
     virtual void RaiseWindow(WindowHandle hwnd) = 0;
+    // Raises the window and gives it the keyboard focus (never for a tooltip window).
+    virtual void FocusWindow(WindowHandle hwnd) = 0;
     virtual void SetTitle(WindowHandle hwnd, const std::wstring& title) = 0;
     // Window icon from straight (not premultiplied) 0xAARRGGBB pixels, row by row.
     virtual void SetIcon(WindowHandle hwnd, const uint32_t* argb, int width, int height) = 0;

@@ -68,6 +68,8 @@ public:
     virtual void SetControlVisible(int visible) { m_visible = visible ? 1 : 0; }
     virtual void SetControlWndVisible(int) {}
     virtual void SetControlEnabled(int enabled) { m_enabled = enabled ? 1 : 0; }
+    // An animation tick: non-zero when the control changed something. When no control did, the window's
+    // animation timer sleeps until SetRunTimer(1) or showing a control wakes it.
     virtual int OnControlTimer() { return 0; }
     virtual cairo_surface_t* GetControlDropBitmap() { return nullptr; }
     virtual int OnControlMouseMove(unsigned, CPoint) { return 0; }

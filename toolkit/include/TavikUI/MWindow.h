@@ -8,6 +8,7 @@
 #include <cairo.h>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace TavikUI {
@@ -98,8 +99,11 @@ public:
     void BeginDrag(CPoint client_pt);
     bool IsDragging() const { return m_dragging; }
 
-    // Called by the loop with a message for this window.
+    // Called by the loop with a message for this window. A WM_CLOSE that arrives while a handler of this
+    // window is still running (a nested modal loop) destroys the window only once that handler returned.
     long HandleMessage(unsigned msg, unsigned wparam, long lparam);
+    // A close is waiting for the window's handlers to return.
+    bool IsClosePending() const { return m_closePending; }
 
 protected:
     WindowHandle m_parent = 0;
@@ -124,6 +128,11 @@ private:
     CPoint m_dragWindowStart;
     bool m_destroying = false;
     int m_scale = 1;
+    // Handlers of this window on the stack; a close asked for meanwhile waits until they have returned.
+    int m_dispatchDepth = 0;
+    bool m_closePending = false;
+    // Cleared by the destructor, so a dispatch can tell that its window object deleted itself.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace TavikUI

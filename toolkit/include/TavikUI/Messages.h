@@ -36,6 +36,7 @@ enum : unsigned {
     WM_SYSKEYDOWN = 0x0104,
     WM_SYSKEYUP = 0x0105,
     WM_COMMAND = 0x0111,
+    WM_SYSCOMMAND = 0x0112,
     WM_TIMER = 0x0113,
     WM_CTLCOLOREDIT = 0x0133,
     WM_CTLCOLORSTATIC = 0x0138,
@@ -62,6 +63,8 @@ enum : unsigned {
 enum : unsigned { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_MAXIMIZE = 3, SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9 };
 enum : unsigned { HTCAPTION = 2 };
+// WM_SYSCOMMAND: the window system asks to close the window (its close button, the window manager).
+enum : unsigned { SC_CLOSE = 0xF060 };
 enum : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
 enum : unsigned { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -99,8 +102,35 @@ enum : unsigned {
     VK_F1 = 0x70,
     VK_F4 = 0x73,
     VK_F12 = 0x7B,
+    VK_F13 = 0x7C,
+    VK_F24 = 0x87,
     VK_NUMLOCK = 0x90,
     VK_SCROLL = 0x91,
+    // Sides of the modifiers: key messages carry the generic code, the key state knows both sides.
+    VK_LSHIFT = 0xA0,
+    VK_RSHIFT = 0xA1,
+    VK_LCONTROL = 0xA2,
+    VK_RCONTROL = 0xA3,
+    VK_LMENU = 0xA4,
+    VK_RMENU = 0xA5,
+    VK_BROWSER_BACK = 0xA6,
+    VK_BROWSER_FORWARD = 0xA7,
+    VK_BROWSER_REFRESH = 0xA8,
+    VK_BROWSER_STOP = 0xA9,
+    VK_BROWSER_SEARCH = 0xAA,
+    VK_BROWSER_FAVORITES = 0xAB,
+    VK_BROWSER_HOME = 0xAC,
+    VK_VOLUME_MUTE = 0xAD,
+    VK_VOLUME_DOWN = 0xAE,
+    VK_VOLUME_UP = 0xAF,
+    VK_MEDIA_NEXT_TRACK = 0xB0,
+    VK_MEDIA_PREV_TRACK = 0xB1,
+    VK_MEDIA_STOP = 0xB2,
+    VK_MEDIA_PLAY_PAUSE = 0xB3,
+    VK_LAUNCH_MAIL = 0xB4,
+    VK_LAUNCH_MEDIA_SELECT = 0xB5,
+    VK_LAUNCH_APP1 = 0xB6,
+    VK_LAUNCH_APP2 = 0xB7,
     VK_OEM_1 = 0xBA,
     VK_OEM_PLUS = 0xBB,
     VK_OEM_COMMA = 0xBC,
@@ -112,6 +142,7 @@ enum : unsigned {
     VK_OEM_5 = 0xDC,
     VK_OEM_6 = 0xDD,
     VK_OEM_7 = 0xDE,
+    VK_OEM_102 = 0xE2,
 };
 
 // Window styles the toolkit looks at.
@@ -126,6 +157,8 @@ enum : uint32_t {
     WS_EX_TOOLWINDOW = 0x00000080u,
     WS_EX_LAYERED = 0x00080000u,
     WS_EX_TOPMOST = 0x00000008u,
+    // A window that never takes the focus (tips).
+    WS_EX_NOACTIVATE = 0x08000000u,
 };
 
 // One queued message; `task` is set only for UM_RUN_TASK.
@@ -153,6 +186,23 @@ inline unsigned MakeWParam(unsigned lo, unsigned hi) {
 }
 inline short GetWheelDelta(unsigned wp) {
     return static_cast<short>(wp >> 16);
+}
+
+// Key message lparam, as Win32 lays it out: repeat count (bits 0-15), scan code (16-23), extended key (24),
+// previous state (30), transition (31).
+inline long MakeKeyLParam(unsigned scan, bool extended, bool down, bool repeat) {
+    uint32_t lp = 1u | ((scan & 0xFF) << 16) | (extended ? 1u << 24 : 0u);
+    if (!down)
+        lp |= (1u << 30) | (1u << 31);
+    else if (repeat)
+        lp |= 1u << 30;
+    return static_cast<long>(lp);
+}
+inline unsigned GetKeyScanCode(long lp) {
+    return (static_cast<uint32_t>(lp) >> 16) & 0xFF;
+}
+inline bool IsExtendedKey(long lp) {
+    return (static_cast<uint32_t>(lp) >> 24) & 1;
 }
 
 } // namespace TavikUI

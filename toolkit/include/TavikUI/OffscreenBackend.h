@@ -37,6 +37,7 @@ public:
     void MinimizeWindow(WindowHandle hwnd) override;
     void MoveWindow(WindowHandle hwnd, const CRect& screen_rect) override;
     void RaiseWindow(WindowHandle) override {}
+    void FocusWindow(WindowHandle hwnd) override;
     void SetTitle(WindowHandle hwnd, const std::wstring& title) override;
     void SetIcon(WindowHandle hwnd, const uint32_t* argb, int width, int height) override;
     void SetTopmost(WindowHandle hwnd, bool topmost) override;
@@ -62,6 +63,8 @@ public:
     // The window's record, or null when it does not exist (any more).
     const Window* Find(WindowHandle hwnd) const;
     int GetWakeCount() const { return m_waits; }
+    // The window that has the keyboard focus; 0 for none.
+    WindowHandle GetFocusedWindow() const { return m_focused; }
     void SetWorkArea(const CRect& rect) { m_workArea = rect; }
     // The scale windows created from now on paint at.
     void SetDesktopScale(int scale) { m_scale = scale < 1 ? 1 : scale; }
@@ -84,6 +87,7 @@ private:
     bool m_woken = false;
     int m_waits = 0;
     int m_scale = 1;
+    WindowHandle m_focused = 0;
 };
 
 } // namespace TavikUI

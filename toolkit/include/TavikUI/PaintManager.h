@@ -115,6 +115,10 @@ public:
     MControl* GetNextFocusableControl();
     MControl* GetPrevFocusableControl();
 
+    // A control under the pointer shows its cursor; a move no control claims returns the arrow.
+    void SetHoverCursor(CursorKind cursor);
+    CursorKind GetCursor() const { return m_cursor; }
+
     void SetTooltip(const std::wstring& text, CRect rect);
     void ClearTooltip();
     unsigned GetTooltipOwner() const { return m_tooltipOwner; }
@@ -151,6 +155,8 @@ public:
 
 private:
     void OnMouseMove(unsigned flags, CPoint pt);
+    void RouteMouseMove(unsigned flags, CPoint pt);
+    void SetWindowCursor(CursorKind cursor);
     void OnButtonDown(unsigned flags, CPoint pt, bool left);
     void OnButtonUp(unsigned flags, CPoint pt, bool left);
     void OnDblClk(unsigned flags, CPoint pt, bool left);
@@ -215,6 +221,8 @@ private:
     bool m_dblClkLeft = false;
     bool m_dblClkRight = false;
     int m_wndDrag = 1;
+    CursorKind m_cursor = CursorKind::Arrow;
+    bool m_cursorClaimed = false;
 
     ControlList m_areas;
     ControlList m_controls;
