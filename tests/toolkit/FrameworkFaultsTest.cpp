@@ -26,7 +26,8 @@ public:
         const WindowHandle child_hwnd = child.GetSafeHwnd();
         Manager::PostTask([=, this] {
             for (unsigned request : requests)
-                Manager::PostMessage(self, request, request == WM_SYSCOMMAND ? static_cast<unsigned>(SC_CLOSE) : 0u, 0);
+                Manager::PostMessage(self, request,
+                                     request == WM_SYSCOMMAND ? static_cast<unsigned>(SC_CLOSE) : 0u, 0);
             Manager::PostTask([=, this] {
                 pending_while_modal = IsClosePending();
                 alive_while_modal = IsWindow();
@@ -54,8 +55,8 @@ TEST_F(FrameworkFaults, CloseWhileModalWaitsForTheHandlerOrIsIgnored) {
         bool pending;
     };
     const Case cases[] = {
-        {{WM_SYSCOMMAND}, false, false},          // the window manager's close on a disabled owner: ignored
-        {{WM_CLOSE}, true, true},                 // the application's close: after the handler returned
+        {{WM_SYSCOMMAND}, false, false}, // the window manager's close on a disabled owner: ignored
+        {{WM_CLOSE}, true, true},        // the application's close: after the handler returned
         {{WM_SYSCOMMAND, WM_CLOSE}, true, true},
     };
     for (const Case& c : cases) {
@@ -136,7 +137,8 @@ TEST_F(FrameworkFaults, FocusReturnsToTheOwnerAndTipsNeverTakeIt) {
     EXPECT_EQ(m_backend->GetFocusedWindow(), owner.GetSafeHwnd());
 
     ProbeDialog tip;
-    tip.Create(owner.GetSafeHwnd(), L"tip", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, CRect(0, 0, 80, 20));
+    tip.Create(owner.GetSafeHwnd(), L"tip", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+               CRect(0, 0, 80, 20));
     EXPECT_EQ(m_backend->Find(tip.GetSafeHwnd())->kind, WindowKind::Tooltip);
     tip.ShowWindow(SW_SHOW);
     tip.SetFocus();

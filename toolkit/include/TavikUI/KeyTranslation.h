@@ -1,12 +1,13 @@
 // From the keys the window system reports (SDL key codes and scan codes, the latter being the USB usages of
-// the keyboard page) to what key messages carry: a virtual-key code and a set-1 scan code with its extended bit.
+// the keyboard page) to what key messages carry: a virtual-key code and a set-1 scan code with its extended
+// bit.
 #pragma once
 
 namespace TavikUI {
 
 struct KeyStroke {
-    unsigned vk = 0;    // 0: the key has no virtual-key code; its message still carries the scan code
-    unsigned scan = 0;  // set-1 scan code, 0 when unknown
+    unsigned vk = 0;   // 0: the key has no virtual-key code; its message still carries the scan code
+    unsigned scan = 0; // set-1 scan code, 0 when unknown
     bool extended = false;
     wchar_t character = 0; // what a key without virtual-key code types, for its WM_CHAR; 0 for none
 };
