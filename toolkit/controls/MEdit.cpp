@@ -29,7 +29,7 @@ MEdit::MEdit(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int
         if (m_editor.GetText() == m_title) return;
         m_title = m_editor.GetText();
         SendMessageW(NOTIFY_EDIT_CHANGED, 0, 0);
-        UpdateControl(1, 0);
+        // The state pictures hold no text, so the editor's own repaint of its rect is all a change needs.
     };
     m_editor.on_key = [this](unsigned vk) {
         // Enter confirms a single line; the focus stays, the next click or Tab opens the editor again.
