@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "link/InterfaceName.h"
 
@@ -18,7 +19,10 @@ bool UdevDeviceMonitor::Start() {
     if (m_monitor) return true;
     m_udev = udev_new();
     if (!m_udev) return false;
-    m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    // Without a udev daemon (containers, small systems) nothing arrives on its channel; the kernel's
+    // own uevents then say the same, only before any rules have run.
+    const bool daemon = ::access("/run/udev/control", F_OK) == 0;
+    m_monitor = udev_monitor_new_from_netlink(m_udev, daemon ? "udev" : "kernel");
     if (!m_monitor || udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) < 0 ||
         udev_monitor_enable_receiving(m_monitor) < 0) {
         if (m_monitor) udev_monitor_unref(m_monitor);

@@ -17,7 +17,8 @@ public:
     UdevDeviceMonitor(const UdevDeviceMonitor&) = delete;
     UdevDeviceMonitor& operator=(const UdevDeviceMonitor&) = delete;
 
-    // Starts listening; false when udev is unavailable (the program then runs without hot-plug).
+    // Starts listening (to the kernel's uevents when no udev daemon runs); false when udev is unavailable
+    // (the program then runs without hot-plug).
     bool Start();
     int Fd() const override;
     std::vector<DeviceEvent> ReadEvents() override;

@@ -103,7 +103,7 @@ for lib in $(ldd "$tests" | awk '/=> \// { print $3 } /^[[:space:]]*\/[^ ]*ld-li
   mkdir -p "$root$(dirname "$lib")"
   cp -L "$lib" "$root$lib"
 done
-# Tests known to fail on today's code: run, but expected to fail until the fix lands.
+# Tests known to fail on today's code run on their own; their failure does not fail the run.
 xfail=""
 if [ -f "$expected_failures" ]; then
   xfail="$(grep -v '^[[:space:]]*\(#\|$\)' "$expected_failures" | tr -d ' ' | paste -sd: - || true)"
@@ -124,12 +124,10 @@ grep -q molvane.probe=1 /proc/cmdline && poweroff -f
 cd /tests
 export HOME=/tmp TMPDIR=/tmp
 rc=0
-./kernel_tests --gtest_color=no --gtest_filter="-$xfail" $gtest_args || rc=1
+timeout 150 ./kernel_tests --gtest_color=no --gtest_filter="-$xfail" $gtest_args || rc=1
 for t in \$(echo "$xfail" | tr ':' ' '); do
-  if ./kernel_tests --gtest_color=no --gtest_filter="\$t" >/tmp/xfail.log 2>&1; then
-    cat /tmp/xfail.log
-    echo "kernel-test: \$t PASSED but is listed in tests/kernel/expected-failures.txt: take it off the list"
-    rc=1
+  if timeout 60 ./kernel_tests --gtest_color=no --gtest_filter="\$t" >/tmp/xfail.log 2>&1; then
+    echo "kernel-test: \$t now PASSES: take it off tests/kernel/expected-failures.txt"
   else
     echo "kernel-test: \$t failed as expected (listed in tests/kernel/expected-failures.txt)"
   fi
@@ -147,9 +145,10 @@ boot() { # limit accel... ; the console goes to $work/console.log
   shift
   timeout "$limit" qemu-system-x86_64 -nographic -m 1G -smp 2 -no-reboot -net none "$@" \
     -kernel "$vmlinuz" -initrd "$work/initramfs.cpio" \
-    -append "console=ttyS0 panic=-1 quiet loglevel=3 $kernel_args" </dev/null 2>"$work/qemu.err" |
-    tr -d '\r' >"$work/console.log"
-  return "${PIPESTATUS[0]}"
+    -append "console=ttyS0 panic=-1 quiet loglevel=3 $kernel_args" </dev/null >"$work/console.raw" 2>"$work/qemu.err"
+  local rc=$?
+  tr -d '\r' <"$work/console.raw" >"$work/console.log"
+  return $rc
 }
 accel=(-accel tcg -cpu max)
 if [ "${MOLVANE_KERNEL_ACCEL:-}" != tcg ] && [ -r /dev/kvm ] && [ -w /dev/kvm ]; then

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -88,6 +89,31 @@ inline std::string MainKeyboardNode() {
     return nodes.empty() ? std::string() : nodes.front();
 }
 
+// The /dev/hidraw* nodes of the keyboard with these ids.
+inline std::vector<std::string> HidrawNodes(uint16_t vendor = kVendorId, uint16_t product = kProductId) {
+    char id[32];
+    std::snprintf(id, sizeof id, "%08X:%08X", vendor, product);
+    std::vector<std::string> nodes;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/hidraw", ec)) {
+        std::ifstream uevent(entry.path() / "device/uevent");
+        for (std::string line; std::getline(uevent, line);)
+            if (line.rfind("HID_ID=", 0) == 0 && line.find(id) != std::string::npos)
+                nodes.push_back("/dev/" + entry.path().filename().string());
+    }
+    return nodes;
+}
+
+// Creates the uhid keyboard and waits until the kernel has made its hidraw and input nodes.
+inline ::testing::AssertionResult Connect(UhidKeyboard& keyboard) {
+    std::string error;
+    if (!keyboard.Create(error)) return ::testing::AssertionFailure() << error;
+    if (WaitFor([] { return HidrawNodes(); }).empty())
+        return ::testing::AssertionFailure() << "no hidraw node appeared";
+    if (MainKeyboardNode().empty()) return ::testing::AssertionFailure() << "hid-generic made no input node";
+    return ::testing::AssertionSuccess();
+}
+
 // An open evdev node read with time-outs.
 class EvdevReader {
 public:
@@ -121,16 +147,32 @@ public:
         }
     }
 
-    // Key events (code, value) of everything that arrives within `quiet` of the previous event.
+    // The key events (code, value) of the next report that has any besides auto-repeats.
     std::vector<std::pair<int, int>>
-    KeysUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
-        std::vector<std::pair<int, int>> keys;
+    NextKeys(std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
         for (;;) {
+            auto report = NextReport(limit);
+            std::vector<std::pair<int, int>> keys;
+            for (const input_event& e : report)
+                if (e.type == EV_KEY && e.value != 2) keys.emplace_back(e.code, e.value);
+            if (report.empty() || !keys.empty()) return keys;
+        }
+    }
+
+    // Key events (code, value) of everything that arrives within `quiet` of the previous event, for
+    // at most `total` (a held key's auto-repeat never goes quiet).
+    std::vector<std::pair<int, int>>
+    KeysUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300),
+                   std::chrono::milliseconds total = std::chrono::milliseconds(3000)) {
+        std::vector<std::pair<int, int>> keys;
+        const auto end = std::chrono::steady_clock::now() + total;
+        while (std::chrono::steady_clock::now() < end) {
             auto report = NextReport(quiet);
-            if (report.empty()) return keys;
+            if (report.empty()) break;
             for (const input_event& e : report)
                 if (e.type == EV_KEY) keys.emplace_back(e.code, e.value);
         }
+        return keys;
     }
 
     // Drops whatever is queued.

@@ -1,46 +1,125 @@
-// The key filter on the uhid keyboard's real evdev node, with real uinput clones.
+// The key filter on the uhid keyboard's real evdev node, with real uinput clones and virtual device.
 #include "KernelSupport.h"
 
 #include "keys/EvdevNode.h"
 #include "keys/HidUsbFilter.h"
+#include "keys/IMacroSource.h"
+#include "keys/KeyRecorder.h"
+#include "keys/SoftwarePlayback.h"
+#include "keys/VHidev.h"
+#include "link/PacingClock.h"
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <map>
+#include <mutex>
 
 namespace {
 
 using kernel::KeyList;
 
 constexpr uint8_t kUsageA = 0x04;
+constexpr uint8_t kUsageB = 0x05;
+constexpr uint8_t kUsageC = 0x06;
+constexpr uint8_t kUsageF2 = 0x3B;
+constexpr uint8_t kUsageF3 = 0x3C;
+constexpr uint8_t kUsageF4 = 0x3D;
+
+// Keys a reader's device reports held (EVIOCGKEY).
+std::vector<int> HeldKeys(int fd) {
+    unsigned char bits[KEY_CNT / 8] = {};
+    std::vector<int> held;
+    if (::ioctl(fd, EVIOCGKEY(sizeof bits), bits) < 0) return {-1};
+    for (int code = 0; code < KEY_CNT; ++code)
+        if (bits[code / 8] & (1u << (code % 8))) held.push_back(code);
+    return held;
+}
+
+// Withheld keys as the proxies see them; a press of `stallKey` keeps the filter thread busy.
+class RecordingProxy final : public HidUsbFilter::IMonitorProxy {
+public:
+    int OnKey(uint8_t, uint16_t keyCode, bool pressed) override {
+        {
+            std::lock_guard lock(m_lock);
+            m_events.emplace_back(keyCode, pressed ? 1 : 0);
+        }
+        if (pressed && keyCode == stallKey) std::this_thread::sleep_for(stall);
+        return 0;
+    }
+    KeyList Events() const {
+        std::lock_guard lock(m_lock);
+        return m_events;
+    }
+    int Count(int keyCode, int value) const {
+        const KeyList events = Events();
+        return static_cast<int>(std::count(events.begin(), events.end(), std::make_pair(keyCode, value)));
+    }
+
+    int stallKey = -1;
+    std::chrono::milliseconds stall{0};
+
+private:
+    mutable std::mutex m_lock;
+    KeyList m_events;
+};
+
+// An assignment that withholds `usage` and produces nothing.
+KeyAssignmentRecord Withheld(int usage) {
+    KeyAssignmentRecord row;
+    row.m_keyCode = usage;
+    row.m_macroType = 1;
+    return row;
+}
+
+class NoMacros final : public IMacroSource {
+public:
+    bool LoadMacro(int, MacroRecord&) override { return false; }
+    std::vector<MacroEventRecord> LoadMacroEvents(int) override { return {}; }
+};
 
 struct FilterFixture : ::testing::Test {
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(keyboard.Create(error)) << error;
+        ASSERT_TRUE(kernel::Connect(keyboard));
         node = kernel::MainKeyboardNode();
         ASSERT_FALSE(node.empty()) << "hid-generic made no input node";
     }
 
-    // Starts the filter on the keyboard node and opens a reader on its clone.
-    void StartFilter() {
+    std::vector<std::unique_ptr<IKeyboardNode>> OpenNode() {
         std::string error;
-        auto evdev = EvdevNode::Open(node, error);
-        ASSERT_TRUE(evdev) << error;
         std::vector<std::unique_ptr<IKeyboardNode>> nodes;
-        nodes.push_back(std::move(evdev));
-        ASSERT_TRUE(filter.Start(std::move(nodes)));
+        auto evdev = EvdevNode::Open(node, error);
+        EXPECT_TRUE(evdev) << error;
+        if (evdev) nodes.push_back(std::move(evdev));
+        return nodes;
+    }
+
+    // Opens a reader on the one clone there is.
+    void OpenClone() {
         auto clones = kernel::WaitFor([] { return kernel::NodesNamed("(Molvane)"); });
         ASSERT_EQ(clones.size(), 1u);
         clone = std::make_unique<kernel::EvdevReader>(clones[0]);
         ASSERT_TRUE(clone->IsOpen());
-        ASSERT_TRUE(WaitForGrabs(1));
+    }
+
+    // Starts `filter` on the keyboard node and opens a reader on its clone.
+    void StartFilter(HidUsbFilter& f) {
+        ASSERT_TRUE(f.Start(OpenNode()));
+        ASSERT_NO_FATAL_FAILURE(OpenClone());
+        ASSERT_TRUE(WaitForGrabs(f, 1));
     }
 
     // Keys sent before the grab belong to the system and are dropped, so tests wait for it.
-    bool WaitForGrabs(int count) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (filter.GrabbedCount() != count)
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    static bool WaitForGrabs(HidUsbFilter& f, int count,
+                             std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (f.GrabbedCount() != count) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return true;
     }
 
@@ -53,11 +132,220 @@ struct FilterFixture : ::testing::Test {
 
 // Catches a filter that loses, reorders or alters keys it should pass through on a real node.
 TEST_F(FilterFixture, KeysPassThroughTheCloneUnchanged) {
-    ASSERT_NO_FATAL_FAILURE(StartFilter());
+    ASSERT_NO_FATAL_FAILURE(StartFilter(filter));
     ASSERT_TRUE(keyboard.SendKeys(0x02, {kUsageA})); // Left Shift + A
+    ASSERT_TRUE(keyboard.SendKeys(0x02, {kUsageA, kUsageB}));
     ASSERT_TRUE(keyboard.SendKeys(0x00, {}));
-    EXPECT_EQ(clone->KeysUntilQuiet(),
-              (KeyList{{KEY_LEFTSHIFT, 1}, {KEY_A, 1}, {KEY_LEFTSHIFT, 0}, {KEY_A, 0}}));
+    EXPECT_EQ(
+        clone->KeysUntilQuiet(),
+        (KeyList{{KEY_LEFTSHIFT, 1}, {KEY_A, 1}, {KEY_B, 1}, {KEY_LEFTSHIFT, 0}, {KEY_A, 0}, {KEY_B, 0}}));
+}
+
+// Catches a grab taken while a key is down (the key would stay down for every other program) and a
+// grab that never comes once it is released.
+TEST_F(FilterFixture, AKeyHeldAtGrabTimeDelaysTheGrabUntilItsRelease) {
+    kernel::EvdevReader system(node);
+    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageA}));
+    ASSERT_EQ(system.NextKeys(), (KeyList{{KEY_A, 1}}));
+    ASSERT_TRUE(filter.Start(OpenNode()));
+    ASSERT_NO_FATAL_FAILURE(OpenClone());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(filter.GrabbedCount(), 0) << "grabbed with A held";
+    ASSERT_TRUE(keyboard.SendKeys(0, {}));
+    EXPECT_EQ(system.NextKeys(), (KeyList{{KEY_A, 0}})) << "the system never saw A go up";
+    ASSERT_TRUE(WaitForGrabs(filter, 1));
+    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageB}));
+    ASSERT_TRUE(keyboard.SendKeys(0, {}));
+    EXPECT_EQ(clone->KeysUntilQuiet(), (KeyList{{KEY_B, 1}, {KEY_B, 0}})) << "A leaked to the clone";
+    system.Drain();
+    EXPECT_TRUE(system.KeysUntilQuiet(std::chrono::milliseconds(100)).empty()) << "B leaked past the grab";
+}
+
+// Catches withheld keys leaking to the clone, and assigned key combinations missing or in the wrong
+// order on the virtual device (modifier first, released last).
+TEST_F(FilterFixture, WithheldKeysReachTheVirtualDeviceAsTheirAssignment) {
+    VHidev device;
+    NoMacros macros;
+    SteadyPacingClock clock;
+    SoftwarePlayback playback(device, macros, clock);
+    ASSERT_TRUE(playback.InitSoftwarePlayback()) << device.UnavailableMessage();
+    auto virtualNodes = kernel::WaitFor([] { return kernel::NodesNamed("Molvane virtual keyboard"); });
+    ASSERT_EQ(virtualNodes.size(), 1u);
+    kernel::EvdevReader output(virtualNodes[0]);
+    KeyAssignmentRecord ctrlC;
+    ctrlC.m_keyCode = kUsageF2;
+    ctrlC.m_macroType = SoftwarePlayback::kTypeKey;
+    ctrlC.m_macroValue = kUsageC;
+    ctrlC.m_macroValue2 = 1; // Ctrl
+    playback.ArmSoftwarePlayback({ctrlC});
+    ASSERT_TRUE(playback.AttachKeyboard(OpenNode()));
+    ASSERT_NO_FATAL_FAILURE(OpenClone());
+    ASSERT_TRUE(WaitForGrabs(playback.Filter(), 1));
+
+    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageF2}));
+    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageF2, kUsageA}));
+    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageA}));
+    ASSERT_TRUE(keyboard.SendKeys(0, {}));
+    EXPECT_EQ(output.KeysUntilQuiet(),
+              (KeyList{{KEY_LEFTCTRL, 1}, {KEY_C, 1}, {KEY_C, 0}, {KEY_LEFTCTRL, 0}}));
+    EXPECT_EQ(clone->KeysUntilQuiet(), (KeyList{{KEY_A, 1}, {KEY_A, 0}}));
+}
+
+// Catches a key left down on the clone or the virtual device when the keyboard goes away while it is
+// held, and a filter thread that spins on the dead node instead of going back to sleep.
+TEST_F(FilterFixture, UnplugWhileHeldReleasesEverythingAndTheThreadSleeps) {
+    VHidev device;
+    NoMacros macros;
+    SteadyPacingClock clock;
+    SoftwarePlayback playback(device, macros, clock);
+    ASSERT_TRUE(playback.InitSoftwarePlayback()) << device.UnavailableMessage();
+    auto virtualNodes = kernel::WaitFor([] { return kernel::NodesNamed("Molvane virtual keyboard"); });
+    ASSERT_EQ(virtualNodes.size(), 1u);
+    kernel::EvdevReader output(virtualNodes[0]);
+    KeyAssignmentRecord shiftB;
+    shiftB.m_keyCode = kUsageF2;
+    shiftB.m_macroType = SoftwarePlayback::kTypeKey;
+    shiftB.m_macroValue = kUsageB;
+    shiftB.m_macroValue2 = 2; // Shift
+    auto stall = std::make_unique<RecordingProxy>();
+    stall->stallKey = kUsageF3;
+    stall->stall = std::chrono::milliseconds(300);
+    playback.Filter().AddProxy(std::move(stall));
+    playback.ArmSoftwarePlayback({shiftB, Withheld(kUsageF3)});
+    ASSERT_TRUE(playback.AttachKeyboard(OpenNode()));
+    ASSERT_NO_FATAL_FAILURE(OpenClone());
+    ASSERT_TRUE(WaitForGrabs(playback.Filter(), 1));
+
+    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageA, kUsageF2}));
+    EXPECT_EQ(clone->KeysUntilQuiet(), (KeyList{{KEY_A, 1}}));
+    EXPECT_EQ(output.KeysUntilQuiet(), (KeyList{{KEY_LEFTSHIFT, 1}, {KEY_B, 1}}));
+    // The removal comes while the filter thread is busy, so the kernel's own releases are still
+    // queued when the node dies: a dead node answers read with ENODEV while poll reports input.
+    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageA, kUsageF2, kUsageF3}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    keyboard.Destroy();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(HeldKeys(clone->Fd()), std::vector<int>{}) << "a key stays down on the clone";
+    EXPECT_EQ(HeldKeys(output.Fd()), std::vector<int>{}) << "a key stays down on the virtual device";
+
+    timespec before{}, after{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    const double busyMs = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+    EXPECT_LT(busyMs, 100.0) << "the filter thread keeps running after the removal";
+    EXPECT_EQ(playback.Filter().GrabbedCount(), 0);
+}
+
+// Catches a filter that never grabs the keyboard's new node after a replug (remapping silently ends)
+// or leaves the old clone behind as a phantom keyboard.
+TEST_F(FilterFixture, ReplugIsGrabbedAgainWithoutAPhantomClone) {
+    ASSERT_NO_FATAL_FAILURE(StartFilter(filter));
+    keyboard.Destroy();
+    std::string error;
+    ASSERT_TRUE(kernel::Connect(keyboard));
+    ASSERT_FALSE(kernel::MainKeyboardNode().empty());
+    EXPECT_TRUE(WaitForGrabs(filter, 1)) << "the new node was not grabbed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto clones = kernel::NodesNamed("(Molvane)");
+    ASSERT_EQ(clones.size(), 1u) << "the old clone is still there";
+    kernel::EvdevReader newClone(clones[0]);
+    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageA}));
+    ASSERT_TRUE(keyboard.SendKeys(0, {}));
+    EXPECT_EQ(newClone.KeysUntilQuiet(), (KeyList{{KEY_A, 1}, {KEY_A, 0}}));
+}
+
+// Catches Caps Lock set by the desktop on the clone never reaching the keyboard's light.
+TEST_F(FilterFixture, CapsLockOnTheCloneReachesTheKeyboard) {
+    // Without the filter the kernel passes the LED on by itself: the harness's own check.
+    {
+        int fd = ::open(node.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        input_event led[2] = {};
+        led[0].type = EV_LED, led[0].code = LED_NUML, led[0].value = 1;
+        led[1].type = EV_SYN, led[1].code = SYN_REPORT;
+        ASSERT_EQ(::write(fd, led, sizeof led), static_cast<ssize_t>(sizeof led));
+        ::close(fd);
+    }
+    auto ledsHave = [&](uint8_t bit) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            const auto leds = keyboard.LedReports();
+            if (!leds.empty() && (leds.back() & bit)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(ledsHave(0x01)) << "the uhid keyboard got no LED report from the kernel";
+
+    ASSERT_NO_FATAL_FAILURE(StartFilter(filter));
+    int fd = ::open(kernel::NodesNamed("(Molvane)")[0].c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    input_event led[2] = {};
+    led[0].type = EV_LED, led[0].code = LED_CAPSL, led[0].value = 1;
+    led[1].type = EV_SYN, led[1].code = SYN_REPORT;
+    ASSERT_EQ(::write(fd, led, sizeof led), static_cast<ssize_t>(sizeof led));
+    ::close(fd);
+    EXPECT_TRUE(ledsHave(0x02)) << "Caps Lock set on the clone never reached the keyboard";
+}
+
+// Catches a burst that overflows the kernel's buffer (SYN_DROPPED) leaving a key stuck on the clone
+// or reporting a withheld key (a macro trigger) twice.
+TEST_F(FilterFixture, OverflowingBurstLeavesNoStuckKeyAndNoDuplicateTrigger) {
+    auto proxy = std::make_unique<RecordingProxy>();
+    RecordingProxy* seen = proxy.get();
+    seen->stallKey = kUsageF3;
+    seen->stall = std::chrono::milliseconds(500);
+    filter.AddProxy(std::move(proxy));
+    filter.SetKeyTable({kUsageF3, kUsageF4});
+    ASSERT_NO_FATAL_FAILURE(StartFilter(filter));
+
+    // F3 keeps the filter thread busy while the burst fills the buffer far beyond its size.
+    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageF3}));
+    ASSERT_TRUE(keyboard.SendKeys(0, {}));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(keyboard.SendKeys(0, {i % 2 == 0 ? kUsageA : kUsageB}));
+    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageF4, kUsageC})); // the trigger and a key, held
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    int passed = 0;
+    for (const auto& [code, value] :
+         clone->KeysUntilQuiet(std::chrono::milliseconds(300), std::chrono::milliseconds(1000)))
+        passed += (code == KEY_A || code == KEY_B) && value == 1 ? 1 : 0;
+    ASSERT_LT(passed, 300) << "nothing was dropped: the burst did not overflow the kernel's buffer";
+    EXPECT_EQ(HeldKeys(clone->Fd()), std::vector<int>{KEY_C}) << "only C is held on the keyboard";
+    EXPECT_EQ(seen->Count(kUsageF4, 1), 1) << "the trigger was reported more or less than once";
+
+    ASSERT_TRUE(keyboard.SendKeys(0, {}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(HeldKeys(clone->Fd()), std::vector<int>{}) << "a key is stuck on the clone";
+    EXPECT_EQ(seen->Count(kUsageF4, 1), 1);
+    EXPECT_EQ(seen->Count(kUsageF4, 0), 1);
+}
+
+// Catches recording that misses, reorders or doubles keys typed on the grabbed keyboard, or lets
+// them through to other programs while it records.
+TEST_F(FilterFixture, RecordingYieldsTheKeysTyped) {
+    std::mutex lock;
+    std::vector<std::pair<int, bool>> recorded;
+    KeyRecorder recorder([&](const CapturedInputEvent& e) {
+        std::lock_guard guard(lock);
+        recorded.emplace_back(e.code, e.released);
+    });
+    filter.SetRecordingSink(&recorder);
+    ASSERT_NO_FATAL_FAILURE(StartFilter(filter));
+    ASSERT_TRUE(keyboard.SendKeys(0x02, {}));        // Shift
+    ASSERT_TRUE(keyboard.SendKeys(0x02, {kUsageA})); // Shift+A
+    ASSERT_TRUE(keyboard.SendKeys(0x00, {kUsageA}));
+    ASSERT_TRUE(keyboard.SendKeys(0x00, {}));
+    ASSERT_TRUE(keyboard.SendKeys(0x00, {kUsageF2}));
+    ASSERT_TRUE(keyboard.SendKeys(0x00, {}));
+    EXPECT_TRUE(clone->KeysUntilQuiet().empty()) << "recorded keys reached other programs";
+    filter.SetRecordingSink(nullptr);
+    std::lock_guard guard(lock);
+    // Windows virtual-key codes: Shift 0xA0 (left), A 0x41, F2 0x71.
+    EXPECT_EQ(recorded,
+              (std::vector<std::pair<int, bool>>{
+                  {0xA0, false}, {0x41, false}, {0xA0, true}, {0x41, true}, {0x71, false}, {0x71, true}}));
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 struct UhidFixture : ::testing::Test {
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(keyboard.Create(error)) << error;
+        ASSERT_TRUE(kernel::Connect(keyboard));
         ASSERT_FALSE(kernel::MainKeyboardNode().empty()) << "hid-generic made no input node";
     }
 
