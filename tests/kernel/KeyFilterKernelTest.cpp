@@ -70,7 +70,7 @@ private:
 KeyAssignmentRecord Withheld(int usage) {
     KeyAssignmentRecord row;
     row.m_keyCode = usage;
-    row.m_macroType = 1;
+    row.m_macroType = KeyFunction::Disabled;
     return row;
 }
 
@@ -174,7 +174,7 @@ TEST_F(FilterFixture, WithheldKeysReachTheVirtualDeviceAsTheirAssignment) {
     kernel::EvdevReader output(virtualNodes[0]);
     KeyAssignmentRecord ctrlC;
     ctrlC.m_keyCode = kUsageF2;
-    ctrlC.m_macroType = SoftwarePlayback::kTypeKey;
+    ctrlC.m_macroType = KeyFunction::KeyCombination;
     ctrlC.m_macroValue = kUsageC;
     ctrlC.m_macroValue2 = 1; // Ctrl
     playback.ArmSoftwarePlayback({ctrlC});
@@ -204,7 +204,7 @@ TEST_F(FilterFixture, UnplugWhileHeldReleasesEverythingAndTheThreadSleeps) {
     kernel::EvdevReader output(virtualNodes[0]);
     KeyAssignmentRecord shiftB;
     shiftB.m_keyCode = kUsageF2;
-    shiftB.m_macroType = SoftwarePlayback::kTypeKey;
+    shiftB.m_macroType = KeyFunction::KeyCombination;
     shiftB.m_macroValue = kUsageB;
     shiftB.m_macroValue2 = 2; // Shift
     auto stall = std::make_unique<RecordingProxy>();

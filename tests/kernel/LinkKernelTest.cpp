@@ -3,10 +3,10 @@
 
 #include "link/DeviceLink.h"
 #include "link/HidapiBackend.h"
+#include "link/InterfaceName.h"
 #include "link/KeyboardProtocol.h"
 #include "link/PacingClock.h"
 #include "link/ProtocolReports.h"
-#include "link/InterfaceName.h"
 #include "link/UdevDeviceMonitor.h"
 #include "store/ProfileDatabase.h"
 
@@ -21,8 +21,9 @@ namespace {
 constexpr int kProfile = 1;
 
 void AddBluetoothEntry(DeviceLink& link) {
-    link.AddCatalogueEntry(kernel::kVendorId, kernel::kProductId, "Molvane MK71 BT", DeviceLink::kKeyboardDeviceType,
-                           kernel::kModeBluetooth, "VID_2F5A&PID_7103");
+    link.AddCatalogueEntry(kernel::kVendorId, kernel::kProductId, "Molvane MK71 BT",
+                           DeviceLink::kKeyboardDeviceType, ConnectionModeCode::Bluetooth,
+                           "VID_2F5A&PID_7103");
 }
 
 void Rescan(DeviceLink& link) {
@@ -54,9 +55,9 @@ protected:
             e.m_delayTime = 30 * (i + 1);
             m_db.InsertMacroEvent(e);
         }
-        Assign(0x04, kFunctionMacro, id);
-        Assign(0x05, kFunctionShortcut, 2);
-        Assign(0x08, 1, 0x2C);
+        Assign(0x04, KeyFunction::Macro, id);
+        Assign(0x05, KeyFunction::Shortcut, 2);
+        Assign(0x08, KeyFunction::Disabled, 0x2C);
         LightModeRecord effect;
         effect.m_profile = kProfile;
         effect.m_mode = 9;
@@ -75,7 +76,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_folder); }
 
-    void Assign(int keyCode, int type, int value) {
+    void Assign(int keyCode, KeyFunction type, int value) {
         KeyAssignmentRecord r;
         r.m_profile = kProfile;
         r.m_keyCode = keyCode;
@@ -138,14 +139,17 @@ TEST_F(ProfileFixture, UploadsReachTheKeyboardByteExactThroughTheKernel) {
     auto describe = [](const auto& log) {
         std::string text;
         for (const auto& [kind, bytes] : log) {
-            text += kind == EmulatedReport::Kind::FeatureWrite ? "W" : kind == EmulatedReport::Kind::FeatureRead ? "R" : "O";
+            text += kind == EmulatedReport::Kind::FeatureWrite  ? "W"
+                    : kind == EmulatedReport::Kind::FeatureRead ? "R"
+                                                                : "O";
             for (std::size_t i = 0; i < bytes.size() && i < 3; ++i)
                 text += (i ? "." : ":") + std::to_string(bytes[i]);
             text += " ";
         }
         return text;
     };
-    ASSERT_EQ(seen.size(), expected.size()) << "kernel: " << describe(seen) << "\ndirect: " << describe(expected);
+    ASSERT_EQ(seen.size(), expected.size())
+        << "kernel: " << describe(seen) << "\ndirect: " << describe(expected);
     for (std::size_t i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].first, expected[i].first) << "report " << i;
         EXPECT_EQ(seen[i].second, expected[i].second) << "report " << i;
