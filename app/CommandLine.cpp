@@ -9,6 +9,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         const std::string_view arg = argv[i];
         if (arg == "--version") {
             line.m_version = true;
+        } else if (arg == "--background") {
+            line.m_background = true;
         } else if (arg == "--simulate") {
             line.m_simulate = true;
         } else if (arg.starts_with("--simulate=")) {

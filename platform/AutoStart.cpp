@@ -58,7 +58,8 @@ bool ApplyAutoStart(bool enabled) {
                               "\n"
                               "Exec=" +
                               DesktopExecValue(GetExecutableFolder() + "molvane") +
-                              "\n"
+                              // a start at login goes straight to the tray
+                              " --background\n"
                               "Terminal=false\n"
                               "X-GNOME-Autostart-enabled=true\n";
     return WriteFileAtomically(path, entry, 0644);

@@ -2,14 +2,18 @@
 #include "app/Startup.h"
 #include "app/CommandLine.h"
 
+#include "device/DeviceCatalogue.h"
 #include "platform/Folders.h"
+#include "platform/LanguageText.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "tests/platform/TestFolder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -90,22 +94,44 @@ TEST(Startup, ProductNameFromCatalogue) {
     EXPECT_EQ(GetProductName(), "MolvaneTest");
 }
 
-// Catches a program that fails to start, skips a start-up step, or prints a different catalogue.
-TEST(Molvane, FirstStartPrintsWhatItUses) {
+// Catches a start without a display that skips a start-up step, hangs, or fails without saying why.
+TEST(Molvane, FirstStartWithoutDisplaySaysSo) {
     TestFolder folder;
     setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     const ProcessRun run = StartMolvane("--simulate=1");
     unsetenv("LC_ALL");
-    EXPECT_EQ(run.m_exit, 0) << run.m_out;
-    EXPECT_EQ(run.m_out.rfind("Molvane\n", 0), 0u) << run.m_out;
-    EXPECT_NE(run.m_out.find("user data folder: " + folder.Path("data/Molvane/")), std::string::npos)
-        << run.m_out;
-    EXPECT_NE(run.m_out.find("language:         1031"), std::string::npos) << run.m_out;
-    EXPECT_NE(run.m_out.find("keyboard \"Molvane MK71\": device type 201"), std::string::npos) << run.m_out;
-    EXPECT_NE(run.m_out.find("mode 2 "), std::string::npos) << run.m_out;
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_EQ(run.m_exit, 1) << run.m_out;
+    EXPECT_NE(run.m_out.find("no display"), std::string::npos) << run.m_out;
+    EXPECT_NE(run.m_out.find("molvanectl"), std::string::npos) << run.m_out;
+    EXPECT_EQ(std::count(run.m_out.begin(), run.m_out.end(), '\n'), 1) << run.m_out;
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path("data/Molvane/db")));
     EXPECT_EQ(TestFolder::Read(folder.Path("config/Molvane/settings.ini")), "[settings]\nLCID=2052\n");
     EXPECT_FALSE(std::filesystem::exists(folder.Path("runtime/Molvane.sock"))); // removed at exit
+}
+
+// Catches the start-up report leaving out the folders, the language or the catalogue's keyboards.
+TEST(Startup, ReportNamesWhatItUses) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    SetProductName("Molvane");
+    SetCurrentLanguage(1031);
+    DeviceCatalogue catalogue;
+    ASSERT_TRUE(LoadDeviceCatalogue(GetCataloguePath(), catalogue));
+    std::ostringstream out;
+    PrintStartupReport(out, catalogue, true);
+    SetCurrentLanguage(1033);
+    const std::string report = out.str();
+    EXPECT_EQ(report.rfind("Molvane\n", 0), 0u) << report;
+    EXPECT_NE(report.find("user data folder: " + folder.Path("data/Molvane/")), std::string::npos) << report;
+    EXPECT_NE(report.find("language:         1031"), std::string::npos) << report;
+    EXPECT_NE(report.find("keyboard \"Molvane MK71\": device type 201"), std::string::npos) << report;
+    EXPECT_NE(report.find("mode 2 "), std::string::npos) << report;
 }
 
 // Catches a second start that runs on, fails, or changes files instead of handing over to the first.

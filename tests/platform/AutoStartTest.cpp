@@ -15,7 +15,8 @@ TEST(AutoStart, EntryFollowsTheCheckBox) {
     EXPECT_TRUE(IsAutoStartEnabled());
     const std::string entry = TestFolder::Read(GetAutoStartPath());
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
-    EXPECT_NE(entry.find("\nExec=" + GetExecutableFolder() + "molvane\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=" + GetExecutableFolder() + "molvane --background\n"), std::string::npos)
+        << entry;
     EXPECT_NE(entry.find("\nName=MolvaneTest\n"), std::string::npos);
     ASSERT_TRUE(ApplyAutoStart(false));
     EXPECT_FALSE(IsAutoStartEnabled());

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Writes PNG screenshots of the main window and its dialogs into OUTDIR, from molvane --simulate under
+# xvfb-run: the home page with and without a keyboard, the settings page in English and Chinese, and the
+# close-behaviour dialog, the message box and the wait dialog. TAVIK_SCALE=2 gives them at double size.
+# Needs what ./scripts/test.sh installs, and a build (BUILD_DIR, default build).
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: scripts/screenshots.sh OUTDIR" >&2; exit 2; }
+cd "$(dirname "$0")/.."
+out=$(mkdir -p "$1" && cd "$1" && pwd)
+bin="${BUILD_DIR:-build}/bin/molvane"
+[ -x "$bin" ] || ./scripts/build.sh >/dev/null
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+
+# One run of molvane in a private home on its own X server: `shoot ARGS -- STEP...`, each step a
+# command for the window's socket ("screenshot NAME" writes OUTDIR/NAME.png).
+shoot() {
+  local args=() steps=()
+  while [ "$1" != "--" ]; do args+=("$1"); shift; done
+  shift
+  steps=("$@")
+  local run="$home/run"
+  rm -rf "$run" && mkdir -p "$run" && chmod 700 "$run"
+  XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$run" LANG=en_US.UTF-8 \
+    MOLVANE_AUTOMATION=1 xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+      "$0" "$@" &
+      pid=$!
+      sock="$XDG_RUNTIME_DIR/Molvane.sock"
+      for _ in $(seq 100); do [ -S "$sock" ] && break; sleep 0.05; done
+      send() { python3 -c "import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.sendall((sys.argv[2]+\"\n\").encode())" "$sock" "$1"; }
+      sleep 1
+      while read -r step; do
+        case "$step" in
+          "screenshot "*) send "screenshot '"$out"'/${step#screenshot }.png"; sleep 0.5 ;;
+          *) send "$step"; sleep 0.5 ;;
+        esac
+      done
+      kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+    ' "$bin" "${args[@]}" < <(printf '%s\n' "${steps[@]}")
+}
+
+shoot -- "screenshot home-no-keyboard"
+shoot --simulate -- "screenshot home-keyboard" \
+  "page 5" "language 1033" "screenshot settings-en" "language 2052" "screenshot settings-zh" \
+  "language 1033" "dialog close" "screenshot dialog-close-behaviour" "close-popups" \
+  "dialog message" "screenshot dialog-message-box" "close-popups" \
+  "dialog wait" "screenshot dialog-wait" "close-popups"
+ls "$out"/*.png

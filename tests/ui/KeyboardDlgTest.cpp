@@ -1,0 +1,208 @@
+// The main window's logic on the offscreen backend: pages, close behaviour, reports from the worker,
+// language, settings actions and the commands of a second start.
+#include "tests/ui/WindowTestSupport.h"
+
+#include "platform/TextIds.h"
+#include "ui/WindowIds.h"
+#include "ui/dialogs/CloseWindowTipDlg.h"
+
+#include "TavikUI/CCheckButton.h"
+#include "TavikUI/ControlNotify.h"
+#include "TavikUI/MPanel.h"
+#include "TavikUI/MRender.h"
+
+#include <thread>
+
+using namespace TavikUI;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::wstring Text(int id) {
+    return MRender::FromUtf8(LoadText(id));
+}
+
+bool PageShown(KeyboardDlg& window, unsigned page) {
+    return window.GetControl(page)->IsVisible() != 0;
+}
+
+} // namespace
+
+// Catches the tab strip showing before a keyboard is chosen, a tab showing the wrong page, or home
+// leaving the strip up.
+TEST_F(WindowTest, PagesSwitchOnlyOnceAKeyboardIsChosen) {
+    EXPECT_FALSE(m_window->TabStripVisible());
+    EXPECT_TRUE(PageShown(*m_window, ID_PAGE_HOME));
+    PlugKeyboard();
+    EXPECT_FALSE(m_window->TabStripVisible()) << "a usable keyboard alone does not open the pages";
+    m_window->OnMessage(ID_DEVICES, NOTIFY_PRESS, 0, 0);
+    EXPECT_TRUE(m_window->TabStripVisible());
+    EXPECT_EQ(m_window->CurrentPage(), PageTab::Keys);
+    const struct {
+        PageTab tab;
+        unsigned page;
+    } cases[] = {{PageTab::Macros, ID_PAGE_MACROS},
+                 {PageTab::Lighting, ID_PAGE_LIGHTING},
+                 {PageTab::Settings, ID_PAGE_SETTINGS},
+                 {PageTab::Keys, ID_PAGE_KEYS}};
+    for (const auto& c : cases) {
+        m_window->SwitchPage(c.tab);
+        for (unsigned page = ID_PAGE_HOME; page <= ID_PAGE_SETTINGS; ++page)
+            EXPECT_EQ(PageShown(*m_window, page), page == c.page) << "tab " << static_cast<int>(c.tab);
+        EXPECT_EQ(m_window->CurrentPage(), c.tab);
+    }
+    m_window->SwitchPage(PageTab::Home);
+    EXPECT_FALSE(m_window->TabStripVisible());
+    EXPECT_TRUE(PageShown(*m_window, ID_PAGE_HOME));
+}
+
+// Catches an unplugged keyboard leaving its pages open.
+TEST_F(WindowTest, UnpluggingGoesBackHome) {
+    PlugKeyboard();
+    m_window->OpenPage(PageTab::Settings);
+    m_emulator.Unplug();
+    m_controller->QueueJob(JOB_RESCAN);
+    ASSERT_TRUE(m_controller->WaitUntilIdle(10s));
+    Pump();
+    EXPECT_EQ(m_window->CurrentPage(), PageTab::Home);
+    EXPECT_FALSE(m_window->TabStripVisible());
+    EXPECT_EQ(Font(ID_STATUS, ID_PAGE_HOME)->GetTitle(), Text(TXT_STATUS_NO_KEYBOARD));
+}
+
+// Catches a worker report touching the controls on the worker's thread instead of being posted.
+TEST_F(WindowTest, ReportsRunOnTheUiThread) {
+    const std::wstring before = Font(ID_STATUS, ID_PAGE_HOME)->GetTitle();
+    std::thread worker([this] { m_window->ShowConnection(ConnectionState{}, true); });
+    worker.join();
+    EXPECT_EQ(Font(ID_STATUS, ID_PAGE_HOME)->GetTitle(), before) << "changed before the UI thread ran it";
+    Pump();
+    EXPECT_EQ(Font(ID_STATUS, ID_PAGE_HOME)->GetTitle(), Text(TXT_STATUS_KEYBOARD_FOUND));
+}
+
+// Catches a wrong reaction to each stored close behaviour, including the dialog dismissed without a
+// choice (which quits), and a hidden window with no tray to bring it back.
+TEST_F(WindowTest, CloseFollowsTheStoredBehaviour) {
+    enum class End { Quit, Hidden, Minimised };
+    const struct {
+        const char* stored;
+        const char* chosen; // written by the dialog; null: dismissed without choosing
+        bool tray;
+        End end;
+        int dialogs;
+    } cases[] = {
+        {"2", nullptr, true, End::Quit, 0},      {"1", nullptr, true, End::Hidden, 0},
+        {"1", nullptr, false, End::Minimised, 0}, {"0", nullptr, true, End::Quit, 1},
+        {"0", "1", true, End::Hidden, 1},         {"0", "2", true, End::Quit, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("exit_mode ") + c.stored + " chosen " + (c.chosen ? c.chosen : "nothing"));
+        ASSERT_TRUE(WriteSettingString("exit_mode", c.stored));
+        m_window->ShowWindow(SW_RESTORE);
+        m_window->ShowWindow(SW_SHOW);
+        m_host.m_quits.clear();
+        m_host.m_tray = c.tray;
+        m_window->m_closeDialogs = 0;
+        const char* chosen = c.chosen;
+        m_window->m_closeChoice = [chosen] {
+            if (chosen) (void)WriteSettingString("exit_mode", chosen);
+        };
+        m_window->OnMessage(ID_CLOSE, NOTIFY_CLICK, 0, 0);
+        EXPECT_EQ(m_window->m_closeDialogs, c.dialogs);
+        EXPECT_EQ(m_host.m_quits, c.end == End::Quit ? std::vector<int>{0} : std::vector<int>{});
+        EXPECT_EQ(m_window->IsWindowVisible() != 0 && m_window->IsIconic() == 0, c.end == End::Quit);
+        EXPECT_EQ(m_window->IsIconic() != 0, c.end == End::Minimised);
+    }
+}
+
+// Catches the close button's tooltip not following the close behaviour.
+TEST_F(WindowTest, CloseTooltipNamesTheBehaviour) {
+    for (const auto& [stored, text] : {std::pair{"2", TXT_CLOSE_QUITS}, {"1", TXT_CLOSE_TO_TRAY}, {"0", TXT_CLOSE_TO_TRAY}}) {
+        ASSERT_TRUE(WriteSettingString("exit_mode", stored));
+        m_window->RefreshCloseTooltip();
+        EXPECT_EQ(m_window->GetControl(ID_CLOSE)->GetTooltip(), Text(text)) << stored;
+    }
+}
+
+// Catches texts that stay in the old language after a switch, or a switch that is not stored.
+TEST_F(WindowTest, LanguageSwitchRewritesTexts) {
+    for (int lcid : {2052, 1033}) {
+        m_window->OnLanguageChosen(lcid);
+        EXPECT_EQ(ReadLanguageSetting(), lcid);
+        EXPECT_EQ(Font(ID_LANGUAGE_LABEL, ID_PAGE_SETTINGS)->GetTitle(), Text(TXT_LANGUAGE)) << lcid;
+        EXPECT_EQ(Font(ID_STATUS, ID_PAGE_HOME)->GetTitle(), Text(TXT_STATUS_NO_KEYBOARD)) << lcid;
+        EXPECT_EQ(Font(ID_FULL_RESET, ID_PAGE_SETTINGS)->GetTitle(), Text(TXT_FACTORY_RESET)) << lcid;
+        EXPECT_EQ(m_window->GetControl(ID_MINIMIZE)->GetTooltip(), Text(TXT_MINIMIZE)) << lcid;
+    }
+    SetCurrentLanguage(2052);
+    const std::wstring chinese = Text(TXT_LANGUAGE);
+    SetCurrentLanguage(1033);
+    EXPECT_NE(chinese, Text(TXT_LANGUAGE)) << "the two language files must differ for this test to mean anything";
+}
+
+// Catches "no" still resetting, or "yes" leaving the settings, the autostart entry or the keyboard alone.
+TEST_F(WindowTest, FullResetAsksFirst) {
+    PlugKeyboard();
+    ASSERT_TRUE(WriteSettingString("exit_mode", "2"));
+    auto* autostart = static_cast<CCheckButton*>(m_window->GetControl(ID_PAGE_SETTINGS)->GetControl(ID_AUTOSTART));
+    autostart->SetCheck(1);
+    m_window->OnMessage(ID_AUTOSTART, NOTIFY_CLICK, 0, 0);
+    ASSERT_TRUE(IsAutoStartEnabled());
+
+    m_window->m_answers = {MESSAGE_BOX_SECOND};
+    m_window->OnMessage(ID_FULL_RESET, NOTIFY_CLICK, 0, 0);
+    ASSERT_EQ(m_window->m_asked.size(), 1u);
+    EXPECT_EQ(m_window->m_asked[0].text, TXT_FACTORY_RESET_CONFIRM);
+    EXPECT_EQ(m_window->m_asked[0].style, MessageBoxStyle::YesNo);
+    EXPECT_EQ(ReadSettingInt("exit_mode"), 2);
+    EXPECT_TRUE(IsAutoStartEnabled());
+
+    m_window->m_answers = {MESSAGE_BOX_FIRST};
+    m_window->OnMessage(ID_FULL_RESET, NOTIFY_CLICK, 0, 0);
+    ASSERT_TRUE(m_controller->WaitUntilIdle(10s));
+    EXPECT_EQ(ReadSettingInt("exit_mode"), 0);
+    EXPECT_FALSE(IsAutoStartEnabled());
+    EXPECT_EQ(autostart->GetCheck(), 0);
+}
+
+// Catches the update buttons not asking, or the program button queueing a download with nothing newer.
+TEST_F(WindowTest, UpdateButtonsAskOrExplain) {
+    m_window->OnMessage(ID_PROGRAM_UPDATE, NOTIFY_CLICK, 0, 0);
+    ASSERT_EQ(m_window->m_asked.size(), 1u);
+    EXPECT_EQ(m_window->m_asked[0].text, TXT_PROGRAM_UP_TO_DATE);
+    EXPECT_EQ(m_window->m_asked[0].style, MessageBoxStyle::Ok);
+    for (const auto& [available, text] :
+         {std::pair{true, TXT_FIRMWARE_UPDATE_CONFIRM}, {false, TXT_FIRMWARE_REINSTALL_CONFIRM}}) {
+        m_window->m_asked.clear();
+        m_window->SetUpdateAvailable(false, available);
+        m_window->OnMessage(ID_FIRMWARE_UPDATE, NOTIFY_CLICK, 0, 0);
+        ASSERT_EQ(m_window->m_asked.size(), 1u);
+        EXPECT_EQ(m_window->m_asked[0].text, text);
+        EXPECT_EQ(m_window->m_asked[0].style, MessageBoxStyle::YesNo);
+    }
+}
+
+// Catches a second start not bringing the window back, or a reload that leaves stale pages.
+TEST_F(WindowTest, InstanceCommandsActivateAndReload) {
+    m_window->ShowWindow(SW_HIDE);
+    m_window->OnInstanceCommand("activate");
+    EXPECT_TRUE(m_window->IsWindowVisible());
+
+    const size_t before = m_controller->Profiles().Items().size();
+    ProfileDatabase other; // molvanectl's view of the same file
+    ASSERT_TRUE(other.Open(GetUserDataFolder(), m_controller->Layout().m_keyboardName));
+    ProfileRecord record;
+    record.m_name = "From the command line";
+    ASSERT_GT(other.InsertProfile(record), 0);
+    other.Close();
+    EXPECT_EQ(m_controller->Profiles().Items().size(), before);
+    m_window->OnInstanceCommand("reload 1");
+    EXPECT_EQ(m_controller->Profiles().Items().size(), before + 1);
+}
+
+// Catches the website button opening nothing or the wrong address.
+TEST_F(WindowTest, WebsiteButtonOpensTheCataloguesAddress) {
+    m_window->OnMessage(ID_WEBSITE, NOTIFY_CLICK, 0, 0);
+    ASSERT_EQ(m_host.m_opened.size(), 1u);
+    EXPECT_EQ(m_host.m_opened[0], m_controller->Catalogue().m_software.m_websiteUrl);
+    EXPECT_FALSE(m_host.m_opened[0].empty());
+}

@@ -1,0 +1,120 @@
+// The main window over a real controller, database and emulated keyboard, on the offscreen backend,
+// with its modal questions answered by the test.
+#pragma once
+
+#include "app/KeyboardController.h"
+#include "link/DeviceLink.h"
+#include "link/PacingClock.h"
+#include "platform/AutoStart.h"
+#include "platform/LanguageText.h"
+#include "platform/Settings.h"
+#include "sim/KeyboardEmulator.h"
+#include "store/ProfileDatabase.h"
+#include "tests/platform/TestFolder.h"
+#include "ui/KeyboardDlg.h"
+
+#include "TavikUI/MControlFont.h"
+#include "TavikUI/Manager.h"
+#include "TavikUI/OffscreenBackend.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TestHost final : public IWindowHost {
+public:
+    bool TrayAvailable() override { return m_tray; }
+    void Quit(int code) override { m_quits.push_back(code); }
+    void OpenAddress(const std::string& address) override { m_opened.push_back(address); }
+
+    bool m_tray = true;
+    std::vector<int> m_quits;
+    std::vector<std::string> m_opened;
+};
+
+// The window with its message boxes and close-behaviour dialog scripted.
+class TestWindow final : public KeyboardDlg {
+public:
+    using KeyboardDlg::KeyboardDlg;
+
+    unsigned AskMessageBox(int title, int text, MessageBoxStyle style) override {
+        m_asked.push_back({title, text, style});
+        if (m_answers.empty()) return MESSAGE_BOX_SECOND;
+        const unsigned answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    void RunCloseBehaviourDialog() override {
+        ++m_closeDialogs;
+        if (m_closeChoice) m_closeChoice();
+    }
+
+    struct Asked {
+        int title, text;
+        MessageBoxStyle style;
+    };
+    std::vector<Asked> m_asked;
+    std::deque<unsigned> m_answers;
+    std::function<void()> m_closeChoice; // what the user does in the close-behaviour dialog
+    int m_closeDialogs = 0;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+        SetCurrentLanguage(1033);
+        auto backend = std::make_unique<TavikUI::OffscreenBackend>();
+        m_backend = backend.get();
+        ASSERT_TRUE(TavikUI::Manager::InitGdiplus(std::move(backend)));
+        TavikUI::Manager::SetModuleFolder(L"" MOLVANE_BINARY_DIR "/bin/");
+        ASSERT_TRUE(MakeDirectoryPath(GetDatabaseFolder()));
+        m_window = std::make_unique<TestWindow>(m_host);
+        m_controller = std::make_unique<KeyboardController>(m_db, m_link, *m_window, &m_clock);
+        m_window->Attach(m_controller.get());
+        std::string error;
+        ASSERT_TRUE(m_controller->LoadCatalogueAndLayout(error)) << error;
+        m_controller->LoadPages(LOAD_ALL);
+        ASSERT_TRUE(m_window->CreateMainWindow(false));
+        Pump();
+    }
+    void TearDown() override {
+        if (m_controller) m_controller->Stop();
+        if (m_window) m_window->Attach(nullptr);
+        m_controller.reset();
+        m_window.reset();
+        m_db.Close();
+        TavikUI::Manager::UnInitGdiplus();
+        TavikUI::Manager::SetModuleFolder(L"");
+        SetCurrentLanguage(1033);
+    }
+
+    // Plugs the emulated keyboard and lets the worker scan it.
+    void PlugKeyboard() {
+        ASSERT_TRUE(m_emulator.Plug(0));
+        m_controller->Start();
+        m_controller->QueueJob(JOB_RESCAN);
+        ASSERT_TRUE(m_controller->WaitUntilIdle(std::chrono::seconds(10)));
+        Pump();
+    }
+    static void Pump() { TavikUI::Manager::PumpPending(); }
+
+    TavikUI::MControlFont* Font(unsigned id, unsigned page = 0) {
+        TavikUI::MControl* c = page ? m_window->GetControl(page)->GetControl(id) : m_window->GetControl(id);
+        return dynamic_cast<TavikUI::MControlFont*>(c);
+    }
+
+    TestFolder m_folder;
+    TavikUI::OffscreenBackend* m_backend = nullptr;
+    VirtualPacingClock m_clock;
+    KeyboardEmulator m_emulator{KeyboardEmulator::DefaultModes(), &m_clock};
+    DeviceLink m_link{m_emulator.CreateBackend(), &m_clock};
+    ProfileDatabase m_db;
+    TestHost m_host;
+    std::unique_ptr<TestWindow> m_window;
+    std::unique_ptr<KeyboardController> m_controller;
+};

@@ -1,0 +1,573 @@
+// The main window: builds the frame and pages, switches pages, reacts to the controller's reports
+// on the UI thread and carries out the frame's and the settings page's buttons.
+#include "ui/KeyboardDlg.h"
+
+#include "ui/dialogs/CloseWindowTipDlg.h"
+#include "ui/dialogs/WaitDlg.h"
+#include "ui/pages/SettingsPage.h"
+
+#include "platform/Folders.h"
+#include "platform/LanguageText.h"
+#include "platform/Settings.h"
+#include "platform/TextIds.h"
+
+#include "TavikUI/BatteryCtrl.h"
+#include "TavikUI/CArea.h"
+#include "TavikUI/CDeviceCtrl.h"
+#include "TavikUI/CImageButton.h"
+#include "TavikUI/ControlNotify.h"
+#include "TavikUI/MPanel.h"
+#include "TavikUI/MPicture.h"
+#include "TavikUI/MRender.h"
+#include "TavikUI/MText.h"
+#include "TavikUI/Manager.h"
+
+#include <cstdlib>
+
+using namespace TavikUI;
+
+namespace {
+
+std::wstring Text(int id) {
+    return MRender::FromUtf8(LoadText(id));
+}
+
+// Tab items in the order of the strip, with their caption, icon, page and title.
+struct TabInfo {
+    PageTab tab;
+    int text;
+    const wchar_t* tabIcon;
+    unsigned page;
+};
+constexpr TabInfo kTabs[] = {
+    {PageTab::Home, TXT_TAB_HOME, L"icon/tab_home.png", ID_PAGE_HOME},
+    {PageTab::Keys, TXT_TAB_KEYS, L"icon/tab_customkey.png", ID_PAGE_KEYS},
+    {PageTab::Macros, TXT_TAB_MACROS, L"icon/tab_macro.png", ID_PAGE_MACROS},
+    {PageTab::Lighting, TXT_TAB_LIGHTING, L"icon/tab_light.png", ID_PAGE_LIGHTING},
+    {PageTab::Settings, TXT_TAB_SETTINGS, L"icon/tab_config.png", ID_PAGE_SETTINGS},
+};
+
+// Until the tab control lands, each item is a button with its icon above the caption; these ids
+// stay clear of the window's own.
+constexpr unsigned kTabButtonBase = 1000;
+constexpr unsigned kTabIconBase = 1100;
+constexpr unsigned kTabMarker = 1200;
+constexpr int kTabItem = 80;
+
+const TabInfo* FindTab(PageTab tab) {
+    for (const TabInfo& info : kTabs)
+        if (info.tab == tab) return &info;
+    return nullptr;
+}
+
+int PageIndex(unsigned pageId) {
+    return static_cast<int>(pageId - ID_PAGE_HOME);
+}
+
+} // namespace
+
+KeyboardDlg::KeyboardDlg(IWindowHost& host) : m_host(host) {}
+
+KeyboardDlg::~KeyboardDlg() {
+    *m_alive = false;
+}
+
+bool KeyboardDlg::CreateMainWindow(bool hidden) {
+    const std::wstring caption = MRender::FromUtf8(GetProductName());
+    const uint32_t style = hidden ? 0x86020000u : 0x96020000u;
+    if (!Create(0, caption.c_str(), style, 0, CRect(0, 0, kWidth, kHeight))) return false;
+    CenterWindow();
+    SetIcon(L"app_icon.png");
+    return true;
+}
+
+void KeyboardDlg::Post(std::function<void()> task) {
+    std::weak_ptr<bool> alive = m_alive;
+    Manager::PostTask([alive, task = std::move(task)] {
+        if (auto live = alive.lock(); live && *live) task();
+    });
+}
+
+MControlFont* KeyboardDlg::Font(unsigned id) {
+    return dynamic_cast<MControlFont*>(m_pm.GetControl(id));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+int KeyboardDlg::OnInitDialog() {
+    MDialog::OnInitDialog();
+    EnableWndDrag(1);
+    FillDeviceSelector();
+    RefreshCloseTooltip();
+    return 1;
+}
+
+void KeyboardDlg::InitUI(CRect client) {
+    BuildFrame(client);
+    BuildTabs();
+    for (unsigned id = ID_PAGE_HOME; id <= ID_PAGE_SETTINGS; ++id) {
+        auto page = std::make_unique<MPanel>(this, id, CRect(), id == ID_PAGE_HOME);
+        m_pages[PageIndex(id)] = static_cast<MPanel*>(m_pm.AddControl(std::move(page), 1));
+    }
+    BuildHomePage();
+    m_settings = std::make_unique<SettingsPage>(*m_pages[PageIndex(ID_PAGE_SETTINGS)]);
+    m_settings->Build();
+    ApplyTexts();
+}
+
+void KeyboardDlg::BuildFrame(CRect) {
+    auto* background = static_cast<MPicture*>(
+        m_pm.AddControl(std::make_unique<MPicture>(this, ID_BACKGROUND, CRect(), 1, 1), 0));
+    background->SetImage(L"main_bkg.png", 1);
+    background->SetShowMode(MPicture::ShowStretched, 0);
+    for (unsigned id = ID_BORDER_LEFT; id <= ID_FRAME_AREA; ++id) {
+        auto* line = static_cast<CArea*>(m_pm.AddControl(std::make_unique<CArea>(this, id, CRect(), 1, 1), 0));
+        line->SetTransparent(kFrameTransparency, kFrameTransparency, kFrameColour);
+    }
+    auto* caption =
+        static_cast<MPicture*>(m_pm.AddControl(std::make_unique<MPicture>(this, ID_CAPTION, CRect(), 1, 1), 0));
+    caption->SetImage(L"pic_caption.png", 1);
+    caption->SetShowMode(MPicture::ShowStretched, 0);
+    auto* logo = static_cast<MPicture*>(m_pm.AddControl(std::make_unique<MPicture>(this, ID_LOGO, CRect(), 1, 1), 1));
+    logo->SetImage(L"logo/logo.png", 1);
+    auto* title = static_cast<MText*>(m_pm.AddControl(
+        std::make_unique<MText>(this, ID_PRODUCT_TITLE, CRect(), MRender::FromUtf8(GetProductName()).c_str(), 1), 1));
+    title->SetFont(nullptr, 12, FontStyleBold);
+    title->SetAlignment(1);
+    auto* pageTitle =
+        static_cast<MText*>(m_pm.AddControl(std::make_unique<MText>(this, ID_PAGE_TITLE, CRect(), L"", 1), 1));
+    pageTitle->SetFont(nullptr, 22, FontStyleRegular);
+    auto* pageIcon =
+        static_cast<MPicture*>(m_pm.AddControl(std::make_unique<MPicture>(this, ID_PAGE_ICON, CRect(), 1, 1), 1));
+    pageIcon->SetImage(L"logo/logo.png", 1);
+    const struct {
+        unsigned id;
+        const wchar_t* image;
+    } buttons[] = {{ID_CLOSE, L"main_sysbtn_close.png"},
+                   {ID_MINIMIZE, L"main_sysbtn_min.png"},
+                   {ID_WEBSITE, L"main_sysbtn_website.png"}};
+    for (const auto& b : buttons) {
+        auto* button = static_cast<CImageButton*>(
+            m_pm.AddControl(std::make_unique<CImageButton>(this, b.id, CRect(), L"", 1, 1), 1));
+        button->SetImage(b.image, 4);
+    }
+    auto* battery =
+        static_cast<BatteryCtrl*>(m_pm.AddControl(std::make_unique<BatteryCtrl>(this, ID_BATTERY, CRect(), 1, 1), 1));
+    battery->SetImage(L"icon/icon_battery_bkg.png", 1);
+    battery->SetBatteryIcon(L"icon/icon_batteryvalue.png", L"icon/icon_charge.png");
+    auto* mode = static_cast<MPicture*>(
+        m_pm.AddControl(std::make_unique<MPicture>(this, ID_CONNECTION_MODE, CRect(), 1, 1), 1));
+    mode->SetImage(L"icon/mode_usb.png", 1);
+    auto* column =
+        static_cast<CArea*>(m_pm.AddControl(std::make_unique<CArea>(this, ID_TAB_BACKGROUND, CRect(), 1, 1), 0));
+    column->SetTransparent(kFrameTransparency, kFrameTransparency, kFrameColour);
+}
+
+void KeyboardDlg::BuildTabs() {
+    auto* marker = static_cast<CArea*>(m_pm.AddControl(std::make_unique<CArea>(this, kTabMarker, CRect(), 0, 1), 1));
+    marker->SetTransparent(0, 0, 0xA89D2A); // the theme's accent, as COLORREF
+    for (const TabInfo& info : kTabs) {
+        const unsigned item = static_cast<unsigned>(info.tab);
+        auto* button = static_cast<MButton*>(
+            m_pm.AddControl(std::make_unique<MButton>(this, kTabButtonBase + item, CRect(), L"", 0, 1), 1));
+        button->SetImage(L"tab_item.png", 4);
+        button->SetFont(nullptr, 11, FontStyleRegular);
+        m_tabs.push_back(button);
+        auto* icon = static_cast<MPicture*>(
+            m_pm.AddControl(std::make_unique<MPicture>(this, kTabIconBase + item, CRect(), 0, 1), 1));
+        icon->SetImage(info.tabIcon, 1);
+        icon->SetAlignment(1, 4);
+    }
+}
+
+void KeyboardDlg::BuildHomePage() {
+    MPanel& home = *m_pages[PageIndex(ID_PAGE_HOME)];
+    auto* status = static_cast<MText*>(home.AddChild(std::make_unique<MText>(&home, ID_STATUS, CRect(), L"", 1), 1));
+    status->SetTextColor(0xFFFF0000);
+    status->SetFont(nullptr, 20, FontStyleBold);
+    status->SetAlignment(1);
+    m_devices =
+        static_cast<CDeviceCtrl*>(home.AddChild(std::make_unique<CDeviceCtrl>(&home, ID_DEVICES, CRect(), 1, 1), 1));
+    m_devices->SetImage(L"img_device_state.png", 2);
+    m_devices->SetTextColor(0xFFFFFFFF);
+    m_devices->SetFont(nullptr, 14, FontStyleBold);
+    m_devices->SetTabStop(1);
+    auto* copyright =
+        static_cast<MText*>(home.AddChild(std::make_unique<MText>(&home, ID_COPYRIGHT, CRect(), L"", 1), 1));
+    copyright->SetTextColor(0xFF969696);
+    copyright->SetAlignment(1);
+    auto* version = static_cast<MText*>(home.AddChild(std::make_unique<MText>(&home, ID_VERSION, CRect(), L"", 1), 1));
+    version->SetTextColor(0xFF969696);
+}
+
+void KeyboardDlg::FillDeviceSelector() {
+    if (!m_controller || !m_devices) return;
+    const DeviceCatalogue& catalogue = m_controller->Catalogue();
+    m_devices->ClearList();
+    for (const DeviceDescriptor& keyboard : catalogue.m_keyboards)
+        m_devices->AddDevice(MRender::FromUtf8(keyboard.m_name), keyboard.m_vendorId, keyboard.m_productId,
+                             keyboard.m_deviceType, true);
+    Font(ID_COPYRIGHT)->SetTitle(MRender::FromUtf8(catalogue.m_software.m_notice).c_str());
+    const std::string version = "Ver: " + catalogue.m_software.m_version;
+    Font(ID_VERSION)->SetTitle(MRender::FromUtf8(version).c_str());
+}
+
+void KeyboardDlg::UISize(CRect client) {
+    const int w = client.Width(), h = client.Height();
+    auto place = [this](unsigned id, CRect rect) {
+        if (MControl* c = m_pm.GetControl(id)) c->SetRect(rect);
+    };
+    place(ID_BACKGROUND, CRect(0, 0, w, h));
+    place(ID_BORDER_LEFT, CRect(0, 0, 1, h));
+    place(ID_BORDER_TOP, CRect(0, 0, w, 1));
+    place(ID_BORDER_RIGHT, CRect(w - 1, 0, w, h));
+    place(ID_BORDER_BOTTOM, CRect(0, h - 1, w, h));
+    place(ID_CAPTION, CRect(1, 1, w - 1, 50));
+    place(ID_PRODUCT_TITLE, CRect(w / 2 - 150, 10, w / 2 + 150, 40));
+    place(ID_CLOSE, CRect(w - 50, 20, w - 20, 50));
+    place(ID_MINIMIZE, CRect(w - 100, 20, w - 70, 50));
+    place(ID_WEBSITE, CRect(w - 150, 20, w - 120, 50));
+    place(ID_TAB_BACKGROUND, CRect(1, 50, 76, h - 1));
+    for (MPanel* page : m_pages)
+        if (page) page->SetRect(CRect(80, 50, w - 1, h - 1));
+    // The tab column: items from the top, the settings item at the bottom.
+    int top = 60;
+    for (const TabInfo& info : kTabs) {
+        const unsigned item = static_cast<unsigned>(info.tab);
+        const int y = info.tab == PageTab::Settings ? h - 116 : top;
+        if (info.tab != PageTab::Settings) top += kTabItem;
+        place(kTabButtonBase + item, CRect(1, y, 79, y + kTabItem - 10));
+        if (auto* button = dynamic_cast<MButton*>(m_pm.GetControl(kTabButtonBase + item)))
+            button->SetTextRect(CRect(0, 44, 78, 66)); // relative to the item
+        place(kTabIconBase + item, CRect(1, y + 10, 79, y + 42));
+    }
+    const int x = (w - 360) / 2;
+    MPanel& home = *m_pages[PageIndex(ID_PAGE_HOME)];
+    home.GetControl(ID_STATUS)->SetRect(CRect(x, 280, x + 372, 318));
+    home.GetControl(ID_DEVICES)->SetRect(CRect(x, 318, x + 372, 580));
+    home.GetControl(ID_COPYRIGHT)->SetRect(CRect(w / 2 - 350, h - 40, w / 2 + 350, h - 5));
+    home.GetControl(ID_VERSION)->SetRect(CRect(10, h - 40, 170, h - 5));
+    if (m_settings) m_settings->Layout(CRect(80, 50, w - 1, h - 1));
+    SwitchPage(m_page);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+void KeyboardDlg::ShowTabStrip(bool shown) {
+    m_tabsShown = shown;
+    for (const TabInfo& info : kTabs) {
+        const unsigned item = static_cast<unsigned>(info.tab);
+        m_pm.GetControl(kTabButtonBase + item)->SetVisible(shown);
+        m_pm.GetControl(kTabIconBase + item)->SetVisible(shown);
+    }
+    if (!shown) m_pm.GetControl(kTabMarker)->SetVisible(0);
+}
+
+void KeyboardDlg::SwitchPage(PageTab tab) {
+    const TabInfo* info = FindTab(tab);
+    if (!info) return;
+    m_page = tab;
+    for (MPanel* page : m_pages)
+        if (page) page->SetVisible(page->GetControlID() == info->page);
+    static const struct {
+        PageTab tab;
+        int title;
+        const wchar_t* icon;
+    } titles[] = {{PageTab::Keys, TXT_TAB_KEYS, L"icon/icon_keyboard.png"},
+                  {PageTab::Macros, TXT_TAB_MACROS, L"icon/icon_macro.png"},
+                  {PageTab::Lighting, TXT_TAB_LIGHTING, L"icon/icon_lightmode.png"},
+                  {PageTab::Settings, TXT_TAB_SETTINGS, L"icon/icon_config.png"}};
+    std::wstring title;
+    for (const auto& t : titles)
+        if (t.tab == tab) {
+            title = Text(t.title);
+            static_cast<MPicture*>(m_pm.GetControl(ID_PAGE_ICON))->SetImage(t.icon, 1);
+        }
+    Font(ID_PAGE_TITLE)->SetTitle(title.c_str());
+    // Home hides the tab strip again; the device selector brings it back.
+    if (tab == PageTab::Home) ShowTabStrip(false);
+    if (tab == PageTab::Lighting && m_controller) m_controller->LoadLightingPage();
+    MControl* marker = m_pm.GetControl(kTabMarker);
+    const CRect item = m_pm.GetControl(kTabButtonBase + static_cast<unsigned>(tab))->GetRect();
+    marker->SetRect(CRect(1, item.top, 4, item.bottom));
+    marker->SetVisible(m_tabsShown && tab != PageTab::Home);
+    for (MButton* button : m_tabs)
+        button->SetTextColor(button->GetControlID() == kTabButtonBase + static_cast<unsigned>(tab) ? 0xFFFFFFFF
+                                                                                                    : 0xFF9AA6B2);
+    m_pm.Invalidate();
+}
+
+void KeyboardDlg::OpenPage(PageTab tab) {
+    ShowTabStrip(true);
+    SwitchPage(tab);
+}
+
+void KeyboardDlg::OnDevicePressed() {
+    OpenPage(PageTab::Keys);
+    const int type = m_devices->GetCurDeviceType();
+    if (type == 0) return;
+    if (type != m_shownDeviceType && m_controller) {
+        m_shownDeviceType = type;
+        m_controller->QueueJob(JOB_SELECT_DEVICE);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wparam, long) {
+    if (id >= kTabButtonBase && id < kTabButtonBase + 6 && code == NOTIFY_CLICK) {
+        SwitchPage(static_cast<PageTab>(id - kTabButtonBase));
+        return 1;
+    }
+    if (code == NOTIFY_PRESS && id == ID_DEVICES) {
+        (void)wparam;
+        OnDevicePressed();
+        return 1;
+    }
+    if (code != NOTIFY_CLICK) return 0;
+    switch (id) {
+    case ID_CLOSE:
+        OnCloseButton();
+        return 1;
+    case ID_MINIMIZE:
+        OnMinimize();
+        return 1;
+    case ID_WEBSITE:
+        if (m_controller) m_host.OpenAddress(m_controller->Catalogue().m_software.m_websiteUrl);
+        return 1;
+    case ID_STORE:
+        if (m_controller) m_host.OpenAddress(m_controller->Catalogue().m_software.m_storeUrl);
+        return 1;
+    default:
+        break;
+    }
+    if (m_settings && m_settings->Owns(id)) {
+        OnSettingsClick(id);
+        return 1;
+    }
+    return 0;
+}
+
+long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
+    return MDialog::OnWindowMessage(msg, wparam, lparam);
+}
+
+int KeyboardDlg::OnLButtonDown(unsigned, CPoint) {
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Close, quit, tray
+
+void KeyboardDlg::RefreshCloseTooltip() {
+    const int text = ReadExitMode() == ExitMode::Quit ? TXT_CLOSE_QUITS : TXT_CLOSE_TO_TRAY;
+    if (MControl* close = m_pm.GetControl(ID_CLOSE)) close->SetTooltip(Text(text).c_str());
+}
+
+void KeyboardDlg::OnCloseButton() {
+    if (ReadExitMode() == ExitMode::Ask) RunCloseBehaviourDialog();
+    RefreshCloseTooltip();
+    if (ReadExitMode() == ExitMode::HideToTray) {
+        HideToTray();
+        return;
+    }
+    QuitSequence();
+}
+
+void KeyboardDlg::HideToTray() {
+    // Without a notification-area icon a hidden window could never come back: minimise instead.
+    if (m_host.TrayAvailable())
+        ShowWindow(SW_HIDE);
+    else
+        OnMinimize();
+}
+
+void KeyboardDlg::QuitSequence() {
+    m_host.Quit(0);
+}
+
+void KeyboardDlg::Activate() {
+    ShowWindow(SW_SHOW);
+    BringToTop();
+    UpdateWindow();
+}
+
+void KeyboardDlg::OnInstanceCommand(const std::string& command) {
+    if (command == "activate") {
+        Activate();
+        return;
+    }
+    if (command.rfind("reload", 0) == 0) {
+        char* end = nullptr;
+        const long mask = command.size() > 6 ? std::strtol(command.c_str() + 6, &end, 10) : long{LOAD_ALL};
+        if (m_controller) m_controller->LoadPages(mask > 0 ? static_cast<int>(mask) : LOAD_ALL);
+    }
+}
+
+void KeyboardDlg::RunCloseBehaviourDialog() {
+    ClosePopupsNow();
+    ShowCloseBehaviourDialog(GetSafeHwnd());
+}
+
+unsigned KeyboardDlg::AskMessageBox(int title, int text, MessageBoxStyle style) {
+    return ShowMessageBox(Text(title), Text(text), GetSafeHwnd(), style);
+}
+
+void KeyboardDlg::RunWaitDialog() {
+    // The window exists from now on, so a close that the worker posts before the modal loop starts
+    // still finds it; its loop then ends at once.
+    if (m_wait) m_wait->DoOK();
+    auto wait = std::make_shared<WaitDlg>();
+    if (!wait->CreateOver(*this)) return;
+    m_wait = wait.get();
+    Post([this, wait] {
+        wait->ShowModal(SW_SHOW);
+        if (m_wait == wait.get()) m_wait = nullptr;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings page
+
+void KeyboardDlg::ShowOutcome(const ServiceOutcome& outcome) {
+    if (outcome.m_title != 0 || outcome.m_text != 0)
+        AskMessageBox(outcome.m_title, outcome.m_text, MessageBoxStyle::Ok);
+}
+
+void KeyboardDlg::OnSettingsClick(unsigned id) {
+    if (!m_controller) return;
+    switch (id) {
+    case ID_AUTOSTART:
+        m_settings->ApplyAutoStartChoice();
+        return;
+    case ID_RESTORE_DEFAULTS:
+        if (AskMessageBox(TXT_RESTORE_DEFAULTS_TITLE, TXT_RESTORE_DEFAULTS_CONFIRM, MessageBoxStyle::YesNo) ==
+            MESSAGE_BOX_SECOND)
+            return;
+        ShowOutcome(m_controller->Profiles().RestoreDefaults());
+        m_controller->ArmSoftwarePlayback();
+        return;
+    case ID_FULL_RESET: {
+        if (AskMessageBox(TXT_FACTORY_RESET_TITLE, TXT_FACTORY_RESET_CONFIRM, MessageBoxStyle::YesNo) ==
+            MESSAGE_BOX_SECOND)
+            return;
+        const int lcid = GetCurrentLanguage() == 1033 ? 1033 : 2052;
+        OnLanguageChosen(lcid);
+        m_settings->ClearAutoStart();
+        ShowOutcome(m_controller->FullReset());
+        RefreshCloseTooltip();
+        return;
+    }
+    case ID_PROGRAM_UPDATE:
+        ShowOutcome(m_controller->RequestProgramUpdate(m_settings->ProgramUpdateShown()));
+        return;
+    case ID_FIRMWARE_UPDATE:
+        if (AskMessageBox(TXT_FIRMWARE_UPDATE,
+                          KeyboardController::FirmwareUpdateQuestion(m_settings->FirmwareUpdateShown()),
+                          MessageBoxStyle::YesNo) == MESSAGE_BOX_SECOND)
+            return;
+        m_controller->RequestFirmwareUpdate();
+        return;
+    default:
+        if (int lcid = m_settings->LanguageOf(id)) OnLanguageChosen(lcid);
+        return;
+    }
+}
+
+void KeyboardDlg::OnLanguageChosen(int lcid) {
+    SetCurrentLanguage(lcid);
+    (void)WriteLanguageSetting(lcid);
+    ApplyTexts();
+}
+
+void KeyboardDlg::SetUpdateAvailable(bool program, bool firmware) {
+    if (m_settings) m_settings->SetUpdateAvailable(program, firmware);
+}
+
+void KeyboardDlg::ApplyTexts() {
+    for (const TabInfo& info : kTabs)
+        Font(kTabButtonBase + static_cast<unsigned>(info.tab))->SetTitle(Text(info.text).c_str());
+    m_pm.GetControl(ID_MINIMIZE)->SetTooltip(Text(TXT_MINIMIZE).c_str());
+    m_pm.GetControl(ID_WEBSITE)->SetTooltip(Text(TXT_VISIT_WEBSITE).c_str());
+    RefreshCloseTooltip();
+    if (m_usable || !m_controller)
+        Font(ID_STATUS)->SetTitle(Text(m_usable ? TXT_STATUS_KEYBOARD_FOUND : TXT_STATUS_NO_KEYBOARD).c_str());
+    else
+        Font(ID_STATUS)->SetTitle(Text(TXT_STATUS_NO_KEYBOARD).c_str());
+    if (m_settings) m_settings->ApplyTexts();
+    SwitchPage(m_page);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The controller's reports
+
+void KeyboardDlg::EnableWindow(bool enabled) {
+    // Input is ignored while a device job runs; painting goes on.
+    Post([this, enabled] { MWindow::EnableWindow(enabled ? 1 : 0); });
+}
+
+void KeyboardDlg::CloseWaitDialog() {
+    Post([this] {
+        if (m_wait) m_wait->DoOK();
+    });
+}
+
+void KeyboardDlg::JobFinished(int, JobOutcome) {}
+
+void KeyboardDlg::OpenWaitDialog() {
+    RunWaitDialog();
+}
+
+void KeyboardDlg::CloseAllPopups() {
+    Post([this] { ClosePopupsNow(); });
+}
+
+void KeyboardDlg::ClosePopupsNow() {
+    // Only the windows open now: a dialog opened after this call must stay.
+    static const wchar_t* const captions[] = {CloseWindowTipDlg::kCaption, L"CustomKeyDlg", CUIMessageBox::kCaption,
+                                              WaitDlg::kCaption, L"Menu Window"};
+    for (MWindow* window : Manager::GetWindows())
+        for (const wchar_t* caption : captions)
+            if (window->GetWindowTextW() == caption)
+                window->PostMessageW(WM_CLOSE, caption == CUIMessageBox::kCaption ? unsigned{IDCANCEL} : 0u, 0);
+}
+
+void KeyboardDlg::ResetAllDeviceStates() {
+    Post([this] {
+        m_devices->ResetAllState();
+        m_devices->UpdateControl(1, 1);
+    });
+}
+
+void KeyboardDlg::SetDeviceState(int deviceType, int state) {
+    Post([this, deviceType, state] {
+        m_devices->SetDeviceState(deviceType, state);
+        m_devices->UpdateControl(1, 1);
+    });
+}
+
+void KeyboardDlg::ShowConnection(const ConnectionState&, bool usable) {
+    Post([this, usable] {
+        m_usable = usable;
+        Font(ID_STATUS)->SetTitle(Text(usable ? TXT_STATUS_KEYBOARD_FOUND : TXT_STATUS_NO_KEYBOARD).c_str());
+        if (!usable) {
+            m_shownDeviceType = 0;
+            SwitchPage(PageTab::Home);
+        }
+    });
+}
+
+void KeyboardDlg::ReloadPages(int mask) {
+    Post([this, mask] {
+        if (m_controller) m_controller->LoadPages(mask);
+    });
+}
+
+void KeyboardDlg::FirmwareVersionRead(int) {}
+
+void KeyboardDlg::RunOnPageThread(std::function<void()> task) {
+    Post(std::move(task));
+}

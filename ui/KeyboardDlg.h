@@ -1,0 +1,124 @@
+// The main window: frame, page switching, home page, settings page, close behaviour and the
+// window's side of the controller's reports, which arrive from the worker and run on the UI thread.
+#pragma once
+
+#include "app/KeyboardController.h"
+#include "ui/WindowIds.h"
+#include "ui/dialogs/CUIMessageBox.h"
+
+#include "TavikUI/MDialog.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace TavikUI {
+class CDeviceCtrl;
+class MButton;
+class MControlFont;
+class MPanel;
+} // namespace TavikUI
+class SettingsPage;
+class WaitDlg;
+
+// What the window needs of its surroundings that a test replaces: the tray, the process end.
+class IWindowHost {
+public:
+    virtual ~IWindowHost() = default;
+    // True when a notification-area icon is shown, so a hidden window can be brought back.
+    virtual bool TrayAvailable() = 0;
+    // Ends the program with `code` after the quit sequence.
+    virtual void Quit(int code) = 0;
+    // Opens an address in the desktop's browser.
+    virtual void OpenAddress(const std::string& address) = 0;
+};
+
+class KeyboardDlg : public TavikUI::MDialog, public IControllerFrontEnd {
+public:
+    explicit KeyboardDlg(IWindowHost& host);
+    ~KeyboardDlg() override;
+
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 720;
+
+    // The controller the window shows; set before Create, cleared before the controller goes away.
+    void Attach(KeyboardController* controller) { m_controller = controller; }
+    // Creates the window centred on the desktop; shown unless `hidden` (a start at login).
+    bool CreateMainWindow(bool hidden);
+
+    // MDialog
+    int OnInitDialog() override;
+    void InitUI(TavikUI::CRect client) override;
+    void UISize(TavikUI::CRect client) override;
+    long OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) override;
+    long OnWindowMessage(unsigned msg, unsigned wparam, long lparam) override;
+    int OnLButtonDown(unsigned flags, TavikUI::CPoint pt) override;
+
+    // IControllerFrontEnd: called from any thread; each posts its work to the UI thread.
+    void EnableWindow(bool enabled) override;
+    void CloseWaitDialog() override;
+    void JobFinished(int code, JobOutcome outcome) override;
+    void OpenWaitDialog() override;
+    void CloseAllPopups() override;
+    void ResetAllDeviceStates() override;
+    void SetDeviceState(int deviceType, int state) override;
+    void ShowConnection(const ConnectionState& state, bool usable) override;
+    void ReloadPages(int mask) override;
+    void FirmwareVersionRead(int version) override;
+    void RunOnPageThread(std::function<void()> task) override;
+
+    // UI thread.
+    void SwitchPage(PageTab tab);
+    // Shows the tab strip and the page, as a click on a usable keyboard does.
+    void OpenPage(PageTab tab);
+    // Closes the dialogs and menus open now (a device change, the close-behaviour dialog).
+    void ClosePopupsNow();
+    PageTab CurrentPage() const { return m_page; }
+    bool TabStripVisible() const { return m_tabsShown; }
+    void OnCloseButton();
+    void QuitSequence();
+    // Shows the window again and raises it (the tray's activation, a second start).
+    void Activate();
+    // A command from another process of this user: "activate" or "reload <mask>".
+    void OnInstanceCommand(const std::string& command);
+    void ApplyTexts();
+    void OnLanguageChosen(int lcid);
+    void SetUpdateAvailable(bool program, bool firmware);
+    // The close button's tooltip follows the stored close behaviour.
+    void RefreshCloseTooltip();
+
+    // Modal steps a test scripts instead of answering them by hand.
+    virtual unsigned AskMessageBox(int title, int text, MessageBoxStyle style);
+    virtual void RunCloseBehaviourDialog();
+    virtual void RunWaitDialog();
+
+    // Runs `task` on the UI thread unless the window is gone by then.
+    void Post(std::function<void()> task);
+
+protected:
+    IWindowHost& m_host;
+    KeyboardController* m_controller = nullptr;
+
+private:
+    void BuildFrame(TavikUI::CRect client);
+    void BuildHomePage();
+    void BuildTabs();
+    void ShowTabStrip(bool shown);
+    void FillDeviceSelector();
+    void OnDevicePressed();
+    void OnSettingsClick(unsigned id);
+    void ShowOutcome(const ServiceOutcome& outcome);
+    void HideToTray();
+    TavikUI::MControlFont* Font(unsigned id);
+
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    TavikUI::MPanel* m_pages[5] = {};
+    TavikUI::CDeviceCtrl* m_devices = nullptr;
+    std::vector<TavikUI::MButton*> m_tabs;
+    std::unique_ptr<SettingsPage> m_settings;
+    WaitDlg* m_wait = nullptr;
+    PageTab m_page = PageTab::Home;
+    bool m_tabsShown = false;
+    bool m_usable = false;
+    int m_shownDeviceType = 0;
+};

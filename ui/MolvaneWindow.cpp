@@ -1,0 +1,154 @@
+// The program a user starts: start-up, the controller, the main window and its modal loop.
+#include "ui/MolvaneWindow.h"
+
+#include "ui/FdWatcher.h"
+#include "ui/KeyboardDlg.h"
+#include "ui/ScreenCapture.h"
+
+#include "app/CommandLine.h"
+#include "app/Startup.h"
+#include "link/DeviceLink.h"
+#include "link/PacingClock.h"
+#include "link/UdevDeviceMonitor.h"
+#include "platform/Folders.h"
+#include "platform/SingleInstance.h"
+#include "platform/Spawn.h"
+#include "sim/SimulatedKeyboard.h"
+#include "store/ProfileDatabase.h"
+
+#include "TavikUI/MRender.h"
+#include "TavikUI/Manager.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+
+using namespace TavikUI;
+
+namespace {
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+void SayNoDisplay(std::ostream& err) {
+    err << "molvane: no display to open the window on; use molvanectl to configure the keyboard without a "
+           "desktop\n";
+}
+
+class WindowHost final : public IWindowHost {
+public:
+    bool TrayAvailable() override { return false; }
+    void Quit(int code) override {
+        m_code = code;
+        if (m_window) m_window->DoOK();
+    }
+    void OpenAddress(const std::string& address) override {
+        if (address.empty()) return;
+        // Without a scheme the opener would look for a file of that name.
+        const bool schemeless = address.find("://") == std::string::npos;
+        (void)SpawnDetached({"xdg-open", schemeless ? "http://" + address : address});
+    }
+    void SetWindow(KeyboardDlg* window) { m_window = window; }
+    int Code() const { return m_code; }
+
+private:
+    KeyboardDlg* m_window = nullptr;
+    int m_code = 0;
+};
+
+// Commands only a test or the screenshot script sends; honoured when MOLVANE_AUTOMATION=1.
+void RunAutomation(KeyboardDlg& window, const std::string& command) {
+    const auto space = command.find(' ');
+    const std::string verb = command.substr(0, space);
+    const std::string arg = space == std::string::npos ? "" : command.substr(space + 1);
+    if (verb == "screenshot") {
+        (void)WriteScreenCapture(window, arg);
+    } else if (verb == "page") {
+        window.OpenPage(static_cast<PageTab>(std::atoi(arg.c_str())));
+    } else if (verb == "language") {
+        window.OnLanguageChosen(std::atoi(arg.c_str()));
+    } else if (verb == "dialog") {
+        if (arg == "close") window.RunCloseBehaviourDialog();
+        if (arg == "message") window.AskMessageBox(168, 167, MessageBoxStyle::YesNo);
+        if (arg == "wait") window.RunWaitDialog();
+    } else if (verb == "close-popups") {
+        window.ClosePopupsNow();
+    }
+}
+
+} // namespace
+
+int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    const auto started = std::chrono::steady_clock::now();
+    const CommandLine line = ParseCommandLine(argc, argv);
+    if (!line.m_valid || line.m_version) return RunMolvane(argc, argv, out, err);
+    // A running window is brought forward even from a start that could not open one itself.
+    SingleInstance instance;
+    if (RunStartup(instance) == StartupOutcome::HandedOver) {
+        out << GetProductName() << " is already running; its window was asked to come forward.\n";
+        return 0;
+    }
+    if (!HasDisplay() || !Manager::InitGdiplus()) {
+        SayNoDisplay(err);
+        return 1;
+    }
+    DeviceLink& link = DeviceLink::Instance();
+    static VirtualPacingClock simulationClock;
+    if (line.m_simulate) {
+        link.SetPacingClock(&simulationClock);
+        StartSimulatedKeyboard(line.m_simulateMode);
+    }
+    WindowHost host;
+    int code = 0;
+    {
+        KeyboardDlg window(host);
+        host.SetWindow(&window);
+        KeyboardController controller(GetProfileDatabase(), link, window,
+                                      line.m_simulate ? &simulationClock : nullptr);
+        window.Attach(&controller);
+        std::string error;
+        if (!controller.LoadCatalogueAndLayout(error)) err << "molvane: " << error << "\n";
+        controller.LoadPages(LOAD_ALL);
+        if (!window.CreateMainWindow(line.m_background)) {
+            err << "molvane: cannot create the window\n";
+            window.Attach(nullptr);
+            controller.Stop();
+            Manager::UnInitGdiplus();
+            return 1;
+        }
+        if (std::getenv("MOLVANE_TIMING")) {
+            window.UpdateWindow();
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            err << "molvane: first frame after " << ms.count() << " ms\n";
+        }
+        const bool automation = std::getenv("MOLVANE_AUTOMATION") && std::string(std::getenv("MOLVANE_AUTOMATION")) == "1";
+        FdWatcher watcher;
+        watcher.Add(instance.GetListenFd(), [&instance, &window, automation] {
+            while (auto command = instance.AcceptCommand()) {
+                window.Post([&window, command = *command, automation] {
+                    if (automation) RunAutomation(window, command);
+                    window.OnInstanceCommand(command);
+                });
+            }
+        });
+        UdevDeviceMonitor udev;
+        DeviceEventSource* devices = line.m_simulate ? SimulatedDeviceEvents() : nullptr;
+        if (!devices && udev.Start()) devices = &udev;
+        if (devices)
+            watcher.Add(devices->Fd(), [&controller, devices] { controller.Monitor().Dispatch(*devices); });
+        watcher.Start();
+        controller.Start();
+        window.ShowModal(line.m_background ? SW_MINIMIZE : SW_SHOW);
+        watcher.Stop();
+        controller.Stop();
+        window.Attach(nullptr);
+        host.SetWindow(nullptr);
+        code = host.Code();
+    }
+    Manager::UnInitGdiplus();
+    return code;
+}

@@ -1,0 +1,39 @@
+// Composes the main window's picture with the pictures of the dialogs above it.
+#include "ui/ScreenCapture.h"
+
+#include "TavikUI/MDialog.h"
+#include "TavikUI/Manager.h"
+
+#include <cairo.h>
+
+using namespace TavikUI;
+
+bool WriteScreenCapture(MDialog& main, const std::string& path) {
+    main.UpdateWindow();
+    cairo_surface_t* base = main.m_pm.GetSurface();
+    if (!base) return false;
+    const int scale = main.GetScale();
+    const CRect frame = main.GetWindowRect();
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(base),
+                                                      cairo_image_surface_get_height(base));
+    cairo_t* cr = cairo_create(out);
+    cairo_set_source_surface(cr, base, 0, 0);
+    cairo_paint(cr);
+    for (MWindow* window : Manager::GetWindows()) {
+        auto* dialog = dynamic_cast<MDialog*>(window);
+        if (!dialog || dialog == &main || !dialog->IsWindowVisible()) continue;
+        dialog->UpdateWindow();
+        cairo_surface_t* picture = dialog->m_pm.GetSurface();
+        if (!picture) continue;
+        const CRect at = dialog->GetWindowRect();
+        cairo_save(cr);
+        cairo_translate(cr, (at.left - frame.left) * scale, (at.top - frame.top) * scale);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    const bool ok = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(out);
+    return ok;
+}

@@ -1,0 +1,129 @@
+// The settings page's controls, their texts and their layout.
+#include "ui/pages/SettingsPage.h"
+
+#include "ui/WindowIds.h"
+
+#include "platform/AutoStart.h"
+#include "platform/LanguageText.h"
+#include "platform/TextIds.h"
+
+#include "TavikUI/CArea.h"
+#include "TavikUI/CCheckButton.h"
+#include "TavikUI/CRadioButton.h"
+#include "TavikUI/MPanel.h"
+#include "TavikUI/MRender.h"
+#include "TavikUI/MText.h"
+#include "TavikUI/UpgradeButton.h"
+
+using namespace TavikUI;
+
+namespace {
+
+std::wstring Text(int id) {
+    return MRender::FromUtf8(LoadText(id));
+}
+
+template <class T, class... Args>
+T* Add(MPanel& page, Args&&... args) {
+    return static_cast<T*>(page.AddChild(std::make_unique<T>(&page, std::forward<Args>(args)...), 1));
+}
+
+constexpr int kRowHeight = 32;
+
+} // namespace
+
+void SettingsPage::Build() {
+    auto* ground = static_cast<CArea*>(m_page.AddChild(std::make_unique<CArea>(&m_page, ID_SETTINGS_BACKGROUND, CRect(), 1, 1), 0));
+    ground->SetTransparent(kFrameTransparency, kFrameTransparency, kFrameColour);
+    m_label = Add<MText>(m_page, ID_LANGUAGE_LABEL, CRect(), L"", 1);
+    m_label->SetTextColor(0xFFFFFFFF);
+    m_label->SetFont(nullptr, 14, FontStyleBold);
+    // The list offers exactly these two languages, Chinese first.
+    m_chinese = Add<CRadioButton>(m_page, ID_CHINESE, CRect(), L"Chinese(\u7b80\u4f53\u4e2d\u6587)", 1, 1);
+    m_english = Add<CRadioButton>(m_page, ID_ENGLISH, CRect(), L"English", 1, 1);
+    for (CRadioButton* radio : {m_chinese, m_english}) {
+        radio->SetImage(L"btn_radiobox.png", 8);
+        radio->SetGroupName(L"language");
+        radio->SetTextColor(0xFFFFFFFF);
+        radio->SetTabStop(1);
+    }
+    SelectLanguage(GetCurrentLanguage());
+    m_autostart = Add<CCheckButton>(m_page, ID_AUTOSTART, CRect(), L"", 1, 1);
+    m_autostart->SetImage(L"btn_checkbox.png", 8);
+    m_autostart->SetTextColor(0xFFFFFFFF);
+    m_autostart->SetTabStop(1);
+    m_autostart->SetCheck(IsAutoStartEnabled() ? 1 : 0);
+    m_restore = Add<MButton>(m_page, ID_RESTORE_DEFAULTS, CRect(), L"", 1, 1);
+    m_reset = Add<MButton>(m_page, ID_FULL_RESET, CRect(), L"", 1, 1);
+    m_program = Add<UpgradeButton>(m_page, ID_PROGRAM_UPDATE, CRect(), L"", 1, 1);
+    m_firmware = Add<UpgradeButton>(m_page, ID_FIRMWARE_UPDATE, CRect(), L"", 1, 1);
+    for (MButton* button : {m_restore, m_reset, static_cast<MButton*>(m_program), static_cast<MButton*>(m_firmware)}) {
+        button->SetImage(L"btn_apply.png", 4);
+        button->SetTextColor(0xFFFFFFFF);
+        button->SetTabStop(1);
+    }
+}
+
+void SettingsPage::Layout(CRect area) {
+    // One column of rows inside a panel, the buttons in a row below; the panel fits its content.
+    const int left = area.left + 70, top = area.top + 60;
+    const int width = 200, gap = 16;
+    if (MControl* ground = m_page.GetControl(ID_SETTINGS_BACKGROUND))
+        ground->SetRect(CRect(area.left + 40, area.top + 30, left + 4 * width + 3 * gap + 30, top + 250));
+    m_label->SetRect(CRect(left, top, left + 400, top + kRowHeight));
+    m_chinese->SetRect(CRect(left, top + 40, left + 260, top + 40 + kRowHeight));
+    m_english->SetRect(CRect(left + 280, top + 40, left + 480, top + 40 + kRowHeight));
+    m_autostart->SetRect(CRect(left, top + 100, left + 600, top + 100 + kRowHeight));
+    const int buttonTop = top + 170;
+    int x = left;
+    for (MButton* button : {m_restore, m_reset, static_cast<MButton*>(m_program), static_cast<MButton*>(m_firmware)}) {
+        button->SetRect(CRect(x, buttonTop, x + width, buttonTop + 36));
+        x += width + gap;
+    }
+}
+
+void SettingsPage::ApplyTexts() {
+    m_label->SetTitle(Text(TXT_LANGUAGE).c_str());
+    m_autostart->SetTitle(Text(TXT_AUTOSTART).c_str());
+    m_restore->SetTitle(Text(TXT_RESTORE_PROFILE_DEFAULTS).c_str());
+    m_reset->SetTitle(Text(TXT_FACTORY_RESET).c_str());
+    m_program->SetTitle(Text(TXT_PROGRAM_UPDATE).c_str());
+    m_firmware->SetTitle(Text(TXT_FIRMWARE_UPDATE).c_str());
+    SelectLanguage(GetCurrentLanguage());
+}
+
+bool SettingsPage::Owns(unsigned id) const {
+    return (id >= ID_LANGUAGE && id <= ID_FIRMWARE_UPDATE) || id == ID_CHINESE || id == ID_ENGLISH;
+}
+
+int SettingsPage::LanguageOf(unsigned id) const {
+    return id == ID_CHINESE ? 2052 : id == ID_ENGLISH ? 1033 : 0;
+}
+
+void SettingsPage::SelectLanguage(int lcid) {
+    // A language that is neither selects no item.
+    m_chinese->SetCheck(lcid == 2052 ? 1 : 0);
+    m_english->SetCheck(lcid == 1033 ? 1 : 0);
+}
+
+void SettingsPage::ApplyAutoStartChoice() {
+    if (!ApplyAutoStart(m_autostart->GetCheck() != 0)) m_autostart->SetCheck(IsAutoStartEnabled() ? 1 : 0);
+}
+
+void SettingsPage::ClearAutoStart() {
+    m_autostart->SetCheck(0);
+    (void)ApplyAutoStart(false);
+}
+
+void SettingsPage::SetUpdateAvailable(bool program, bool firmware) {
+    m_program->SetUpgradeStatus(program ? 1 : 0);
+    m_firmware->SetUpgradeStatus(firmware ? 1 : 0);
+}
+
+bool SettingsPage::ProgramUpdateShown() const {
+    return m_program->GetUpgradeStatus() != 0;
+}
+
+bool SettingsPage::FirmwareUpdateShown() const {
+    return m_firmware->GetUpgradeStatus() != 0;
+}
