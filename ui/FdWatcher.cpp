@@ -43,8 +43,10 @@ void FdWatcher::Run() {
         }
         if (fds[0].revents) return;
         for (size_t i = 1; i < fds.size(); ++i) {
-            if (fds[i].revents & (POLLERR | POLLNVAL)) fds[i].fd = -1; // a dead source is dropped
-            else if (fds[i].revents & (POLLIN | POLLHUP)) m_entries[i - 1].onReadable();
+            if (fds[i].revents & (POLLERR | POLLNVAL))
+                fds[i].fd = -1; // a dead source is dropped
+            else if (fds[i].revents & (POLLIN | POLLHUP))
+                m_entries[i - 1].onReadable();
         }
     }
 }

@@ -16,9 +16,9 @@
 #include "TavikUI/CDeviceCtrl.h"
 #include "TavikUI/CImageButton.h"
 #include "TavikUI/ControlNotify.h"
-#include "TavikUI/MPanel.h"
 #include "TavikUI/MPicture.h"
 #include "TavikUI/MRender.h"
+#include "TavikUI/MTabCtrl.h"
 #include "TavikUI/MText.h"
 #include "TavikUI/Manager.h"
 
@@ -47,21 +47,16 @@ constexpr TabInfo kTabs[] = {
     {PageTab::Settings, TXT_TAB_SETTINGS, L"icon/tab_config.png", ID_PAGE_SETTINGS},
 };
 
-// Until the tab control lands, each item is a button with its icon above the caption; these ids
-// stay clear of the window's own.
-constexpr unsigned kTabButtonBase = 1000;
-constexpr unsigned kTabIconBase = 1100;
-constexpr unsigned kTabMarker = 1200;
 constexpr int kTabItem = 80;
-
-const TabInfo* FindTab(PageTab tab) {
-    for (const TabInfo& info : kTabs)
-        if (info.tab == tab) return &info;
-    return nullptr;
-}
 
 int PageIndex(unsigned pageId) {
     return static_cast<int>(pageId - ID_PAGE_HOME);
+}
+
+int TabIndex(PageTab tab) {
+    for (size_t i = 0; i < std::size(kTabs); ++i)
+        if (kTabs[i].tab == tab) return static_cast<int>(i);
+    return -1;
 }
 
 } // namespace
@@ -105,11 +100,12 @@ int KeyboardDlg::OnInitDialog() {
 
 void KeyboardDlg::InitUI(CRect client) {
     BuildFrame(client);
-    BuildTabs();
+    // The pages sit beside the strip, not in it, so the home page stays while the strip is hidden.
     for (unsigned id = ID_PAGE_HOME; id <= ID_PAGE_SETTINGS; ++id) {
-        auto page = std::make_unique<MPanel>(this, id, CRect(), id == ID_PAGE_HOME);
-        m_pages[PageIndex(id)] = static_cast<MPanel*>(m_pm.AddControl(std::move(page), 1));
+        auto page = std::make_unique<MTabLayout>(this, id, CRect(), id == ID_PAGE_HOME);
+        m_pages[PageIndex(id)] = static_cast<MTabLayout*>(m_pm.AddControl(std::move(page), 1));
     }
+    BuildTabs();
     BuildHomePage();
     m_settings = std::make_unique<SettingsPage>(*m_pages[PageIndex(ID_PAGE_SETTINGS)]);
     m_settings->Build();
@@ -120,26 +116,30 @@ void KeyboardDlg::BuildFrame(CRect) {
     auto* background = static_cast<MPicture*>(
         m_pm.AddControl(std::make_unique<MPicture>(this, ID_BACKGROUND, CRect(), 1, 1), 0));
     background->SetImage(L"main_bkg.png", 1);
-    background->SetShowMode(MPicture::ShowStretched, 0);
+    background->SetShowMode(MPicture::ShowNineGrid, 10); // a rounded frame that keeps its corners
     for (unsigned id = ID_BORDER_LEFT; id <= ID_FRAME_AREA; ++id) {
-        auto* line = static_cast<CArea*>(m_pm.AddControl(std::make_unique<CArea>(this, id, CRect(), 1, 1), 0));
+        auto* line =
+            static_cast<CArea*>(m_pm.AddControl(std::make_unique<CArea>(this, id, CRect(), 1, 1), 0));
         line->SetTransparent(kFrameTransparency, kFrameTransparency, kFrameColour);
     }
-    auto* caption =
-        static_cast<MPicture*>(m_pm.AddControl(std::make_unique<MPicture>(this, ID_CAPTION, CRect(), 1, 1), 0));
+    auto* caption = static_cast<MPicture*>(
+        m_pm.AddControl(std::make_unique<MPicture>(this, ID_CAPTION, CRect(), 1, 1), 0));
     caption->SetImage(L"pic_caption.png", 1);
     caption->SetShowMode(MPicture::ShowStretched, 0);
-    auto* logo = static_cast<MPicture*>(m_pm.AddControl(std::make_unique<MPicture>(this, ID_LOGO, CRect(), 1, 1), 1));
+    auto* logo =
+        static_cast<MPicture*>(m_pm.AddControl(std::make_unique<MPicture>(this, ID_LOGO, CRect(), 1, 1), 1));
     logo->SetImage(L"logo/logo.png", 1);
-    auto* title = static_cast<MText*>(m_pm.AddControl(
-        std::make_unique<MText>(this, ID_PRODUCT_TITLE, CRect(), MRender::FromUtf8(GetProductName()).c_str(), 1), 1));
+    auto* title = static_cast<MText*>(
+        m_pm.AddControl(std::make_unique<MText>(this, ID_PRODUCT_TITLE, CRect(),
+                                                MRender::FromUtf8(GetProductName()).c_str(), 1),
+                        1));
     title->SetFont(nullptr, 12, FontStyleBold);
     title->SetAlignment(1);
-    auto* pageTitle =
-        static_cast<MText*>(m_pm.AddControl(std::make_unique<MText>(this, ID_PAGE_TITLE, CRect(), L"", 1), 1));
+    auto* pageTitle = static_cast<MText*>(
+        m_pm.AddControl(std::make_unique<MText>(this, ID_PAGE_TITLE, CRect(), L"", 1), 1));
     pageTitle->SetFont(nullptr, 22, FontStyleRegular);
-    auto* pageIcon =
-        static_cast<MPicture*>(m_pm.AddControl(std::make_unique<MPicture>(this, ID_PAGE_ICON, CRect(), 1, 1), 1));
+    auto* pageIcon = static_cast<MPicture*>(
+        m_pm.AddControl(std::make_unique<MPicture>(this, ID_PAGE_ICON, CRect(), 1, 1), 1));
     pageIcon->SetImage(L"logo/logo.png", 1);
     const struct {
         unsigned id;
@@ -152,43 +152,39 @@ void KeyboardDlg::BuildFrame(CRect) {
             m_pm.AddControl(std::make_unique<CImageButton>(this, b.id, CRect(), L"", 1, 1), 1));
         button->SetImage(b.image, 4);
     }
-    auto* battery =
-        static_cast<BatteryCtrl*>(m_pm.AddControl(std::make_unique<BatteryCtrl>(this, ID_BATTERY, CRect(), 1, 1), 1));
+    auto* battery = static_cast<BatteryCtrl*>(
+        m_pm.AddControl(std::make_unique<BatteryCtrl>(this, ID_BATTERY, CRect(), 1, 1), 1));
     battery->SetImage(L"icon/icon_battery_bkg.png", 1);
     battery->SetBatteryIcon(L"icon/icon_batteryvalue.png", L"icon/icon_charge.png");
     auto* mode = static_cast<MPicture*>(
         m_pm.AddControl(std::make_unique<MPicture>(this, ID_CONNECTION_MODE, CRect(), 1, 1), 1));
     mode->SetImage(L"icon/mode_usb.png", 1);
-    auto* column =
-        static_cast<CArea*>(m_pm.AddControl(std::make_unique<CArea>(this, ID_TAB_BACKGROUND, CRect(), 1, 1), 0));
+    auto* column = static_cast<CArea*>(
+        m_pm.AddControl(std::make_unique<CArea>(this, ID_TAB_BACKGROUND, CRect(), 1, 1), 0));
     column->SetTransparent(kFrameTransparency, kFrameTransparency, kFrameColour);
 }
 
 void KeyboardDlg::BuildTabs() {
-    auto* marker = static_cast<CArea*>(m_pm.AddControl(std::make_unique<CArea>(this, kTabMarker, CRect(), 0, 1), 1));
-    marker->SetTransparent(0, 0, 0xA89D2A); // the theme's accent, as COLORREF
-    for (const TabInfo& info : kTabs) {
-        const unsigned item = static_cast<unsigned>(info.tab);
-        auto* button = static_cast<MButton*>(
-            m_pm.AddControl(std::make_unique<MButton>(this, kTabButtonBase + item, CRect(), L"", 0, 1), 1));
-        button->SetImage(L"tab_item.png", 4);
-        button->SetFont(nullptr, 11, FontStyleRegular);
-        m_tabs.push_back(button);
-        auto* icon = static_cast<MPicture*>(
-            m_pm.AddControl(std::make_unique<MPicture>(this, kTabIconBase + item, CRect(), 0, 1), 1));
-        icon->SetImage(info.tabIcon, 1);
-        icon->SetAlignment(1, 4);
-    }
+    m_tabCtrl =
+        static_cast<MTabCtrl*>(m_pm.AddControl(std::make_unique<MTabCtrl>(this, ID_TABS, CRect(), 0, 1), 1));
+    m_tabCtrl->SetTabType(1);
+    m_tabCtrl->SetItemHeight(kTabItem, kTabItem, 0);
+    // The captions go into the tooltips: the 80-pixel column has room for the icons only.
+    for (const TabInfo& info : kTabs)
+        m_tabCtrl->InsertItem(static_cast<unsigned>(info.tab), L"", info.tabIcon,
+                              m_pages[PageIndex(info.page)], 3, kTabItem);
+    m_tabCtrl->SetSelectItem(0);
 }
 
 void KeyboardDlg::BuildHomePage() {
-    MPanel& home = *m_pages[PageIndex(ID_PAGE_HOME)];
-    auto* status = static_cast<MText*>(home.AddChild(std::make_unique<MText>(&home, ID_STATUS, CRect(), L"", 1), 1));
+    MTabLayout& home = *m_pages[PageIndex(ID_PAGE_HOME)];
+    auto* status =
+        static_cast<MText*>(home.AddChild(std::make_unique<MText>(&home, ID_STATUS, CRect(), L"", 1), 1));
     status->SetTextColor(0xFFFF0000);
     status->SetFont(nullptr, 20, FontStyleBold);
     status->SetAlignment(1);
-    m_devices =
-        static_cast<CDeviceCtrl*>(home.AddChild(std::make_unique<CDeviceCtrl>(&home, ID_DEVICES, CRect(), 1, 1), 1));
+    m_devices = static_cast<CDeviceCtrl*>(
+        home.AddChild(std::make_unique<CDeviceCtrl>(&home, ID_DEVICES, CRect(), 1, 1), 1));
     m_devices->SetImage(L"img_device_state.png", 2);
     m_devices->SetTextColor(0xFFFFFFFF);
     m_devices->SetFont(nullptr, 14, FontStyleBold);
@@ -197,7 +193,8 @@ void KeyboardDlg::BuildHomePage() {
         static_cast<MText*>(home.AddChild(std::make_unique<MText>(&home, ID_COPYRIGHT, CRect(), L"", 1), 1));
     copyright->SetTextColor(0xFF969696);
     copyright->SetAlignment(1);
-    auto* version = static_cast<MText*>(home.AddChild(std::make_unique<MText>(&home, ID_VERSION, CRect(), L"", 1), 1));
+    auto* version =
+        static_cast<MText*>(home.AddChild(std::make_unique<MText>(&home, ID_VERSION, CRect(), L"", 1), 1));
     version->SetTextColor(0xFF969696);
 }
 
@@ -229,27 +226,25 @@ void KeyboardDlg::UISize(CRect client) {
     place(ID_MINIMIZE, CRect(w - 100, 20, w - 70, 50));
     place(ID_WEBSITE, CRect(w - 150, 20, w - 120, 50));
     place(ID_TAB_BACKGROUND, CRect(1, 50, 76, h - 1));
-    for (MPanel* page : m_pages)
+    for (MTabLayout* page : m_pages)
         if (page) page->SetRect(CRect(80, 50, w - 1, h - 1));
-    // The tab column: items from the top, the settings item at the bottom.
-    int top = 60;
-    for (const TabInfo& info : kTabs) {
-        const unsigned item = static_cast<unsigned>(info.tab);
-        const int y = info.tab == PageTab::Settings ? h - 116 : top;
-        if (info.tab != PageTab::Settings) top += kTabItem;
-        place(kTabButtonBase + item, CRect(1, y, 79, y + kTabItem - 10));
-        if (auto* button = dynamic_cast<MButton*>(m_pm.GetControl(kTabButtonBase + item)))
-            button->SetTextRect(CRect(0, 44, 78, 66)); // relative to the item
-        place(kTabIconBase + item, CRect(1, y + 10, 79, y + 42));
-    }
+    m_tabCtrl->SetRect(CRect(1, 60, 79, h - 10));
+    PlaceSettingsTab();
     const int x = (w - 360) / 2;
-    MPanel& home = *m_pages[PageIndex(ID_PAGE_HOME)];
+    MTabLayout& home = *m_pages[PageIndex(ID_PAGE_HOME)];
     home.GetControl(ID_STATUS)->SetRect(CRect(x, 280, x + 372, 318));
     home.GetControl(ID_DEVICES)->SetRect(CRect(x, 318, x + 372, 580));
     home.GetControl(ID_COPYRIGHT)->SetRect(CRect(w / 2 - 350, h - 40, w / 2 + 350, h - 5));
     home.GetControl(ID_VERSION)->SetRect(CRect(10, h - 40, 170, h - 5));
     if (m_settings) m_settings->Layout(CRect(80, 50, w - 1, h - 1));
-    SwitchPage(m_page);
+}
+
+void KeyboardDlg::PlaceSettingsTab() {
+    // The settings item sits at the bottom of the column, apart from the others.
+    const int h = m_client.Height();
+    if (TabItemInfo* item = m_tabCtrl->GetItemInfo(TabIndex(PageTab::Settings)))
+        item->rect = CRect(1, h - 116, 79, h - 46);
+    m_tabCtrl->UpdateControl(1, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,20 +252,22 @@ void KeyboardDlg::UISize(CRect client) {
 
 void KeyboardDlg::ShowTabStrip(bool shown) {
     m_tabsShown = shown;
-    for (const TabInfo& info : kTabs) {
-        const unsigned item = static_cast<unsigned>(info.tab);
-        m_pm.GetControl(kTabButtonBase + item)->SetVisible(shown);
-        m_pm.GetControl(kTabIconBase + item)->SetVisible(shown);
-    }
-    if (!shown) m_pm.GetControl(kTabMarker)->SetVisible(0);
+    m_tabCtrl->SetVisible(shown);
 }
 
 void KeyboardDlg::SwitchPage(PageTab tab) {
-    const TabInfo* info = FindTab(tab);
-    if (!info) return;
+    const int index = TabIndex(tab);
+    if (index < 0) return;
+    // Selecting notifies OnMessage, which does the switch; the same tab again switches directly.
+    if (m_tabCtrl->GetSelectItem() != index)
+        m_tabCtrl->SetSelectItem(index);
+    else
+        OnTabSelected(index);
+}
+
+void KeyboardDlg::OnTabSelected(int index) {
+    const PageTab tab = static_cast<PageTab>(m_tabCtrl->GetItemID(index));
     m_page = tab;
-    for (MPanel* page : m_pages)
-        if (page) page->SetVisible(page->GetControlID() == info->page);
     static const struct {
         PageTab tab;
         int title;
@@ -289,13 +286,7 @@ void KeyboardDlg::SwitchPage(PageTab tab) {
     // Home hides the tab strip again; the device selector brings it back.
     if (tab == PageTab::Home) ShowTabStrip(false);
     if (tab == PageTab::Lighting && m_controller) m_controller->LoadLightingPage();
-    MControl* marker = m_pm.GetControl(kTabMarker);
-    const CRect item = m_pm.GetControl(kTabButtonBase + static_cast<unsigned>(tab))->GetRect();
-    marker->SetRect(CRect(1, item.top, 4, item.bottom));
-    marker->SetVisible(m_tabsShown && tab != PageTab::Home);
-    for (MButton* button : m_tabs)
-        button->SetTextColor(button->GetControlID() == kTabButtonBase + static_cast<unsigned>(tab) ? 0xFFFFFFFF
-                                                                                                    : 0xFF9AA6B2);
+    PlaceSettingsTab();
     m_pm.Invalidate();
 }
 
@@ -318,8 +309,8 @@ void KeyboardDlg::OnDevicePressed() {
 // Dispatch
 
 long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wparam, long) {
-    if (id >= kTabButtonBase && id < kTabButtonBase + 6 && code == NOTIFY_CLICK) {
-        SwitchPage(static_cast<PageTab>(id - kTabButtonBase));
+    if (id == ID_TABS && code == NOTIFY_CLICK) {
+        OnTabSelected(static_cast<int>(wparam));
         return 1;
     }
     if (code == NOTIFY_PRESS && id == ID_DEVICES) {
@@ -488,17 +479,18 @@ void KeyboardDlg::SetUpdateAvailable(bool program, bool firmware) {
 }
 
 void KeyboardDlg::ApplyTexts() {
-    for (const TabInfo& info : kTabs)
-        Font(kTabButtonBase + static_cast<unsigned>(info.tab))->SetTitle(Text(info.text).c_str());
+    for (size_t i = 0; i < std::size(kTabs); ++i)
+        m_tabCtrl->SetTabTooltip(static_cast<int>(i), Text(kTabs[i].text));
     m_pm.GetControl(ID_MINIMIZE)->SetTooltip(Text(TXT_MINIMIZE).c_str());
     m_pm.GetControl(ID_WEBSITE)->SetTooltip(Text(TXT_VISIT_WEBSITE).c_str());
     RefreshCloseTooltip();
     if (m_usable || !m_controller)
-        Font(ID_STATUS)->SetTitle(Text(m_usable ? TXT_STATUS_KEYBOARD_FOUND : TXT_STATUS_NO_KEYBOARD).c_str());
+        Font(ID_STATUS)->SetTitle(
+            Text(m_usable ? TXT_STATUS_KEYBOARD_FOUND : TXT_STATUS_NO_KEYBOARD).c_str());
     else
         Font(ID_STATUS)->SetTitle(Text(TXT_STATUS_NO_KEYBOARD).c_str());
     if (m_settings) m_settings->ApplyTexts();
-    SwitchPage(m_page);
+    OnTabSelected(TabIndex(m_page));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -527,12 +519,13 @@ void KeyboardDlg::CloseAllPopups() {
 
 void KeyboardDlg::ClosePopupsNow() {
     // Only the windows open now: a dialog opened after this call must stay.
-    static const wchar_t* const captions[] = {CloseWindowTipDlg::kCaption, L"CustomKeyDlg", CUIMessageBox::kCaption,
-                                              WaitDlg::kCaption, L"Menu Window"};
+    static const wchar_t* const captions[] = {CloseWindowTipDlg::kCaption, L"CustomKeyDlg",
+                                              CUIMessageBox::kCaption, WaitDlg::kCaption, L"Menu Window"};
     for (MWindow* window : Manager::GetWindows())
         for (const wchar_t* caption : captions)
             if (window->GetWindowTextW() == caption)
-                window->PostMessageW(WM_CLOSE, caption == CUIMessageBox::kCaption ? unsigned{IDCANCEL} : 0u, 0);
+                window->PostMessageW(WM_CLOSE, caption == CUIMessageBox::kCaption ? unsigned{IDCANCEL} : 0u,
+                                     0);
 }
 
 void KeyboardDlg::ResetAllDeviceStates() {

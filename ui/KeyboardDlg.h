@@ -16,7 +16,8 @@ namespace TavikUI {
 class CDeviceCtrl;
 class MButton;
 class MControlFont;
-class MPanel;
+class MTabCtrl;
+class MTabLayout;
 } // namespace TavikUI
 class SettingsPage;
 class WaitDlg;
@@ -104,6 +105,8 @@ private:
     void BuildHomePage();
     void BuildTabs();
     void ShowTabStrip(bool shown);
+    void OnTabSelected(int index);
+    void PlaceSettingsTab();
     void FillDeviceSelector();
     void OnDevicePressed();
     void OnSettingsClick(unsigned id);
@@ -112,9 +115,9 @@ private:
     TavikUI::MControlFont* Font(unsigned id);
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    TavikUI::MPanel* m_pages[5] = {};
+    TavikUI::MTabLayout* m_pages[5] = {};
     TavikUI::CDeviceCtrl* m_devices = nullptr;
-    std::vector<TavikUI::MButton*> m_tabs;
+    TavikUI::MTabCtrl* m_tabCtrl = nullptr;
     std::unique_ptr<SettingsPage> m_settings;
     WaitDlg* m_wait = nullptr;
     PageTab m_page = PageTab::Home;

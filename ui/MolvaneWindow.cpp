@@ -121,11 +121,12 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         }
         if (std::getenv("MOLVANE_TIMING")) {
             window.UpdateWindow();
-            const auto ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started);
             err << "molvane: first frame after " << ms.count() << " ms\n";
         }
-        const bool automation = std::getenv("MOLVANE_AUTOMATION") && std::string(std::getenv("MOLVANE_AUTOMATION")) == "1";
+        const bool automation =
+            std::getenv("MOLVANE_AUTOMATION") && std::string(std::getenv("MOLVANE_AUTOMATION")) == "1";
         FdWatcher watcher;
         watcher.Add(instance.GetListenFd(), [&instance, &window, automation] {
             while (auto command = instance.AcceptCommand()) {

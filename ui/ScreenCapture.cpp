@@ -14,8 +14,8 @@ bool WriteScreenCapture(MDialog& main, const std::string& path) {
     if (!base) return false;
     const int scale = main.GetScale();
     const CRect frame = main.GetWindowRect();
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(base),
-                                                      cairo_image_surface_get_height(base));
+    cairo_surface_t* out = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(base), cairo_image_surface_get_height(base));
     cairo_t* cr = cairo_create(out);
     cairo_set_source_surface(cr, base, 0, 0);
     cairo_paint(cr);

@@ -90,7 +90,7 @@ TEST_F(WindowTest, CloseFollowsTheStoredBehaviour) {
         End end;
         int dialogs;
     } cases[] = {
-        {"2", nullptr, true, End::Quit, 0},      {"1", nullptr, true, End::Hidden, 0},
+        {"2", nullptr, true, End::Quit, 0},       {"1", nullptr, true, End::Hidden, 0},
         {"1", nullptr, false, End::Minimised, 0}, {"0", nullptr, true, End::Quit, 1},
         {"0", "1", true, End::Hidden, 1},         {"0", "2", true, End::Quit, 1},
     };
@@ -116,7 +116,8 @@ TEST_F(WindowTest, CloseFollowsTheStoredBehaviour) {
 
 // Catches the close button's tooltip not following the close behaviour.
 TEST_F(WindowTest, CloseTooltipNamesTheBehaviour) {
-    for (const auto& [stored, text] : {std::pair{"2", TXT_CLOSE_QUITS}, {"1", TXT_CLOSE_TO_TRAY}, {"0", TXT_CLOSE_TO_TRAY}}) {
+    for (const auto& [stored, text] :
+         {std::pair{"2", TXT_CLOSE_QUITS}, {"1", TXT_CLOSE_TO_TRAY}, {"0", TXT_CLOSE_TO_TRAY}}) {
         ASSERT_TRUE(WriteSettingString("exit_mode", stored));
         m_window->RefreshCloseTooltip();
         EXPECT_EQ(m_window->GetControl(ID_CLOSE)->GetTooltip(), Text(text)) << stored;
@@ -136,14 +137,16 @@ TEST_F(WindowTest, LanguageSwitchRewritesTexts) {
     SetCurrentLanguage(2052);
     const std::wstring chinese = Text(TXT_LANGUAGE);
     SetCurrentLanguage(1033);
-    EXPECT_NE(chinese, Text(TXT_LANGUAGE)) << "the two language files must differ for this test to mean anything";
+    EXPECT_NE(chinese, Text(TXT_LANGUAGE))
+        << "the two language files must differ for this test to mean anything";
 }
 
 // Catches "no" still resetting, or "yes" leaving the settings, the autostart entry or the keyboard alone.
 TEST_F(WindowTest, FullResetAsksFirst) {
     PlugKeyboard();
     ASSERT_TRUE(WriteSettingString("exit_mode", "2"));
-    auto* autostart = static_cast<CCheckButton*>(m_window->GetControl(ID_PAGE_SETTINGS)->GetControl(ID_AUTOSTART));
+    auto* autostart =
+        static_cast<CCheckButton*>(m_window->GetControl(ID_PAGE_SETTINGS)->GetControl(ID_AUTOSTART));
     autostart->SetCheck(1);
     m_window->OnMessage(ID_AUTOSTART, NOTIFY_CLICK, 0, 0);
     ASSERT_TRUE(IsAutoStartEnabled());

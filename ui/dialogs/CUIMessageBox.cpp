@@ -34,12 +34,13 @@ void CUIMessageBox::InitUI(CRect c) {
     SetBackMode(BackModeNineGrid, 30);
     SetLayeredWindow(1);
     const int w = c.Width(), h = c.Height();
-    auto* title = static_cast<MText*>(
-        m_pm.AddControl(std::make_unique<MText>(this, ID_TITLE, CRect(20, 15, w - 20, 40), m_title.c_str(), 1), 1));
+    auto* title = static_cast<MText*>(m_pm.AddControl(
+        std::make_unique<MText>(this, ID_TITLE, CRect(20, 15, w - 20, 40), m_title.c_str(), 1), 1));
     title->SetFont(nullptr, 16, FontStyleBold);
     title->SetAlignment(1);
     auto* text = static_cast<MText*>(m_pm.AddControl(
-        std::make_unique<MText>(this, ID_TEXT, CRect(20, h / 2 - 30, w - 20, h / 2 + 30), m_text.c_str(), 1), 1));
+        std::make_unique<MText>(this, ID_TEXT, CRect(20, h / 2 - 30, w - 20, h / 2 + 30), m_text.c_str(), 1),
+        1));
     text->SetFont(nullptr, 16, FontStyleRegular);
     text->EnableMultiLine(1);
     text->EnableVCenter(1);

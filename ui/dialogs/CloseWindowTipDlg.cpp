@@ -39,10 +39,10 @@ void CloseWindowTipDlg::InitUI(CRect c) {
     LoadBKImage(L"bk_prompt.png");
     SetBackMode(BackModeNineGrid, 30);
     const int w = c.Width(), h = c.Height();
-    auto* heading = static_cast<MText*>(m_pm.AddControl(
-        std::make_unique<MText>(this, ID_HEADING, CRect(w / 2 - 130, 5, w / 2 + 130, 35),
-                                Text(TXT_CLOSE_DIALOG_HEADING).c_str(), 1),
-        1));
+    auto* heading = static_cast<MText*>(
+        m_pm.AddControl(std::make_unique<MText>(this, ID_HEADING, CRect(w / 2 - 130, 5, w / 2 + 130, 35),
+                                                Text(TXT_CLOSE_DIALOG_HEADING).c_str(), 1),
+                        1));
     heading->SetFont(nullptr, 14, FontStyleBold);
     heading->SetAlignment(1);
     // The second choice reads as the close button's tooltip does for it (text 172), not as the heading.
@@ -60,10 +60,10 @@ void CloseWindowTipDlg::InitUI(CRect c) {
         radio->SetGroupName(L"exit_mode");
         radio->SetTabStop(1);
     }
-    auto* apply = static_cast<MButton*>(m_pm.AddControl(
-        std::make_unique<MButton>(this, ID_APPLY, CRect(w - 120, h - 50, w - 20, h - 20), Text(TXT_APPLY).c_str(),
-                                  1, 1),
-        1));
+    auto* apply = static_cast<MButton*>(
+        m_pm.AddControl(std::make_unique<MButton>(this, ID_APPLY, CRect(w - 120, h - 50, w - 20, h - 20),
+                                                  Text(TXT_APPLY).c_str(), 1, 1),
+                        1));
     apply->SetImage(L"btn_apply.png", 4);
     apply->SetTabStop(1);
 }

@@ -23,8 +23,7 @@ std::wstring Text(int id) {
     return MRender::FromUtf8(LoadText(id));
 }
 
-template <class T, class... Args>
-T* Add(MPanel& page, Args&&... args) {
+template <class T, class... Args> T* Add(MPanel& page, Args&&... args) {
     return static_cast<T*>(page.AddChild(std::make_unique<T>(&page, std::forward<Args>(args)...), 1));
 }
 
@@ -33,7 +32,8 @@ constexpr int kRowHeight = 32;
 } // namespace
 
 void SettingsPage::Build() {
-    auto* ground = static_cast<CArea*>(m_page.AddChild(std::make_unique<CArea>(&m_page, ID_SETTINGS_BACKGROUND, CRect(), 1, 1), 0));
+    auto* ground = static_cast<CArea*>(
+        m_page.AddChild(std::make_unique<CArea>(&m_page, ID_SETTINGS_BACKGROUND, CRect(), 1, 1), 0));
     ground->SetTransparent(kFrameTransparency, kFrameTransparency, kFrameColour);
     m_label = Add<MText>(m_page, ID_LANGUAGE_LABEL, CRect(), L"", 1);
     m_label->SetTextColor(0xFFFFFFFF);
@@ -57,7 +57,8 @@ void SettingsPage::Build() {
     m_reset = Add<MButton>(m_page, ID_FULL_RESET, CRect(), L"", 1, 1);
     m_program = Add<UpgradeButton>(m_page, ID_PROGRAM_UPDATE, CRect(), L"", 1, 1);
     m_firmware = Add<UpgradeButton>(m_page, ID_FIRMWARE_UPDATE, CRect(), L"", 1, 1);
-    for (MButton* button : {m_restore, m_reset, static_cast<MButton*>(m_program), static_cast<MButton*>(m_firmware)}) {
+    for (MButton* button :
+         {m_restore, m_reset, static_cast<MButton*>(m_program), static_cast<MButton*>(m_firmware)}) {
         button->SetImage(L"btn_apply.png", 4);
         button->SetTextColor(0xFFFFFFFF);
         button->SetTabStop(1);
@@ -76,7 +77,8 @@ void SettingsPage::Layout(CRect area) {
     m_autostart->SetRect(CRect(left, top + 100, left + 600, top + 100 + kRowHeight));
     const int buttonTop = top + 170;
     int x = left;
-    for (MButton* button : {m_restore, m_reset, static_cast<MButton*>(m_program), static_cast<MButton*>(m_firmware)}) {
+    for (MButton* button :
+         {m_restore, m_reset, static_cast<MButton*>(m_program), static_cast<MButton*>(m_firmware)}) {
         button->SetRect(CRect(x, buttonTop, x + width, buttonTop + 36));
         x += width + gap;
     }

@@ -46,16 +46,18 @@ TEST_F(WindowTest, MessageBoxResults) {
         {"yes", MessageBoxStyle::YesNo, [](MWindow& w) { Click(w, 120, 175); }, MESSAGE_BOX_FIRST},
         {"no", MessageBoxStyle::YesNo, [](MWindow& w) { Click(w, 260, 175); }, MESSAGE_BOX_SECOND},
         {"Escape", MessageBoxStyle::YesNo,
-         [](MWindow& w) { Manager::PostMessage(w.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 1); }, MESSAGE_BOX_SECOND},
-        {"closed", MessageBoxStyle::YesNo, [](MWindow& w) { Manager::PostMessage(w.GetSafeHwnd(), WM_CLOSE, 0, 0); },
+         [](MWindow& w) { Manager::PostMessage(w.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 1); },
          MESSAGE_BOX_SECOND},
+        {"closed", MessageBoxStyle::YesNo,
+         [](MWindow& w) { Manager::PostMessage(w.GetSafeHwnd(), WM_CLOSE, 0, 0); }, MESSAGE_BOX_SECOND},
         {"Return on the focused yes", MessageBoxStyle::YesNo,
-         [](MWindow& w) { Manager::PostMessage(w.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 1); }, MESSAGE_BOX_FIRST},
+         [](MWindow& w) { Manager::PostMessage(w.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 1); },
+         MESSAGE_BOX_FIRST},
     };
     for (const auto& c : cases) {
         CUIMessageBox box(L"Title", L"Question?", c.style);
-        ASSERT_TRUE(box.Create(m_window->GetSafeHwnd(), CUIMessageBox::kCaption, 0x96020000u, WS_EX_TOOLWINDOW,
-                               CRect(0, 0, 380, 200)));
+        ASSERT_TRUE(box.Create(m_window->GetSafeHwnd(), CUIMessageBox::kCaption, 0x96020000u,
+                               WS_EX_TOOLWINDOW, CRect(0, 0, 380, 200)));
         c.act(box);
         Guard guard(box, 3000);
         EXPECT_EQ(CUIMessageBox::ResultOf(box.ShowModal(SW_SHOW)), c.result) << c.what;
@@ -79,8 +81,8 @@ TEST_F(WindowTest, CloseBehaviourDialogStoresOnlyAnAppliedChoice) {
              Manager::PostMessage(w.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 1);
          },
          0},
-        {"closed by the window manager", "1", [](MWindow& w) { Manager::PostMessage(w.GetSafeHwnd(), WM_CLOSE, 0, 0); },
-         1},
+        {"closed by the window manager", "1",
+         [](MWindow& w) { Manager::PostMessage(w.GetSafeHwnd(), WM_CLOSE, 0, 0); }, 1},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteSettingString("exit_mode", c.stored));
