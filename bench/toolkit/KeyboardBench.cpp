@@ -1,0 +1,116 @@
+// Repaint costs of the keyboard picture with the shipped layout, at 1x and 2x, and of the macro event list.
+#include "TavikUI/KeyboardCtrl.h"
+#include "TavikUI/MDialog.h"
+#include "TavikUI/MRender.h"
+#include "TavikUI/Manager.h"
+#include "TavikUI/OffscreenBackend.h"
+#include "device/KeyboardLayout.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace TavikUI;
+
+namespace {
+
+OffscreenBackend* Start() {
+    static OffscreenBackend* backend = [] {
+        auto b = std::make_unique<OffscreenBackend>();
+        OffscreenBackend* raw = b.get();
+        if (!Manager::InitGdiplus(std::move(b))) std::abort();
+        return raw;
+    }();
+    return backend;
+}
+
+// Hands the layout's keys of one picture to a keyboard control.
+class KeysToControl : public KeyboardLayoutView {
+public:
+    explicit KeysToControl(KeyboardCtrl* kb) : m_kb(kb) {}
+    void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect&, const std::string& image, int width,
+                            int height) override {
+        if (picture != KeyboardPicture::KeyAssignment) return;
+        m_kb->SetKeyboardImage(MRender::FromUtf8(image));
+        m_kb->SetWidthAndHeight(width, height);
+    }
+    void AddKeyItem(KeyboardPicture picture, const LayoutKeyItem& item) override {
+        if (picture != KeyboardPicture::KeyAssignment) return;
+        const LayoutRect& r = item.m_rect;
+        m_kb->AddKeyItem(MRender::FromUtf8(item.m_name).c_str(),
+                         MRender::FromUtf8(item.m_description).c_str(), static_cast<uint32_t>(item.m_code),
+                         CRect(r.m_left, r.m_top, r.m_right, r.m_bottom), L"");
+    }
+
+private:
+    KeyboardCtrl* m_kb;
+};
+
+struct KeyboardDialog {
+    MDialog dlg;
+    KeyboardCtrl* kb = nullptr;
+    explicit KeyboardDialog(int scale, int mode) {
+        Start()->SetDesktopScale(scale);
+        dlg.Create(0, L"bench", WS_POPUP, 0, CRect(0, 0, 1040, 330));
+        kb = static_cast<KeyboardCtrl*>(dlg.m_pm.AddControl(
+            std::make_unique<KeyboardCtrl>(static_cast<MObject*>(&dlg), 10, CRect(10, 10, 1030, 320), 1), 1));
+        KeysToControl view(kb);
+        KeyboardDef def;
+        const std::string layout = MRender::ToUtf8(Manager::GetModuleFolder()) + "layouts/mk71.xml";
+        if (!LoadKeyboardLayoutFile(def, layout, 0, &view) || !kb->HasKeyboardImage()) std::abort();
+        kb->SetKeyboardCtrlMode(mode);
+        for (int i = 0; i < kb->GetItemCount(); i += 3)
+            kb->GetKeyItems()[i]->check = 1;
+        dlg.ShowWindow(SW_SHOW);
+        dlg.UpdateWindow();
+    }
+    ~KeyboardDialog() { Start()->SetDesktopScale(1); }
+};
+
+// The whole picture drawn anew (mode, colour or layout change) and presented.
+void BM_KeyboardFullRepaint(benchmark::State& state) {
+    KeyboardDialog d(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        d.kb->SetUpdate(0, 0);
+        d.dlg.m_pm.Invalidate();
+        d.dlg.UpdateWindow();
+    }
+    state.counters["keys"] = d.kb->GetItemCount();
+}
+BENCHMARK(BM_KeyboardFullRepaint)
+    ->ArgNames({"mode", "scale"})
+    ->Args({101, 1})
+    ->Args({101, 2})
+    ->Args({103, 1})
+    ->Args({103, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The pointer moves from one key to the next in mode 101: the routed move and the repaint of both keys.
+void BM_KeyboardHoveredKey(benchmark::State& state) {
+    KeyboardDialog d(static_cast<int>(state.range(0)), 101);
+    const WindowHandle hwnd = d.dlg.GetSafeHwnd();
+    const CPoint off = d.kb->GetPictureOffset();
+    auto items = d.kb->GetKeyItems();
+    const CRect a = items[30]->rect, b = items[31]->rect;
+    bool first = false;
+    for (auto _ : state) {
+        first = !first;
+        const CRect& r = first ? a : b;
+        Manager::SendMessage(hwnd, WM_MOUSEMOVE, 0,
+                             MakeLParam(10 + off.x + r.CenterPoint().x, 10 + off.y + r.CenterPoint().y));
+        d.dlg.UpdateWindow();
+    }
+    state.counters["last_paint_px"] =
+        d.dlg.m_pm.GetLastPaintRect().Width() * d.dlg.m_pm.GetLastPaintRect().Height();
+}
+BENCHMARK(BM_KeyboardHoveredKey)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+BENCHMARK_MAIN();
