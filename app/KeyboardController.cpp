@@ -149,7 +149,8 @@ bool KeyboardController::LoadCatalogueAndLayout(std::string& error) {
     environment.m_keyboards = &m_catalogue.m_keyboards;
     environment.m_moduleFolder = GetModuleFolder();
     environment.m_switchDatabase = [this](const std::string& name) {
-        m_db.SwitchModel(GetUserDataFolder(), name);
+        // A database that does not open leaves the pages empty; the open result says why.
+        (void)m_db.SwitchModel(GetUserDataFolder(), name);
     };
     environment.m_view = &collector;
     const int deviceType = m_catalogue.m_keyboards.front().m_deviceType;
@@ -205,7 +206,8 @@ ServiceOutcome KeyboardController::FullReset() {
     if (!m_def.m_keyboardName.empty()) {
         const std::string folder = GetUserDataFolder();
         m_db.Close();
-        m_db.DeleteDatabaseFile(folder, m_def.m_keyboardName);
+        // No file to delete is no failure: the open below creates a fresh one either way.
+        (void)m_db.DeleteDatabaseFile(folder, m_def.m_keyboardName);
         if (!m_db.Open(folder, m_def.m_keyboardName)) return ServiceOutcome::Failed();
         LoadPages(LOAD_ALL);
     }

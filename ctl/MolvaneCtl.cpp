@@ -432,7 +432,7 @@ int CmdMacros(Ctl& ctl, const Args& args) {
     for (const MacroListItem& item : ctl.controller.Macros().Items()) {
         MacroRecord macro;
         std::vector<MacroEventRecord> events;
-        ctl.controller.Database().LoadMacro(item.m_id, macro);
+        if (!ctl.controller.Database().LoadMacro(item.m_id, macro)) continue;
         ctl.controller.Database().LoadMacroEvents(item.m_id, events);
         ctl.out << item.m_id << "\t" << item.m_shownName << "\ttimes=" << macro.m_playTimes
                 << " delay=" << macro.m_delayType;

@@ -96,7 +96,8 @@ ServiceOutcome CustomKeyModel::ApplyChoice(int value) {
     }
     if (m_kind == KeyFunction::ProfileSwitch) {
         std::string stored;
-        m_db.GetProfileName(value, stored);
+        // A profile deleted meanwhile is stored nameless; the key then switches to nothing.
+        (void)m_db.GetProfileName(value, stored);
         return StoreExtra(stored, std::to_string(value));
     }
     return Store(m_kind, value, 0, choice->m_text);

@@ -271,7 +271,7 @@ ServiceOutcome MacroEditor::SaveEventList() {
         list[n].m_macroId = id;
         list[n].m_recordIndex = static_cast<int>(n);
     }
-    m_db.DeleteMacroEvents(id);
+    if (!m_db.DeleteMacroEvents(id)) return ServiceOutcome::Failed();
     m_db.SaveMacroEvents(list);
     m_arm.ArmSoftwarePlayback();
     return ServiceOutcome::Done();

@@ -40,16 +40,18 @@ void ProfileService::LoadProfileList() {
     int index = IndexOf(m_db.GetSelectedProfile());
     if (index < 0) {
         index = 0;
-        m_db.SelectProfile(m_items[0].m_id);
+        // Shown as current either way; the mark is written again at the next selection.
+        (void)m_db.SelectProfile(m_items[0].m_id);
     }
     m_selected = index;
     m_keys.ShowProfileKeys(m_items[index].m_id);
 }
 
-void ProfileService::MakeCurrent(int index) {
+bool ProfileService::MakeCurrent(int index) {
     m_selected = index;
-    m_db.SelectProfile(m_items[index].m_id);
+    const bool stored = m_db.SelectProfile(m_items[index].m_id);
     m_keys.ShowProfileKeys(m_items[index].m_id);
+    return stored;
 }
 
 ServiceOutcome ProfileService::AddProfile(const std::string& name) {
@@ -69,9 +71,9 @@ ServiceOutcome ProfileService::AddProfile(const std::string& name) {
     const int id = m_db.InsertProfile(record);
     if (id <= 0) return ServiceOutcome::Failed();
     m_items.push_back(MakeItem(id, newName));
-    MakeCurrent(static_cast<int>(m_items.size()) - 1);
+    const bool current = MakeCurrent(static_cast<int>(m_items.size()) - 1);
     m_arm.ArmSoftwarePlayback();
-    return ServiceOutcome::Done();
+    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed();
 }
 
 ServiceOutcome ProfileService::DeleteProfile(int index) {
@@ -80,18 +82,18 @@ ServiceOutcome ProfileService::DeleteProfile(int index) {
     if (!m_db.DeleteProfile(m_items[index].m_id)) return ServiceOutcome::Failed();
     m_items.erase(m_items.begin() + index);
     // The profile that moved into the deleted place, or the new last one; list and current agree.
-    MakeCurrent(std::min(index, static_cast<int>(m_items.size()) - 1));
+    const bool current = MakeCurrent(std::min(index, static_cast<int>(m_items.size()) - 1));
     m_arm.ArmSoftwarePlayback();
     m_jobs.QueueJob(JOB_WRITE_PROFILE);
     m_jobs.ShowWaitDialog();
-    return ServiceOutcome::Done();
+    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed();
 }
 
 ServiceOutcome ProfileService::SelectProfile(int index) {
     if (index < 0 || index >= static_cast<int>(m_items.size())) return ServiceOutcome::Ignored();
-    MakeCurrent(index);
+    const bool current = MakeCurrent(index);
     m_arm.ArmSoftwarePlayback();
-    return ServiceOutcome::Done();
+    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed();
 }
 
 ServiceOutcome ProfileService::SwitchToProfile(int profileId) {
@@ -117,7 +119,7 @@ ServiceOutcome ProfileService::RenameProfile(int index, const std::string& text)
 ServiceOutcome ProfileService::RestoreDefaults() {
     const int profile = CurrentProfile();
     if (profile <= 0) return ServiceOutcome::Ignored();
-    m_db.DeleteKeyAssignments(profile);
+    if (!m_db.DeleteKeyAssignments(profile)) return ServiceOutcome::Failed();
     m_keys.ShowProfileKeys(profile);
     m_arm.ArmSoftwarePlayback();
     return ServiceOutcome::Done();
@@ -144,7 +146,7 @@ ServiceOutcome ProfileService::ImportProfile(const std::string& path, MacroEdito
     if (result.m_status != ExchangeStatus::Done || result.m_profileId <= 0) return ServiceOutcome::Failed();
     if (macros) macros->AppendCreated(result.m_createdMacros);
     m_items.push_back(MakeItem(result.m_profileId, result.m_profileName));
-    MakeCurrent(static_cast<int>(m_items.size()) - 1);
+    const bool current = MakeCurrent(static_cast<int>(m_items.size()) - 1);
     m_arm.ArmSoftwarePlayback();
-    return ServiceOutcome::Done();
+    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed();
 }

@@ -55,7 +55,9 @@ public:
     ServiceOutcome ImportProfile(const std::string& path, MacroEditor* macros);
 
 private:
-    void MakeCurrent(int index);
+    // Marks the profile at `index` current in the list and the database; false when the database did not take
+    // it.
+    bool MakeCurrent(int index);
     ProfileListItem MakeItem(int id, const std::string& storedName) const;
 
     ProfileDatabase& m_db;

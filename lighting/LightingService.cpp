@@ -68,8 +68,8 @@ int ColourOf(const std::array<int, 3>& rgb) {
 // Replaces the shared set with one row per key item, in one transaction: a failure keeps the old set.
 bool WriteKeyColours(ProfileDatabase& db, const std::vector<KeyLightRecord>& rows) {
     SQLiteAutoTransaction transaction(&db);
-    db.DeleteKeyLights(ProfileDatabase::kCustomLightId);
-    if (db.SaveKeyLights(rows) != static_cast<int>(rows.size())) {
+    if (!db.DeleteKeyLights(ProfileDatabase::kCustomLightId) ||
+        db.SaveKeyLights(rows) != static_cast<int>(rows.size())) {
         transaction.Rollback();
         return false;
     }
@@ -124,7 +124,10 @@ bool LightingService::InitialiseEffects() {
             return false;
         }
     }
-    m_db.SelectLightMode(m_profile, m_layout.m_defaultMode);
+    if (!m_db.SelectLightMode(m_profile, m_layout.m_defaultMode)) {
+        transaction.Rollback();
+        return false;
+    }
     return transaction.End();
 }
 

@@ -10,7 +10,7 @@
 ExchangeStatus ExportMacro(ProfileDatabase& db, int macroId, const std::string& path) {
     if (macroId <= 0) return ExchangeStatus::NothingSelected;
     MacroRecord macro;
-    db.LoadMacro(macroId, macro);
+    if (!db.LoadMacro(macroId, macro)) return ExchangeStatus::NothingSelected;
     std::vector<MacroEventRecord> events;
     db.LoadMacroEvents(macroId, events);
 

@@ -162,6 +162,34 @@ std::string ProfileDatabase::DatabasePath(const std::string& dataFolder, const s
     return path + "db/" + keyboardName + "_data_v14.db";
 }
 
+bool ProfileDatabase::Prepare(SQLiteStatement& statement, const char* sql) {
+    return m_db.Prepare(statement, sql, -1) == kSqliteOk;
+}
+
+bool ProfileDatabase::RunWithInts(SQLiteStatement& statement, const char* sql,
+                                  std::initializer_list<int> values) {
+    if (!Prepare(statement, sql)) return false;
+    int index = 1;
+    for (int value : values)
+        statement.BindInt(index++, value);
+    return Changed(statement.Step());
+}
+
+bool ProfileDatabase::MoveSelection(const char* clearSql, std::initializer_list<int> clearValues,
+                                    const char* setSql, std::initializer_list<int> setValues) {
+    // Both updates in one transaction, so a crash or a failed step never leaves no row or two rows
+    // marked as the selected one.
+    SQLiteAutoTransaction transaction(this);
+    SQLiteStatement s;
+    const bool ok = RunWithInts(s, clearSql, clearValues) && RunWithInts(s, setSql, setValues);
+    s.Finalize();
+    if (!ok) {
+        transaction.Rollback();
+        return false;
+    }
+    return transaction.End();
+}
+
 int ProfileDatabase::InsertedId(int stepResult) {
     return Changed(stepResult) ? static_cast<int>(m_db.LastInsertRowId()) : 0;
 }
@@ -274,7 +302,7 @@ bool ProfileDatabase::DeleteDatabaseFile(const std::string& dataFolder, const st
 int ProfileDatabase::InsertProfile(const ProfileRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kInsertProfile, -1);
+    if (!Prepare(s, ProfileSql::kInsertProfile)) return 0;
     s.BindText(1, record.m_name);
     s.BindInt(2, 0);
     s.BindText(3, record.m_app);
@@ -285,7 +313,7 @@ int ProfileDatabase::InsertProfile(const ProfileRecord& record) {
 bool ProfileDatabase::DeleteProfile(int profileId) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kDeleteProfile, -1);
+    if (!Prepare(s, ProfileSql::kDeleteProfile)) return false;
     s.BindInt(1, profileId);
     return Changed(s.Step());
 }
@@ -293,7 +321,7 @@ bool ProfileDatabase::DeleteProfile(int profileId) {
 bool ProfileDatabase::RenameProfile(int profileId, const std::string& name) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kRenameProfile, -1);
+    if (!Prepare(s, ProfileSql::kRenameProfile)) return false;
     s.BindText(1, name);
     s.BindInt(2, profileId);
     return Changed(s.Step());
@@ -303,7 +331,7 @@ bool ProfileDatabase::GetProfileName(int profileId, std::string& name) {
     Lock lock(m_mutex);
     name.clear();
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectProfileName, -1);
+    if (!Prepare(s, ProfileSql::kSelectProfileName)) return false;
     s.BindInt(1, profileId);
     if (s.Step() != kSqliteRow) return false;
     name = s.ColumnString(0);
@@ -314,40 +342,25 @@ int ProfileDatabase::LoadProfiles(std::vector<ProfileRecord>& list) {
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectProfiles, -1);
+    if (!Prepare(s, ProfileSql::kSelectProfiles)) return 0;
     while (s.Step() == kSqliteRow)
         list.push_back(ReadProfile(s));
     return static_cast<int>(list.size());
 }
 
 bool ProfileDatabase::SelectProfile(int profileId) {
-    // Both updates in one transaction, so a crash never leaves the table without a current profile.
-    SQLiteAutoTransaction transaction(this);
-    SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kClearProfileStatus, -1);
-    s.BindInt(1, 0);
-    s.Step();
-    m_db.Prepare(s, ProfileSql::kSetProfileStatus, -1);
-    s.BindInt(1, 1);
-    s.BindInt(2, profileId);
-    bool ok = Changed(s.Step());
-    s.Finalize();
-    if (!ok) {
-        transaction.Rollback();
-        return false;
-    }
-    return transaction.End();
+    return MoveSelection(ProfileSql::kClearProfileStatus, {0}, ProfileSql::kSetProfileStatus, {1, profileId});
 }
 
 int ProfileDatabase::GetSelectedProfile() {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectCurrentProfile, -1);
+    if (!Prepare(s, ProfileSql::kSelectCurrentProfile)) return 0;
     s.BindInt(1, 1);
     return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
 }
 
-void ProfileDatabase::InsertDefaultConfig() {
+bool ProfileDatabase::InsertDefaultConfig() {
     static const char* const kRows[][2] = {
         {"version", "1.0.1"},    {"keyboard_layout", "1"}, {"fn_layer", "0"},        {"lightmode", "1"},
         {"sleep_light", "1"},    {"userlight", "0"},       {"customlight_run", "0"}, {"gamemode", "0"},
@@ -356,12 +369,13 @@ void ProfileDatabase::InsertDefaultConfig() {
     Lock lock(m_mutex);
     SQLiteStatement s;
     for (const auto& row : kRows) {
-        m_db.Prepare(s, ProfileSql::kInsertConfig, -1);
+        if (!Prepare(s, ProfileSql::kInsertConfig)) return false;
         s.BindInt(1, 1);
         s.BindText(2, row[0], static_cast<int>(std::strlen(row[0])));
         s.BindText(3, row[1], static_cast<int>(std::strlen(row[1])));
-        s.Step();
+        if (!Changed(s.Step())) return false;
     }
+    return true;
 }
 
 bool ProfileDatabase::CreateFirstProfiles(const std::string& baseName) {
@@ -379,7 +393,10 @@ bool ProfileDatabase::CreateFirstProfiles(const std::string& baseName) {
         }
         if (n == 1) {
             firstId = id;
-            InsertDefaultConfig();
+            if (!InsertDefaultConfig()) {
+                transaction.Rollback();
+                return false;
+            }
         }
     }
     if (!SelectProfile(firstId)) {
@@ -396,11 +413,7 @@ int ProfileDatabase::SaveKeyAssignment(const KeyAssignmentRecord& r) {
     // Delete and insert commit together: a failed insert must not cost the key its old function.
     SQLiteAutoTransaction transaction(this);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kDeleteKeyAssignment, -1);
-    s.BindInt(1, r.m_profile);
-    s.BindInt(2, r.m_fnLayer);
-    s.BindInt(3, r.m_keyCode);
-    if (!Changed(s.Step())) {
+    if (!RunWithInts(s, ProfileSql::kDeleteKeyAssignment, {r.m_profile, r.m_fnLayer, r.m_keyCode})) {
         s.Finalize();
         transaction.Rollback();
         return 0;
@@ -410,7 +423,10 @@ int ProfileDatabase::SaveKeyAssignment(const KeyAssignmentRecord& r) {
         transaction.End();
         return 0;
     }
-    m_db.Prepare(s, ProfileSql::kInsertKeyAssignment, -1);
+    if (!Prepare(s, ProfileSql::kInsertKeyAssignment)) {
+        transaction.Rollback();
+        return 0;
+    }
     s.BindInt(1, r.m_profile);
     s.BindInt(2, r.m_fnLayer);
     s.BindInt(3, r.m_keyCode);
@@ -433,7 +449,7 @@ int ProfileDatabase::SaveKeyAssignment(const KeyAssignmentRecord& r) {
 bool ProfileDatabase::LoadKeyAssignment(int profile, int fnLayer, int keyCode, KeyAssignmentRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectKeyAssignment, -1);
+    if (!Prepare(s, ProfileSql::kSelectKeyAssignment)) return false;
     s.BindInt(1, profile);
     s.BindInt(2, fnLayer);
     s.BindInt(3, keyCode);
@@ -446,7 +462,7 @@ int ProfileDatabase::LoadKeyAssignments(int profile, int fnLayer, std::vector<Ke
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectKeyAssignments, -1);
+    if (!Prepare(s, ProfileSql::kSelectKeyAssignments)) return 0;
     s.BindInt(1, profile);
     s.BindInt(2, fnLayer);
     while (s.Step() == kSqliteRow)
@@ -454,18 +470,18 @@ int ProfileDatabase::LoadKeyAssignments(int profile, int fnLayer, std::vector<Ke
     return static_cast<int>(list.size());
 }
 
-void ProfileDatabase::DeleteKeyAssignments(int profile) {
+bool ProfileDatabase::DeleteKeyAssignments(int profile) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kDeleteKeyAssignments, -1);
+    if (!Prepare(s, ProfileSql::kDeleteKeyAssignments)) return false;
     s.BindInt(1, profile);
-    s.Step();
+    return Changed(s.Step());
 }
 
 int ProfileDatabase::InsertKeyExtra(const std::string& description, const std::string& parameter, int type) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kInsertKeyExtra, -1);
+    if (!Prepare(s, ProfileSql::kInsertKeyExtra)) return 0;
     s.BindText(1, description);
     s.BindText(2, parameter);
     s.BindInt(3, type);
@@ -476,7 +492,8 @@ bool ProfileDatabase::LoadKeyExtra(int macroValue, std::string& description, std
                                    int& type) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectKeyExtra, -1);
+    // True whatever it finds: a missing row leaves the outputs as they were.
+    if (!Prepare(s, ProfileSql::kSelectKeyExtra)) return true;
     s.BindInt(1, macroValue);
     if (s.Step() == kSqliteRow) {
         description = s.ColumnString(0);
@@ -499,7 +516,7 @@ int ProfileDatabase::CreateMacro(const std::string& name) {
 int ProfileDatabase::InsertMacro(const MacroRecord& r) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kInsertMacro, -1);
+    if (!Prepare(s, ProfileSql::kInsertMacro)) return 0;
     s.BindInt(1, r.m_playTimes);
     s.BindInt(2, r.m_delayType);
     s.BindInt(3, r.m_delayTime);
@@ -511,7 +528,7 @@ int ProfileDatabase::InsertMacro(const MacroRecord& r) {
 bool ProfileDatabase::RenameMacro(int macroId, const std::string& name) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kRenameMacro, -1);
+    if (!Prepare(s, ProfileSql::kRenameMacro)) return false;
     s.BindText(1, name);
     s.BindInt(2, macroId);
     return Changed(s.Step());
@@ -520,7 +537,7 @@ bool ProfileDatabase::RenameMacro(int macroId, const std::string& name) {
 bool ProfileDatabase::UpdateMacroSettings(const MacroRecord& r) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kUpdateMacroSettings, -1);
+    if (!Prepare(s, ProfileSql::kUpdateMacroSettings)) return false;
     s.BindInt(1, r.m_playTimes);
     s.BindInt(2, r.m_delayType);
     s.BindInt(3, r.m_delayTime);
@@ -532,20 +549,14 @@ bool ProfileDatabase::DeleteMacro(int macroId) {
     // The macro, its events and the keys that play it go together or not at all.
     SQLiteAutoTransaction transaction(this);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kDeleteMacro, -1);
-    s.BindInt(1, macroId);
-    if (!Changed(s.Step())) {
+    if (!RunWithInts(s, ProfileSql::kDeleteMacro, {macroId})) {
         s.Finalize();
         transaction.Rollback();
         return false;
     }
-    m_db.Prepare(s, ProfileSql::kDeleteMacroEvents, -1);
-    s.BindInt(1, macroId);
-    s.Step();
-    m_db.Prepare(s, ProfileSql::kDeleteMacroKeys, -1);
-    s.BindInt(1, static_cast<int>(KeyFunction::Macro));
-    s.BindInt(2, macroId);
-    bool ok = Changed(s.Step());
+    // Events left behind belong to no macro and are never read again: the delete goes on without them.
+    (void)RunWithInts(s, ProfileSql::kDeleteMacroEvents, {macroId});
+    bool ok = RunWithInts(s, ProfileSql::kDeleteMacroKeys, {static_cast<int>(KeyFunction::Macro), macroId});
     s.Finalize();
     if (!ok) {
         transaction.Rollback();
@@ -557,7 +568,7 @@ bool ProfileDatabase::DeleteMacro(int macroId) {
 bool ProfileDatabase::GetMacroPlayTimes(int macroId, int& times) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectMacroPlayTimes, -1);
+    if (!Prepare(s, ProfileSql::kSelectMacroPlayTimes)) return false;
     s.BindInt(1, macroId);
     if (s.Step() != kSqliteRow) return false;
     times = s.ColumnInt(0);
@@ -567,7 +578,7 @@ bool ProfileDatabase::GetMacroPlayTimes(int macroId, int& times) {
 bool ProfileDatabase::LoadMacro(int macroId, MacroRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectMacro, -1);
+    if (!Prepare(s, ProfileSql::kSelectMacro)) return false;
     s.BindInt(1, macroId);
     if (s.Step() != kSqliteRow) return false;
     record = ReadMacro(s);
@@ -578,7 +589,7 @@ int ProfileDatabase::LoadMacros(std::vector<MacroRecord>& list) {
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectMacros, -1);
+    if (!Prepare(s, ProfileSql::kSelectMacros)) return 0;
     while (s.Step() == kSqliteRow)
         list.push_back(ReadMacro(s));
     return static_cast<int>(list.size());
@@ -587,7 +598,7 @@ int ProfileDatabase::LoadMacros(std::vector<MacroRecord>& list) {
 int ProfileDatabase::InsertMacroEvent(const MacroEventRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kInsertMacroEvent, -1);
+    if (!Prepare(s, ProfileSql::kInsertMacroEvent)) return 0;
     BindMacroEvent(s, record);
     return InsertedId(s.Step());
 }
@@ -597,11 +608,12 @@ void ProfileDatabase::SaveMacroEvents(const std::vector<MacroEventRecord>& list)
     SQLiteAutoTransaction transaction(this);
     transaction.Begin();
     // One prepare for the batch; each row re-binds the same statement.
-    if (m_db.Prepare(s, ProfileSql::kInsertMacroEvent, -1) == kSqliteOk) {
+    if (Prepare(s, ProfileSql::kInsertMacroEvent)) {
         for (const MacroEventRecord& event : list) {
             s.Reset();
             BindMacroEvent(s, event);
-            s.Step();
+            // A row that does not go in is skipped; the others still do.
+            (void)s.Step();
         }
     }
     s.Finalize();
@@ -612,7 +624,7 @@ int ProfileDatabase::LoadMacroEvents(int macroId, std::vector<MacroEventRecord>&
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectMacroEvents, -1);
+    if (!Prepare(s, ProfileSql::kSelectMacroEvents)) return 0;
     s.BindInt(1, macroId);
     while (s.Step() == kSqliteRow)
         list.push_back(ReadMacroEvent(s));
@@ -622,7 +634,7 @@ int ProfileDatabase::LoadMacroEvents(int macroId, std::vector<MacroEventRecord>&
 bool ProfileDatabase::DeleteMacroEvents(int macroId) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kDeleteMacroEvents, -1);
+    if (!Prepare(s, ProfileSql::kDeleteMacroEvents)) return false;
     s.BindInt(1, macroId);
     return Changed(s.Step());
 }
@@ -630,7 +642,7 @@ bool ProfileDatabase::DeleteMacroEvents(int macroId) {
 int ProfileDatabase::CountMacroActions(int macroId) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectMacroEvents, -1);
+    if (!Prepare(s, ProfileSql::kSelectMacroEvents)) return 0;
     s.BindInt(1, macroId);
     int count = 0;
     while (s.Step() == kSqliteRow) {
@@ -644,7 +656,7 @@ int ProfileDatabase::CountMacroActions(int macroId) {
 int ProfileDatabase::CountLightModes(int profile) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kCountLightModes, -1);
+    if (!Prepare(s, ProfileSql::kCountLightModes)) return 0;
     s.BindInt(1, profile);
     return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
 }
@@ -652,7 +664,7 @@ int ProfileDatabase::CountLightModes(int profile) {
 int ProfileDatabase::InsertLightMode(const LightModeRecord& r) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kInsertLightMode, -1);
+    if (!Prepare(s, ProfileSql::kInsertLightMode)) return 0;
     s.BindInt(1, r.m_profile);
     s.BindText(2, r.m_name);
     s.BindInt(3, r.m_mode);
@@ -671,7 +683,7 @@ int ProfileDatabase::InsertLightMode(const LightModeRecord& r) {
 bool ProfileDatabase::UpdateLightMode(int profile, int mode, const LightModeRecord& r) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kUpdateLightMode, -1);
+    if (!Prepare(s, ProfileSql::kUpdateLightMode)) return false;
     s.BindInt(1, r.m_brightness);
     s.BindInt(2, r.m_speed);
     s.BindInt(3, r.m_direction);
@@ -686,28 +698,13 @@ bool ProfileDatabase::UpdateLightMode(int profile, int mode, const LightModeReco
 }
 
 bool ProfileDatabase::SelectLightMode(int profile, int mode) {
-    SQLiteAutoTransaction transaction(this);
-    SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kClearLightStatus, -1);
-    s.BindInt(1, 0);
-    s.Step();
-    m_db.Prepare(s, ProfileSql::kSetLightStatus, -1);
-    s.BindInt(1, 1);
-    s.BindInt(2, profile);
-    s.BindInt(3, mode);
-    bool ok = Changed(s.Step());
-    s.Finalize();
-    if (!ok) {
-        transaction.Rollback();
-        return false;
-    }
-    return transaction.End();
+    return MoveSelection(ProfileSql::kClearLightStatus, {0}, ProfileSql::kSetLightStatus, {1, profile, mode});
 }
 
 int ProfileDatabase::GetSelectedLightMode(int profile) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectCurrentLightMode, -1);
+    if (!Prepare(s, ProfileSql::kSelectCurrentLightMode)) return 0;
     s.BindInt(1, profile);
     s.BindInt(2, 1);
     return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
@@ -716,7 +713,7 @@ int ProfileDatabase::GetSelectedLightMode(int profile) {
 bool ProfileDatabase::LoadLightMode(int profile, int mode, LightModeRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectLightMode, -1);
+    if (!Prepare(s, ProfileSql::kSelectLightMode)) return false;
     s.BindInt(1, profile);
     s.BindInt(2, mode);
     if (s.Step() != kSqliteRow) return false;
@@ -728,7 +725,7 @@ int ProfileDatabase::LoadLightModes(int profile, std::vector<LightModeRecord>& l
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectLightModes, -1);
+    if (!Prepare(s, ProfileSql::kSelectLightModes)) return 0;
     s.BindInt(1, profile);
     while (s.Step() == kSqliteRow)
         list.push_back(ReadLightMode(s));
@@ -742,7 +739,7 @@ int ProfileDatabase::SaveKeyLights(const std::vector<KeyLightRecord>& list) {
     SQLiteAutoTransaction transaction(this);
     transaction.Begin();
     int saved = 0;
-    if (m_db.Prepare(s, ProfileSql::kInsertKeyLight, -1) == kSqliteOk) {
+    if (Prepare(s, ProfileSql::kInsertKeyLight)) {
         for (const KeyLightRecord& entry : list) {
             s.Reset();
             BindKeyLight(s, entry);
@@ -757,7 +754,7 @@ int ProfileDatabase::SaveKeyLights(const std::vector<KeyLightRecord>& list) {
 bool ProfileDatabase::DeleteKeyLights(int lightId) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kDeleteKeyLights, -1);
+    if (!Prepare(s, ProfileSql::kDeleteKeyLights)) return false;
     s.BindInt(1, lightId);
     return Changed(s.Step());
 }
@@ -766,7 +763,7 @@ int ProfileDatabase::LoadKeyLights(int lightId, std::vector<KeyLightRecord>& lis
     Lock lock(m_mutex);
     list.clear();
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectKeyLights, -1);
+    if (!Prepare(s, ProfileSql::kSelectKeyLights)) return 0;
     s.BindInt(1, lightId);
     while (s.Step() == kSqliteRow)
         list.push_back(ReadKeyLight(s));
@@ -778,7 +775,7 @@ int ProfileDatabase::LoadKeyLights(int lightId, std::vector<KeyLightRecord>& lis
 int ProfileDatabase::CountMusicLayers(int profile) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kCountMusicLayers, -1);
+    if (!Prepare(s, ProfileSql::kCountMusicLayers)) return 0;
     s.BindInt(1, profile);
     return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
 }
@@ -786,7 +783,7 @@ int ProfileDatabase::CountMusicLayers(int profile) {
 int ProfileDatabase::InsertMusicLayer(const std::string& name, int foreMode) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kInsertMusicLayer, -1);
+    if (!Prepare(s, ProfileSql::kInsertMusicLayer)) return 0;
     s.BindInt(1, 1);
     s.BindText(2, name);
     s.BindInt(3, 0);
@@ -801,7 +798,7 @@ int ProfileDatabase::InsertMusicLayer(const std::string& name, int foreMode) {
 bool ProfileDatabase::LoadMusicLayer(int layerId, MusicLayerRecord& record) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectMusicLayer, -1);
+    if (!Prepare(s, ProfileSql::kSelectMusicLayer)) return false;
     s.BindInt(1, layerId);
     if (s.Step() != kSqliteRow) return false;
     record = ReadMusicLayer(s);
@@ -811,7 +808,7 @@ bool ProfileDatabase::LoadMusicLayer(int layerId, MusicLayerRecord& record) {
 bool ProfileDatabase::UpdateMusicLayer(const MusicLayerRecord& r) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kUpdateMusicLayer, -1);
+    if (!Prepare(s, ProfileSql::kUpdateMusicLayer)) return false;
     s.BindInt(1, r.m_deviceIndex);
     s.BindInt(2, r.m_foreMode);
     s.BindInt(3, r.m_foreAmplitude);
@@ -822,29 +819,14 @@ bool ProfileDatabase::UpdateMusicLayer(const MusicLayerRecord& r) {
 }
 
 bool ProfileDatabase::SelectMusicLayer(int profile, int layerId) {
-    SQLiteAutoTransaction transaction(this);
-    SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kClearMusicLayerSel, -1);
-    s.BindInt(1, 0);
-    s.BindInt(2, profile);
-    s.Step();
-    m_db.Prepare(s, ProfileSql::kSetMusicLayerSel, -1);
-    s.BindInt(1, 1);
-    s.BindInt(2, profile);
-    s.BindInt(3, layerId);
-    bool ok = Changed(s.Step());
-    s.Finalize();
-    if (!ok) {
-        transaction.Rollback();
-        return false;
-    }
-    return transaction.End();
+    return MoveSelection(ProfileSql::kClearMusicLayerSel, {0, profile}, ProfileSql::kSetMusicLayerSel,
+                         {1, profile, layerId});
 }
 
 int ProfileDatabase::GetSelectedMusicLayer(int profile) {
     Lock lock(m_mutex);
     SQLiteStatement s;
-    m_db.Prepare(s, ProfileSql::kSelectCurrentMusicLayer, -1);
+    if (!Prepare(s, ProfileSql::kSelectCurrentMusicLayer)) return 0;
     s.BindInt(1, profile);
     s.BindInt(2, 1);
     return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,78 +34,79 @@ public:
 
     // Opens the model's file, creating it with the schema when it does not exist. Never overwrites
     // an existing file: one that is not a database makes Open fail (see GetOpenResult).
-    bool Open(const std::string& dataFolder, const std::string& keyboardName);
+    [[nodiscard]] bool Open(const std::string& dataFolder, const std::string& keyboardName);
     // Runs the schema on a newly created file; succeeds only when every statement does.
-    bool CreateSchema();
+    [[nodiscard]] bool CreateSchema();
     bool Close();
     // Removes the model's file with its WAL companions. Refused (false) while a connection is open.
     // A file that is not a readable database is renamed to "<file>.unreadable" instead of deleted.
-    bool DeleteDatabaseFile(const std::string& dataFolder, const std::string& keyboardName);
+    [[nodiscard]] bool DeleteDatabaseFile(const std::string& dataFolder, const std::string& keyboardName);
     // The order a layout load uses: close when open, then open the model's file.
-    bool SwitchModel(const std::string& dataFolder, const std::string& keyboardName);
+    [[nodiscard]] bool SwitchModel(const std::string& dataFolder, const std::string& keyboardName);
 
-    bool IsOpen() const { return m_open; }
+    [[nodiscard]] bool IsOpen() const { return m_open; }
     DatabaseOpenResult GetOpenResult() const { return m_openResult; }
     const std::string& GetPath() const { return m_path; }
 
     // Profiles
     int InsertProfile(const ProfileRecord& record);
-    bool DeleteProfile(int profileId);
-    bool RenameProfile(int profileId, const std::string& name);
-    bool GetProfileName(int profileId, std::string& name);
+    [[nodiscard]] bool DeleteProfile(int profileId);
+    [[nodiscard]] bool RenameProfile(int profileId, const std::string& name);
+    [[nodiscard]] bool GetProfileName(int profileId, std::string& name);
     int LoadProfiles(std::vector<ProfileRecord>& list);
-    bool SelectProfile(int profileId);
+    [[nodiscard]] bool SelectProfile(int profileId);
     int GetSelectedProfile();
     // On an empty profile table: "<baseName> 1" to "<baseName> 3", the configuration rows, the first
     // made current, all in one transaction. True when the profiles were created.
-    bool CreateFirstProfiles(const std::string& baseName);
-    void InsertDefaultConfig();
+    [[nodiscard]] bool CreateFirstProfiles(const std::string& baseName);
+    [[nodiscard]] bool InsertDefaultConfig();
 
     // Key assignments
     int SaveKeyAssignment(const KeyAssignmentRecord& record);
-    bool LoadKeyAssignment(int profile, int fnLayer, int keyCode, KeyAssignmentRecord& record);
+    [[nodiscard]] bool LoadKeyAssignment(int profile, int fnLayer, int keyCode, KeyAssignmentRecord& record);
     int LoadKeyAssignments(int profile, int fnLayer, std::vector<KeyAssignmentRecord>& list);
-    void DeleteKeyAssignments(int profile);
+    [[nodiscard]] bool DeleteKeyAssignments(int profile);
 
     // Key extra data
     int InsertKeyExtra(const std::string& description, const std::string& parameter, int type);
-    bool LoadKeyExtra(int macroValue, std::string& description, std::string& parameter, int& type);
+    [[nodiscard]] bool LoadKeyExtra(int macroValue, std::string& description, std::string& parameter,
+                                    int& type);
 
     // Macros and their events
     int CreateMacro(const std::string& name);
     int InsertMacro(const MacroRecord& record);
-    bool RenameMacro(int macroId, const std::string& name);
-    bool UpdateMacroSettings(const MacroRecord& record);
-    bool DeleteMacro(int macroId);
-    bool GetMacroPlayTimes(int macroId, int& times);
-    bool LoadMacro(int macroId, MacroRecord& record);
+    [[nodiscard]] bool RenameMacro(int macroId, const std::string& name);
+    [[nodiscard]] bool UpdateMacroSettings(const MacroRecord& record);
+    [[nodiscard]] bool DeleteMacro(int macroId);
+    [[nodiscard]] bool GetMacroPlayTimes(int macroId, int& times);
+    [[nodiscard]] bool LoadMacro(int macroId, MacroRecord& record);
     int LoadMacros(std::vector<MacroRecord>& list);
     int InsertMacroEvent(const MacroEventRecord& record);
     void SaveMacroEvents(const std::vector<MacroEventRecord>& list);
     int LoadMacroEvents(int macroId, std::vector<MacroEventRecord>& list);
-    bool DeleteMacroEvents(int macroId);
+    [[nodiscard]] bool DeleteMacroEvents(int macroId);
     int CountMacroActions(int macroId);
 
     // Light modes
     int CountLightModes(int profile);
     int InsertLightMode(const LightModeRecord& record);
-    bool UpdateLightMode(int profile, int mode, const LightModeRecord& record);
-    bool SelectLightMode(int profile, int mode);
+    [[nodiscard]] bool UpdateLightMode(int profile, int mode, const LightModeRecord& record);
+    [[nodiscard]] bool SelectLightMode(int profile, int mode);
     int GetSelectedLightMode(int profile);
-    bool LoadLightMode(int profile, int mode, LightModeRecord& record);
+    [[nodiscard]] bool LoadLightMode(int profile, int mode, LightModeRecord& record);
     int LoadLightModes(int profile, std::vector<LightModeRecord>& list);
 
     // Per-key colours
     int SaveKeyLights(const std::vector<KeyLightRecord>& list);
-    bool DeleteKeyLights(int lightId);
+    [[nodiscard]] bool DeleteKeyLights(int lightId);
     int LoadKeyLights(int lightId, std::vector<KeyLightRecord>& list);
 
     // Music-rhythm layers (the system has one layer, id 1, of profile 1)
     int CountMusicLayers(int profile);
     int InsertMusicLayer(const std::string& name, int foreMode);
-    bool LoadMusicLayer(int layerId, MusicLayerRecord& record);
-    bool UpdateMusicLayer(const MusicLayerRecord& record);
-    bool SelectMusicLayer(int profile, int layerId);
+    [[nodiscard]] bool LoadMusicLayer(int layerId, MusicLayerRecord& record);
+    [[nodiscard]] bool UpdateMusicLayer(const MusicLayerRecord& record);
+    [[nodiscard]] bool SelectMusicLayer(int profile, int layerId);
     int GetSelectedMusicLayer(int profile);
 
     // For SQLiteAutoTransaction and tests.
@@ -112,8 +114,15 @@ public:
     std::recursive_mutex& Mutex() { return m_mutex; }
 
 private:
+    [[nodiscard]] bool Prepare(SQLiteStatement& statement, const char* sql);
+    // Prepares `sql`, binds `values` to its parameters 1, 2, ... and runs it; true when the step succeeded.
+    [[nodiscard]] bool RunWithInts(SQLiteStatement& statement, const char* sql,
+                                   std::initializer_list<int> values);
+    // Clears the selected mark of a table's rows, then sets it on one, in one transaction.
+    [[nodiscard]] bool MoveSelection(const char* clearSql, std::initializer_list<int> clearValues,
+                                     const char* setSql, std::initializer_list<int> setValues);
     int InsertedId(int stepResult);
-    bool OpenExisting();
+    [[nodiscard]] bool OpenExisting();
 
     SQLiteDB m_db;
     std::recursive_mutex m_mutex;

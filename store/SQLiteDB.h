@@ -35,7 +35,7 @@ public:
     // True when closed or already closed; false (handle kept) while statements are still alive.
     bool Close();
     // Finalises what `statement` holds, then prepares `sql`; a negative length counts the text plus its zero.
-    int Prepare(SQLiteStatement& statement, const char* sql, int length);
+    [[nodiscard]] int Prepare(SQLiteStatement& statement, const char* sql, int length);
     int Execute(const char* sql, ExecCallback callback = nullptr, void* argument = nullptr);
     int64_t LastInsertRowId() const;
     bool IsOpen() const { return m_handle != nullptr; }

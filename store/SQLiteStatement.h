@@ -17,7 +17,7 @@ public:
     // Binds without copying: `text` must outlive the step. A zero length stores an empty text, not NULL.
     int BindText(int index, const char* text, int bytes);
     int BindText(int index, const std::string& text);
-    int Step();
+    [[nodiscard]] int Step();
     // Makes the statement ready to run again with new bindings (one prepare for a batch of rows).
     int Reset();
     int ColumnInt(int column);

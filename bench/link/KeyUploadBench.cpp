@@ -2,6 +2,7 @@
 // the sum of its fixed pauses (the same upload run on virtual time).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "link/DeviceLink.h"
@@ -17,7 +18,7 @@ struct Profile {
         std::string pattern = (std::filesystem::temp_directory_path() / "molvane-bench-XXXXXX").string();
         folder = std::string(::mkdtemp(pattern.data())) + "/";
         std::filesystem::create_directories(folder + "db");
-        db.Open(folder, "bench");
+        if (!db.Open(folder, "bench")) std::abort();
         for (int i = 0; i < 13; ++i) {
             MacroRecord macro;
             macro.m_name = "macro";

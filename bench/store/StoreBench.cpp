@@ -1,6 +1,7 @@
 // Profile database timings that the pages feel: saving and loading a long macro, loading a profile's keys.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "molvane-bench-XXXXXX").string();
         m_folder = std::string(::mkdtemp(pattern.data())) + "/";
         std::filesystem::create_directories(m_folder + "db");
-        m_db.Open(m_folder, "MK71");
+        if (!m_db.Open(m_folder, "MK71")) std::abort();
     }
     ~BenchDatabase() {
         m_db.Close();
@@ -43,7 +44,7 @@ void BM_SaveMacroEvents10000(benchmark::State& state) {
     std::vector<MacroEventRecord> events = MakeEvents(macro, 10000);
     for (auto _ : state) {
         state.PauseTiming();
-        bench.Db().DeleteMacroEvents(macro);
+        benchmark::DoNotOptimize(bench.Db().DeleteMacroEvents(macro));
         state.ResumeTiming();
         bench.Db().SaveMacroEvents(events);
     }

@@ -30,7 +30,8 @@ protected:
     }
     KeyAssignmentRecord Stored(int key) {
         KeyAssignmentRecord row;
-        m_db.LoadKeyAssignment(m_profile, 0, key, row);
+        // A key without a row reads as the default assignment.
+        (void)m_db.LoadKeyAssignment(m_profile, 0, key, row);
         return row;
     }
 

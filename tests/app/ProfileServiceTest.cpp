@@ -105,7 +105,7 @@ TEST_F(ProfileServiceTest, RenameRefusesForbiddenWordsInAnyCaseAndEmptyNames) {
     for (const Case& c : cases) {
         const ServiceOutcome outcome = m_profiles.RenameProfile(0, c.name);
         std::string stored;
-        m_db.GetProfileName(m_profiles.Items()[0].m_id, stored);
+        EXPECT_TRUE(m_db.GetProfileName(m_profiles.Items()[0].m_id, stored));
         EXPECT_EQ(outcome.Ok(), c.accepted) << c.name;
         if (c.accepted) {
             EXPECT_EQ(stored, c.name);
@@ -191,7 +191,7 @@ TEST_F(ProfileServiceTest, ExportAndImportRoundTrip) {
 
     const std::string file = m_folder.Path("Shared.profile.xml");
     ASSERT_TRUE(m_profiles.ExportProfile(0, file).Ok());
-    m_db.RenameMacro(macroId, "Burst renamed"); // so the import has to create its own copy
+    ASSERT_TRUE(m_db.RenameMacro(macroId, "Burst renamed")); // so the import has to create its own copy
     ASSERT_TRUE(m_profiles.ImportProfile(file, &macros).Ok());
     EXPECT_EQ(m_profiles.Items().back().m_storedName, "Shared");
     EXPECT_EQ(m_profiles.CurrentProfile(), m_profiles.Items().back().m_id);

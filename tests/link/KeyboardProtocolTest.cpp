@@ -160,7 +160,7 @@ TEST_F(ProtocolTest, RemapSlotRules) {
         {KeyFunction::KeyCombination, 0x1E9, 0, Bytes({7, 0xFA, 1, 4, 0x2B, 1, 0xE9, 1})},
     };
     for (const Case& c : cases) {
-        m_db.DeleteKeyAssignments(kProfile);
+        ASSERT_TRUE(m_db.DeleteKeyAssignments(kProfile));
         if (c.type) Assign(0x2B, *c.type, c.value, c.value2);
         const int shown = c.type ? static_cast<int>(*c.type) : -1;
         Connect(0);

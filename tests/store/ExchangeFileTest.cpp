@@ -118,8 +118,8 @@ TEST_F(ExchangeFileTest, ProfileRoundTripRestoresTheRows) {
     AddKey(m_profile, 0, 0x06, KeyFunction::KeyCombination, 0xE9);
     std::vector<std::string> before = KeyRows(m_db, m_profile);
     ASSERT_EQ(ExportProfile(m_db, m_profile, "Profile 1", Path("Game.night.xml")), ExchangeStatus::Done);
-    m_db.DeleteKeyAssignments(m_profile);
-    m_db.DeleteProfile(m_profile);
+    ASSERT_TRUE(m_db.DeleteKeyAssignments(m_profile));
+    ASSERT_TRUE(m_db.DeleteProfile(m_profile));
 
     ProfileImportResult result = ImportProfile(m_db, Path("Game.night.xml"));
     ASSERT_EQ(result.m_status, ExchangeStatus::Done);

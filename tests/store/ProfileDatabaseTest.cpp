@@ -132,7 +132,7 @@ TEST_F(ProfileDatabaseTest, SaveKeyAssignmentReplacesOrRemovesTheKeyRow) {
     EXPECT_EQ(m_db.SaveKeyAssignment(Key(1, 0, 0x05, KeyFunction::Disabled, 0, 9)),
               second + 2); // value 2 alone keeps a row
 
-    m_db.DeleteKeyAssignments(1);
+    ASSERT_TRUE(m_db.DeleteKeyAssignments(1));
     EXPECT_EQ(m_db.LoadKeyAssignments(1, 1, list), 0);
 }
 
@@ -375,8 +375,8 @@ TEST(ProfileDatabaseClosed, EveryOperationFailsQuietly) {
     EXPECT_TRUE(db.LoadKeyExtra(1, text, text, number));
     EXPECT_EQ(text, "keep");
     db.SaveMacroEvents(events);
-    db.InsertDefaultConfig();
-    db.DeleteKeyAssignments(1);
+    EXPECT_FALSE(db.InsertDefaultConfig());
+    EXPECT_FALSE(db.DeleteKeyAssignments(1));
 }
 
 // Catches two threads' statements interleaving into each other's transactions and losing rows.
