@@ -17,6 +17,7 @@
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
 #include "platform/NumberText.h"
+#include "platform/SingleInstance.h"
 #include "platform/TextIds.h"
 #include "sim/SimulatedKeyboard.h"
 #include "store/ProfileDatabase.h"
@@ -576,6 +577,12 @@ std::vector<std::unique_ptr<IKeyboardNode>> OpenKeyboardNodes(Ctl& ctl) {
 
 int CmdRemap(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "remap", "takes no arguments");
+    // Two processes grabbing the same keyboard nodes would each see half the keys.
+    if (SingleInstance::IsHeldElsewhere()) {
+        ctl.err << "molvanectl remap: the " << GetProductName()
+                << " window is running and already carries out assignments and macros in software\n";
+        return CTL_REFUSED;
+    }
     // Interrupts are taken by sigwait below, so every thread started from here on must block them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -619,6 +626,16 @@ int Dispatch(Ctl& ctl, const std::string& command, const Args& args) {
     if (command == "upload") return CmdUpload(ctl, args);
     if (command == "reset") return CmdReset(ctl, args);
     return CmdRemap(ctl, args);
+}
+
+// The pages of a running window that `command` may have changed; 0 for commands that only read.
+int ReloadMaskOf(const std::string& command) {
+    static const std::map<std::string, int> masks = {
+        {"profile", LOAD_PROFILES}, {"key", LOAD_PROFILES},    {"macro", LOAD_MACROS | LOAD_PROFILES},
+        {"light", LOAD_LIGHTING},   {"colors", LOAD_LIGHTING}, {"reset", LOAD_ALL},
+    };
+    const auto found = masks.find(command);
+    return found == masks.end() ? 0 : found->second;
 }
 
 // Virtual pacing for the emulated keyboard: it needs no pauses, and scripts should not wait for them.
@@ -691,5 +708,8 @@ int RunMolvaneCtl(const std::vector<std::string>& args, std::ostream& out, std::
     const int code = Dispatch(ctl, command, rest);
     controller.Stop();
     frontEnd.SetController(nullptr);
+    // A running window shows what changed at once instead of stale pages.
+    if (const int mask = ReloadMaskOf(command); code == CTL_OK && mask != 0)
+        (void)SingleInstance::SendCommand("reload " + std::to_string(mask));
     return code;
 }

@@ -80,6 +80,18 @@ std::string SingleInstance::GetSocketPath() {
     return folder.empty() ? std::string() : folder + GetProductName() + ".sock";
 }
 
+bool SingleInstance::IsHeldElsewhere() {
+    const std::string lockPath = GetLockPath();
+    const int fd = lockPath.empty() ? -1 : open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result;
+    while ((result = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    const bool held = result != 0 && errno == EWOULDBLOCK;
+    close(fd); // also drops the lock if this probe took it
+    return held;
+}
+
 SingleInstance::Role SingleInstance::Claim(const std::string& command) {
     const std::string lockPath = GetLockPath();
     m_lockFd = lockPath.empty() ? -1 : open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

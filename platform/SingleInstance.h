@@ -31,6 +31,8 @@ public:
 
     // Sends a command to the running primary; false when none listens.
     static bool SendCommand(const std::string& command);
+    // True while another process holds the lock (the window runs). Creates no file.
+    static bool IsHeldElsewhere();
 
     static std::string GetRuntimeFolder();
     static std::string GetLockPath();

@@ -382,7 +382,8 @@ void KeyboardDlg::QuitSequence() {
 
 void KeyboardDlg::Activate() {
     ShowWindow(SW_SHOW);
-    BringToTop();
+    BringToTop(); // restores a minimised window too
+    SetFocus();
     UpdateWindow();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/FdWatcher.h"
 #include "ui/KeyboardDlg.h"
 #include "ui/ScreenCapture.h"
+#include "ui/StatusNotifierTray.h"
 
 #include "app/CommandLine.h"
 #include "app/Startup.h"
@@ -11,8 +12,10 @@
 #include "link/PacingClock.h"
 #include "link/UdevDeviceMonitor.h"
 #include "platform/Folders.h"
+#include "platform/LanguageText.h"
 #include "platform/SingleInstance.h"
 #include "platform/Spawn.h"
+#include "platform/TextIds.h"
 #include "sim/SimulatedKeyboard.h"
 #include "store/ProfileDatabase.h"
 
@@ -40,7 +43,8 @@ void SayNoDisplay(std::ostream& err) {
 
 class WindowHost final : public IWindowHost {
 public:
-    bool TrayAvailable() override { return false; }
+    explicit WindowHost(StatusNotifierTray& tray) : m_tray(tray) {}
+    bool TrayAvailable() override { return m_tray.Available(); }
     void Quit(int code) override {
         m_code = code;
         if (m_window) m_window->DoOK();
@@ -55,9 +59,26 @@ public:
     int Code() const { return m_code; }
 
 private:
+    StatusNotifierTray& m_tray;
     KeyboardDlg* m_window = nullptr;
     int m_code = 0;
 };
+
+void StartTray(StatusNotifierTray& tray, KeyboardDlg& window) {
+    StatusNotifierTray::Actions actions;
+    actions.activate = [&window] { window.Post([&window] { window.Activate(); }); };
+    actions.closeBehaviour = [&window] {
+        window.Post([&window] {
+            window.RunCloseBehaviourDialog();
+            window.RefreshCloseTooltip();
+        });
+    };
+    actions.quit = [&window] { window.Post([&window] { window.QuitSequence(); }); };
+    const std::string icon = MRender::ToUtf8(Manager::GetSkinFolder()) + "app_icon.png";
+    (void)tray.Start(GetProductName(), icon, std::move(actions), [] {
+        return std::vector<std::string>{LoadText(TXT_TRAY_CLOSE_BEHAVIOR), LoadText(TXT_TRAY_QUIT)};
+    });
+}
 
 // Commands only a test or the screenshot script sends; honoured when MOLVANE_AUTOMATION=1.
 void RunAutomation(KeyboardDlg& window, const std::string& command) {
@@ -101,7 +122,8 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         link.SetPacingClock(&simulationClock);
         StartSimulatedKeyboard(line.m_simulateMode);
     }
-    WindowHost host;
+    StatusNotifierTray tray;
+    WindowHost host(tray);
     int code = 0;
     {
         KeyboardDlg window(host);
@@ -112,6 +134,7 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         std::string error;
         if (!controller.LoadCatalogueAndLayout(error)) err << "molvane: " << error << "\n";
         controller.LoadPages(LOAD_ALL);
+        StartTray(tray, window);
         if (!window.CreateMainWindow(line.m_background)) {
             err << "molvane: cannot create the window\n";
             window.Attach(nullptr);
@@ -136,6 +159,7 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
                 });
             }
         });
+        watcher.Add(tray.Fd(), [&tray] { tray.Process(); });
         UdevDeviceMonitor udev;
         DeviceEventSource* devices = line.m_simulate ? SimulatedDeviceEvents() : nullptr;
         if (!devices && udev.Start()) devices = &udev;
@@ -143,8 +167,10 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
             watcher.Add(devices->Fd(), [&controller, devices] { controller.Monitor().Dispatch(*devices); });
         watcher.Start();
         controller.Start();
-        window.ShowModal(line.m_background ? SW_MINIMIZE : SW_SHOW);
+        // A start at login waits in the tray; where there is none, minimised on the task bar.
+        window.ShowModal(!line.m_background ? SW_SHOW : tray.Available() ? SW_HIDE : SW_MINIMIZE);
         watcher.Stop();
+        tray.Stop();
         controller.Stop();
         window.Attach(nullptr);
         host.SetWindow(nullptr);

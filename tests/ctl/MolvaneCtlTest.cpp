@@ -4,6 +4,7 @@
 #include "link/ProtocolReports.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
+#include "platform/SingleInstance.h"
 #include "sim/KeyboardEmulator.h"
 #include "sim/SimulatedKeyboard.h"
 #include "store/ProfileDatabase.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -237,3 +239,30 @@ TEST(MolvaneCtl, ProgramExitCodesHelpAndTrace) {
 }
 
 } // namespace
+
+// Catches molvanectl leaving a running window with stale pages, telling it to reload after a read-only
+// command or a failure, or a second process arming the software key filter beside the window.
+TEST(MolvaneCtl, RunningWindowIsToldToReloadAndKeepsTheFilter) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    SingleInstance window;
+    ASSERT_EQ(window.Claim(), SingleInstance::Role::Primary);
+    const struct {
+        const char* line;
+        std::optional<std::string> command;
+    } cases[] = {
+        {"profile add Work", "reload 1"},
+        {"profiles", std::nullopt},
+        {"macro new Combo", "reload 3"},
+        {"light select static", "reload 4"},
+        {"profile delete NoSuchProfile", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const CtlRun run = Sim(c.line);
+        EXPECT_EQ(window.AcceptCommand(), c.command) << c.line << ": " << run.err;
+    }
+    const CtlRun remap = Sim("remap");
+    EXPECT_EQ(remap.code, 3) << remap.err;
+    EXPECT_NE(remap.err.find("window is running"), std::string::npos) << remap.err;
+    SetModuleFolder("");
+}

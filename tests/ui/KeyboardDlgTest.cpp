@@ -186,9 +186,12 @@ TEST_F(WindowTest, UpdateButtonsAskOrExplain) {
 
 // Catches a second start not bringing the window back, or a reload that leaves stale pages.
 TEST_F(WindowTest, InstanceCommandsActivateAndReload) {
-    m_window->ShowWindow(SW_HIDE);
-    m_window->OnInstanceCommand("activate");
-    EXPECT_TRUE(m_window->IsWindowVisible());
+    for (int hidden : {SW_HIDE, SW_MINIMIZE}) {
+        m_window->ShowWindow(hidden);
+        m_window->OnInstanceCommand("activate");
+        EXPECT_TRUE(m_window->IsWindowVisible()) << hidden;
+        EXPECT_FALSE(m_window->IsIconic()) << hidden;
+    }
 
     const size_t before = m_controller->Profiles().Items().size();
     ProfileDatabase other; // molvanectl's view of the same file
