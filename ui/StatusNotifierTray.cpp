@@ -2,8 +2,8 @@
 // window back, the menu offers the close behaviour and quit.
 #include "ui/StatusNotifierTray.h"
 
-#include <cairo.h>
 #include <algorithm>
+#include <cairo.h>
 #include <cstring>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -68,7 +68,8 @@ bool StatusNotifierTray::Start(const std::string& title, const std::string& icon
         SD_BUS_PROPERTY("Status", "s", MenuProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_PROPERTY("IconThemePath", "as", MenuProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_METHOD("GetLayout", "iias", "u(ia{sv}av)", GetLayout, SD_BUS_VTABLE_UNPRIVILEGED),
-        SD_BUS_METHOD("GetGroupProperties", "aias", "a(ia{sv})", GetGroupProperties, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("GetGroupProperties", "aias", "a(ia{sv})", GetGroupProperties,
+                      SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("GetProperty", "is", "v", GetProperty, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("Event", "isvu", "", Event, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("EventGroup", "a(isvu)", "ai", EventGroup, SD_BUS_VTABLE_UNPRIVILEGED),
@@ -90,12 +91,13 @@ bool StatusNotifierTray::Start(const std::string& title, const std::string& icon
     }
     m_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    const bool ok = sd_bus_add_object_vtable(m_bus, &m_itemSlot, kItemPath, kItemInterface, itemTable, this) >= 0 &&
-                    sd_bus_add_object_vtable(m_bus, &m_menuSlot, kMenuPath, kMenuInterface, menuTable, this) >= 0 &&
-                    sd_bus_request_name(m_bus, m_name.c_str(), 0) >= 0 &&
-                    sd_bus_call_method(m_bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                       "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem", &error,
-                                       nullptr, "s", m_name.c_str()) >= 0;
+    const bool ok =
+        sd_bus_add_object_vtable(m_bus, &m_itemSlot, kItemPath, kItemInterface, itemTable, this) >= 0 &&
+        sd_bus_add_object_vtable(m_bus, &m_menuSlot, kMenuPath, kMenuInterface, menuTable, this) >= 0 &&
+        sd_bus_request_name(m_bus, m_name.c_str(), 0) >= 0 &&
+        sd_bus_call_method(m_bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                           "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem", &error, nullptr,
+                           "s", m_name.c_str()) >= 0;
     sd_bus_error_free(&error);
     // Without a watcher no panel shows the icon: the window must not hide where nothing can bring it back.
     if (!ok) Stop();
@@ -147,8 +149,8 @@ void StatusNotifierTray::LoadIcon(const std::string& png) {
     cairo_surface_destroy(s);
 }
 
-int StatusNotifierTray::ItemProperty(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply,
-                                     void* self, sd_bus_error*) {
+int StatusNotifierTray::ItemProperty(sd_bus*, const char*, const char*, const char* property,
+                                     sd_bus_message* reply, void* self, sd_bus_error*) {
     StatusNotifierTray& tray = *Self(self);
     if (!std::strcmp(property, "Category")) return sd_bus_message_append(reply, "s", "ApplicationStatus");
     if (!std::strcmp(property, "Id") || !std::strcmp(property, "Title"))
@@ -166,7 +168,8 @@ int StatusNotifierTray::ItemProperty(sd_bus*, const char*, const char*, const ch
     if (!tip && tray.m_iconWidth > 0) {
         if ((r = sd_bus_message_open_container(reply, 'r', "iiay")) < 0 ||
             (r = sd_bus_message_append(reply, "ii", tray.m_iconWidth, tray.m_iconHeight)) < 0 ||
-            (r = sd_bus_message_append_array(reply, 'y', tray.m_iconArgb.data(), tray.m_iconArgb.size())) < 0 ||
+            (r = sd_bus_message_append_array(reply, 'y', tray.m_iconArgb.data(), tray.m_iconArgb.size())) <
+                0 ||
             (r = sd_bus_message_close_container(reply)) < 0)
             return r;
     }
@@ -175,8 +178,8 @@ int StatusNotifierTray::ItemProperty(sd_bus*, const char*, const char*, const ch
     return tip ? sd_bus_message_close_container(reply) : 0;
 }
 
-int StatusNotifierTray::MenuProperty(sd_bus*, const char*, const char*, const char* property, sd_bus_message* reply,
-                                     void*, sd_bus_error*) {
+int StatusNotifierTray::MenuProperty(sd_bus*, const char*, const char*, const char* property,
+                                     sd_bus_message* reply, void*, sd_bus_error*) {
     if (!std::strcmp(property, "Version")) return sd_bus_message_append(reply, "u", 3u);
     if (!std::strcmp(property, "TextDirection")) return sd_bus_message_append(reply, "s", "ltr");
     if (!std::strcmp(property, "Status")) return sd_bus_message_append(reply, "s", "normal");
@@ -197,8 +200,8 @@ int StatusNotifierTray::AppendItemProperties(sd_bus_message* reply, int id) {
         const std::vector<std::string> captions = m_captions ? m_captions() : std::vector<std::string>();
         const size_t at = static_cast<size_t>(id - 1);
         const std::string label = at < captions.size() ? captions[at] : std::string();
-        r = sd_bus_message_append(reply, "{sv}{sv}{sv}", "label", "s", label.c_str(), "enabled", "b", 1, "visible",
-                                  "b", 1);
+        r = sd_bus_message_append(reply, "{sv}{sv}{sv}", "label", "s", label.c_str(), "enabled", "b", 1,
+                                  "visible", "b", 1);
     }
     return r < 0 ? r : sd_bus_message_close_container(reply);
 }
@@ -211,8 +214,8 @@ int StatusNotifierTray::AppendItem(sd_bus_message* reply, int id) {
         return r;
     if (id == MENU_ROOT) {
         for (int child : {MENU_CLOSE_BEHAVIOUR, MENU_QUIT}) {
-            if ((r = sd_bus_message_open_container(reply, 'v', "(ia{sv}av)")) < 0 || (r = AppendItem(reply, child)) < 0 ||
-                (r = sd_bus_message_close_container(reply)) < 0)
+            if ((r = sd_bus_message_open_container(reply, 'v', "(ia{sv}av)")) < 0 ||
+                (r = AppendItem(reply, child)) < 0 || (r = sd_bus_message_close_container(reply)) < 0)
                 return r;
         }
     }
@@ -240,7 +243,8 @@ int StatusNotifierTray::GetGroupProperties(sd_bus_message* m, void* self, sd_bus
     for (int id : ids) {
         if (r < 0) break;
         if ((r = sd_bus_message_open_container(reply, 'r', "ia{sv}")) >= 0 &&
-            (r = sd_bus_message_append(reply, "i", id)) >= 0 && (r = Self(self)->AppendItemProperties(reply, id)) >= 0)
+            (r = sd_bus_message_append(reply, "i", id)) >= 0 &&
+            (r = Self(self)->AppendItemProperties(reply, id)) >= 0)
             r = sd_bus_message_close_container(reply);
     }
     if (r >= 0) r = sd_bus_message_close_container(reply);
@@ -253,9 +257,11 @@ int StatusNotifierTray::GetProperty(sd_bus_message* m, void* self, sd_bus_error*
     int id = 0;
     const char* name = "";
     sd_bus_message_read(m, "is", &id, &name);
-    const std::vector<std::string> captions = Self(self)->m_captions ? Self(self)->m_captions() : std::vector<std::string>();
+    const std::vector<std::string> captions =
+        Self(self)->m_captions ? Self(self)->m_captions() : std::vector<std::string>();
     const size_t at = static_cast<size_t>(id - 1);
-    const std::string label = id > 0 && at < captions.size() && !std::strcmp(name, "label") ? captions[at] : "";
+    const std::string label =
+        id > 0 && at < captions.size() && !std::strcmp(name, "label") ? captions[at] : "";
     return sd_bus_reply_method_return(m, "v", "s", label.c_str());
 }
 
@@ -267,7 +273,8 @@ void StatusNotifierTray::Clicked(int id) {
 int StatusNotifierTray::Event(sd_bus_message* m, void* self, sd_bus_error*) {
     int id = 0;
     const char* event = "";
-    if (sd_bus_message_read(m, "is", &id, &event) >= 0 && !std::strcmp(event, "clicked")) Self(self)->Clicked(id);
+    if (sd_bus_message_read(m, "is", &id, &event) >= 0 && !std::strcmp(event, "clicked"))
+        Self(self)->Clicked(id);
     return sd_bus_reply_method_return(m, "");
 }
 
@@ -289,7 +296,8 @@ int StatusNotifierTray::EventGroup(sd_bus_message* m, void* self, sd_bus_error*)
 
 int StatusNotifierTray::AboutToShow(sd_bus_message* m, void*, sd_bus_error*) {
     // The menu never changes on its own, and the other calls that land here want no answer.
-    if (!std::strcmp(sd_bus_message_get_member(m), "AboutToShow")) return sd_bus_reply_method_return(m, "b", 0);
+    if (!std::strcmp(sd_bus_message_get_member(m), "AboutToShow"))
+        return sd_bus_reply_method_return(m, "b", 0);
     return sd_bus_reply_method_return(m, "");
 }
 

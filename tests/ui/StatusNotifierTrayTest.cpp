@@ -1,6 +1,6 @@
 // The notification-area icon against a private session bus, with a small watcher written here.
-#include "ui/FdWatcher.h"
 #include "ui/StatusNotifierTray.h"
+#include "ui/FdWatcher.h"
 
 #include <atomic>
 #include <chrono>
@@ -53,8 +53,8 @@ public:
             SD_BUS_VTABLE_END,
         };
         if (sd_bus_open_user(&m_bus) < 0) return;
-        sd_bus_add_object_vtable(m_bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", table,
-                                 this);
+        sd_bus_add_object_vtable(m_bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                 table, this);
         if (sd_bus_request_name(m_bus, "org.kde.StatusNotifierWatcher", 0) < 0) return;
         m_thread = std::thread([this] {
             while (!m_stop) {
@@ -96,7 +96,8 @@ struct Counts {
 };
 
 StatusNotifierTray::Actions Record(Counts& counts) {
-    return {[&counts] { ++counts.activate; }, [&counts] { ++counts.closeBehaviour; }, [&counts] { ++counts.quit; }};
+    return {[&counts] { ++counts.activate; }, [&counts] { ++counts.closeBehaviour; },
+            [&counts] { ++counts.quit; }};
 }
 
 StatusNotifierTray::Captions TwoCaptions() {
@@ -130,8 +131,8 @@ TEST(StatusNotifierTray, RegistersAndAnswersThePanel) {
     EXPECT_EQ(counts.activate, 1);
 
     sd_bus_message* property = nullptr;
-    ASSERT_GE(sd_bus_get_property(panel, item.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Menu",
-                                  &error, &property, "o"),
+    ASSERT_GE(sd_bus_get_property(panel, item.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                  "Menu", &error, &property, "o"),
               0)
         << error.message;
     const char* path = "";
@@ -140,8 +141,8 @@ TEST(StatusNotifierTray, RegistersAndAnswersThePanel) {
     const char* menu = menuPath.c_str();
     sd_bus_message_unref(property);
     sd_bus_message* layout = nullptr;
-    ASSERT_GE(sd_bus_call_method(panel, item.c_str(), menu, "com.canonical.dbusmenu", "GetLayout", &error, &layout,
-                                 "iias", 0, -1, 0),
+    ASSERT_GE(sd_bus_call_method(panel, item.c_str(), menu, "com.canonical.dbusmenu", "GetLayout", &error,
+                                 &layout, "iias", 0, -1, 0),
               0)
         << error.message;
     // The root holds the two items.
@@ -159,16 +160,16 @@ TEST(StatusNotifierTray, RegistersAndAnswersThePanel) {
     sd_bus_message_unref(layout);
 
     for (const auto& [id, field] : {std::pair{1, &Counts::closeBehaviour}, {2, &Counts::quit}}) {
-        ASSERT_GE(sd_bus_call_method(panel, item.c_str(), menu, "com.canonical.dbusmenu", "Event", &error, nullptr,
-                                     "isvu", id, "clicked", "s", "", 0u),
+        ASSERT_GE(sd_bus_call_method(panel, item.c_str(), menu, "com.canonical.dbusmenu", "Event", &error,
+                                     nullptr, "isvu", id, "clicked", "s", "", 0u),
                   0)
             << error.message;
         EXPECT_EQ(counts.*field, 1) << "item " << id;
     }
     for (int id : {1, 2}) {
         sd_bus_message* reply = nullptr;
-        ASSERT_GE(sd_bus_call_method(panel, item.c_str(), menu, "com.canonical.dbusmenu", "GetProperty", &error,
-                                     &reply, "is", id, "label"),
+        ASSERT_GE(sd_bus_call_method(panel, item.c_str(), menu, "com.canonical.dbusmenu", "GetProperty",
+                                     &error, &reply, "is", id, "label"),
                   0);
         const char* label = "";
         ASSERT_GE(sd_bus_message_read(reply, "v", "s", &label), 0);
@@ -191,7 +192,8 @@ TEST(StatusNotifierTray, WithoutWatcherOrBusThereIsNoTray) {
         EXPECT_FALSE(tray.Available());
         EXPECT_EQ(tray.Fd(), -1);
     }
-    const std::string old = std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+    const std::string old =
+        std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     StatusNotifierTray tray;
     EXPECT_FALSE(tray.Start("Molvane", "", Record(counts), TwoCaptions()));
