@@ -79,6 +79,22 @@ TEST_F(BasicControls, SliderThumbSitsAtTheValuesShare) {
     }
 }
 
+// Catches a division by zero or a stray thumb when the range is empty or the thumb fills the control.
+TEST_F(BasicControls, SliderWithoutRangeOrRoomStaysAtTheStart) {
+    const struct { int min, max, width; } cases[] = {{3, 3, 200}, {0, 10, 36}, {0, 10, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        auto* s = Add<MSlider>(75, CRect(0, 100, c.width, 156));
+        s->m_minProgress = c.min;
+        s->m_maxProgress = c.max;
+        s->SetProgress(c.max);
+        Click(Dialog(), c.width - 1, 110);
+        Click(Dialog(), 1, 110);
+        EXPECT_EQ(s->GetThumbRect().left, 0);
+        Dialog().m_pm.RemoveControl(s);
+    }
+}
+
 // Catches the far-right press falling short of the maximum, and presses or drags without notifications.
 TEST_F(BasicControls, SliderPressDragAndRelease) {
     WriteSkin("thumb.png", 4, 20, 36, {0xFF00FF00, 0xFF00FFFF, 0xFF0000FF, 0xFF808080});

@@ -217,6 +217,27 @@ TEST_F(Buttons, CheckedColourButtonShowsPressedPictureWhileHovered) {
     EXPECT_EQ(Pixel(Dialog().m_pm, 51, 25), 0xFFF5F5F5u); // checked: the pressed picture after leaving too
 }
 
+// Exposes which picture a colour button shows.
+class ShownColourButton : public CColorButton {
+public:
+    using CColorButton::CColorButton;
+    int Shown() const { return ShownPicture(); }
+};
+
+// Catches a checked colour button that shows its hover picture while hovered, or its pressed one when
+// disabled.
+TEST_F(Buttons, CheckedColourButtonPicksThePressedPicture) {
+    auto* b = Add<ShownColourButton>(1, CRect(10, 10, 40, 40), 1, 1);
+    Move(Dialog(), 25, 25);
+    EXPECT_EQ(b->Shown(), 1);
+    b->SetCheck(1);
+    Move(Dialog(), 26, 25);
+    EXPECT_EQ(b->GetState(), 1);
+    EXPECT_EQ(b->Shown(), 2);
+    b->SetEnabled(0);
+    EXPECT_EQ(b->Shown(), 3);
+}
+
 // Catches a badge that is missing, or a repaint for an unchanged upgrade status.
 TEST_F(Buttons, UpgradeBadgeAndUnchangedStatus) {
     Dialog().m_pm.SetBackColor(0x000000, 0x000000);
