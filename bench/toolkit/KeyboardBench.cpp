@@ -1,7 +1,9 @@
 // Repaint costs of the keyboard picture with the shipped layout, at 1x and 2x, and of the macro event list.
+#include "TavikUI/CRecordList.h"
 #include "TavikUI/KeyboardCtrl.h"
 #include "TavikUI/MDialog.h"
 #include "TavikUI/MRender.h"
+#include "TavikUI/MScroll.h"
 #include "TavikUI/Manager.h"
 #include "TavikUI/OffscreenBackend.h"
 #include "device/KeyboardLayout.h"
@@ -108,6 +110,64 @@ BENCHMARK(BM_KeyboardHoveredKey)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+constexpr int kRows = 10000;
+
+struct RecordDialog {
+    MDialog dlg;
+    CRecordList* list = nullptr;
+    explicit RecordDialog(int scale) {
+        Start()->SetDesktopScale(scale);
+        dlg.Create(0, L"bench", WS_POPUP, 0, CRect(0, 0, 480, 440));
+        list = static_cast<CRecordList*>(dlg.m_pm.AddControl(
+            std::make_unique<CRecordList>(static_cast<MObject*>(&dlg), 10, CRect(10, 10, 470, 430), 1), 1));
+        list->SetFontWidth(12);
+        dlg.ShowWindow(SW_SHOW);
+    }
+    ~RecordDialog() { Start()->SetDesktopScale(1); }
+    void Load() {
+        list->DeleteAllItems();
+        for (int i = 0; i < kRows; ++i)
+            list->AddString(i % 2 ? L"Shift" : L"A", i % 2 ? 3 : 2, 4 + i % 100, 10 + i % 500);
+    }
+};
+
+// A long macro filled in (opening it in the editor): every row appended, then the first paint.
+void BM_RecordListLoad(benchmark::State& state) {
+    RecordDialog d(1);
+    for (auto _ : state) {
+        d.Load();
+        d.dlg.UpdateWindow();
+    }
+    state.counters["rows"] = d.list->GetItemCount();
+}
+BENCHMARK(BM_RecordListLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One wheel notch over the 10 000-row list: the routed wheel, the scroll and the repaint of the rows in view.
+void BM_RecordListScrollStep(benchmark::State& state) {
+    RecordDialog d(static_cast<int>(state.range(0)));
+    d.Load();
+    d.list->GetScrollVertical()->SetPos(d.list->GetScrollVertical()->GetRange() / 2);
+    d.dlg.UpdateWindow();
+    const WindowHandle hwnd = d.dlg.GetSafeHwnd();
+    bool down = false;
+    for (auto _ : state) {
+        down = !down;
+        const unsigned delta = static_cast<uint16_t>(down ? -120 : 120);
+        Manager::SendMessage(hwnd, WM_MOUSEWHEEL, delta << 16, MakeLParam(200, 200));
+        d.dlg.UpdateWindow();
+    }
+    const CRect painted = d.dlg.m_pm.GetLastPaintRect();
+    state.counters["last_paint_px"] = painted.Width() * painted.Height();
+    state.counters["first_row"] = d.list->GetFirstVisible();
+}
+BENCHMARK(BM_RecordListScrollStep)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

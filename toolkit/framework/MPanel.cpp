@@ -9,6 +9,7 @@
 #include "TavikUI/PainterState.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace TavikUI {
 
@@ -206,11 +207,15 @@ bool MPanel::IsOverflowing() const {
 }
 
 CPoint MPanel::GetScrollOffset() const {
+    // In 64 bits: a long list (10 000 rows of 41) times a position in the middle passes 2^31.
+    auto scaled = [](int span, int pos, int range) {
+        return static_cast<int>(static_cast<int64_t>(span) * pos / range);
+    };
     CPoint off;
     if (m_virtualHeight > m_rect.Height() && m_vscroll->GetRange() > 0)
-        off.y = (m_virtualHeight - m_rect.Height()) * m_vscroll->GetPos() / m_vscroll->GetRange();
+        off.y = scaled(m_virtualHeight - m_rect.Height(), m_vscroll->GetPos(), m_vscroll->GetRange());
     if (m_virtualWidth > m_rect.Width() && m_hscroll->GetRange() > 0)
-        off.x = (m_virtualWidth - m_rect.Width()) * m_hscroll->GetPos() / m_hscroll->GetRange();
+        off.x = scaled(m_virtualWidth - m_rect.Width(), m_hscroll->GetPos(), m_hscroll->GetRange());
     return off;
 }
 
