@@ -175,6 +175,7 @@ qemu_rc=$?
 set -e
 cat "$work/console.log"
 echo "kernel-test: virtual machine ran $(($(date +%s) - start)) s"
+grep '^kernel-latency:' "$work/console.log" || true
 
 result="$(sed -n 's/^MOLVANE-KERNEL-EXIT \([0-9]*\)$/\1/p' "$work/console.log" | tail -n1)"
 if [ -z "$result" ]; then
