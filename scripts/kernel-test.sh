@@ -119,7 +119,7 @@ mount -t devtmpfs dev /dev
 mount -t tmpfs tmp /tmp
 mount -t tmpfs run /run
 for m in \$(cat /modules/order); do insmod /modules/\$m.ko || echo "kernel-test: cannot load \$m"; done
-echo "kernel-test: booted \$(uname -r), modules: \$(cat /modules/order | tr '\n' ' ')"
+echo "kernel-test: booted \$(uname -r) in \$(cut -d' ' -f1 /proc/uptime) s, modules: \$(cat /modules/order | tr '\n' ' ')"
 grep -q molvane.probe=1 /proc/cmdline && poweroff -f
 cd /tests
 export HOME=/tmp TMPDIR=/tmp
@@ -132,6 +132,7 @@ for t in \$(echo "$xfail" | tr ':' ' '); do
     echo "kernel-test: \$t failed as expected (listed in tests/kernel/expected-failures.txt)"
   fi
 done
+echo "kernel-test: tests done \$(cut -d' ' -f1 /proc/uptime) s after boot"
 echo "MOLVANE-KERNEL-EXIT \$rc"
 poweroff -f
 EOF
@@ -145,7 +146,7 @@ boot() { # limit accel... ; the console goes to $work/console.log
   shift
   timeout "$limit" qemu-system-x86_64 -nographic -m 1G -smp 2 -no-reboot -net none "$@" \
     -kernel "$vmlinuz" -initrd "$work/initramfs.cpio" \
-    -append "console=ttyS0 panic=-1 quiet loglevel=3 $kernel_args" </dev/null >"$work/console.raw" 2>"$work/qemu.err"
+    -append "console=ttyS0 panic=-1 no_timer_check quiet loglevel=3 $kernel_args" </dev/null >"$work/console.raw" 2>"$work/qemu.err"
   local rc=$?
   tr -d '\r' <"$work/console.raw" >"$work/console.log"
   return $rc
@@ -154,7 +155,7 @@ accel=(-accel tcg -cpu max)
 if [ "${MOLVANE_KERNEL_ACCEL:-}" != tcg ] && [ -r /dev/kvm ] && [ -w /dev/kvm ]; then
   if [ ! -e "$work/kvm-checked" ]; then
     kernel_args="molvane.probe=1"
-    if boot 20 -accel kvm -cpu host && grep -q '^kernel-test: booted' "$work/console.log"; then
+    if boot 20 -accel kvm -cpu host && grep -q 'kernel-test: booted' "$work/console.log"; then
       echo usable >"$work/kvm-checked"
     else
       echo "hangs or fails" >"$work/kvm-checked"
@@ -172,14 +173,21 @@ kernel_args=""
 set +e
 boot 240 "${accel[@]}"
 qemu_rc=$?
+if [ "$qemu_rc" -eq 0 ] && ! grep -q 'kernel-test: booted' "$work/console.log"; then
+  # The kernel died before init (a slow emulated boot can fail the early timer checks): once more.
+  echo "kernel-test: the kernel did not reach init; booting once more"
+  tail -n5 "$work/console.log"
+  boot 240 "${accel[@]}"
+  qemu_rc=$?
+fi
 set -e
 cat "$work/console.log"
 echo "kernel-test: virtual machine ran $(($(date +%s) - start)) s"
 grep '^kernel-latency:' "$work/console.log" || true
 
-result="$(sed -n 's/^MOLVANE-KERNEL-EXIT \([0-9]*\)$/\1/p' "$work/console.log" | tail -n1)"
+result="$(sed -n 's/.*MOLVANE-KERNEL-EXIT \([0-9]*\)$/\1/p' "$work/console.log" | tail -n1)"
 if [ -z "$result" ]; then
-  if [ "$qemu_rc" -ne 0 ] && [ "$qemu_rc" -ne 124 ] && ! grep -q '^kernel-test: booted' "$work/console.log"; then
+  if [ "$qemu_rc" -ne 0 ] && [ "$qemu_rc" -ne 124 ] && ! grep -q 'kernel-test: booted' "$work/console.log"; then
     skip "QEMU cannot run here (exit $qemu_rc): $(tail -n3 "$work/qemu.err" | tr '\n' ' ')"
   fi
   echo "kernel-test: the virtual machine gave no result (QEMU exit $qemu_rc)"

@@ -65,8 +65,9 @@ TEST(FilterLatencyKernel, FilteredPathAgainstTheDirectOne) {
     ASSERT_EQ(filtered.size(), 2u * kRounds) << "the filtered path lost a key";
 
     const double d = Median(direct), f = Median(filtered);
-    std::printf("kernel-latency: median without the filter %.0f us, with it %.0f us, ratio %.2f (%d keys each)\n", d,
-                f, f / d, 2 * kRounds);
+    std::printf(
+        "kernel-latency: median without the filter %.0f us, with it %.0f us, ratio %.2f (%d keys each)\n", d,
+        f, f / d, 2 * kRounds);
     RecordProperty("latency_ratio", std::to_string(f / d));
 }
 
