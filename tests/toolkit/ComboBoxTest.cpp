@@ -96,6 +96,11 @@ TEST_F(ComboBox, ClickOutsideClosesThePopup) {
     Click(Dialog(), 300, 250);
     EXPECT_EQ(combo->GetPopup(), nullptr);
     EXPECT_EQ(combo->GetCurSel(), -1);
+    // A second click on the field closes the list it opened.
+    Click(Dialog(), 100, 35);
+    ASSERT_NE(combo->GetPopup(), nullptr);
+    Click(Dialog(), 100, 35);
+    EXPECT_EQ(combo->GetPopup(), nullptr);
 }
 
 // Catches arrows on a focused combo that do not step through the items or step past the ends.

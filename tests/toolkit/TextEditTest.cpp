@@ -287,5 +287,42 @@ TEST_F(TextEdit, CaretAndTextArePainted) {
     EXPECT_TRUE(ink);
 }
 
+// Catches multi-line keys that act on the whole text instead of the caret's line, and a lost line break.
+TEST_F(TextEdit, MultiLineEnterUpDownHomeEnd) {
+    ProbeDialog& dlg = Dialog();
+    auto* edit = static_cast<MEdit*>(dlg.CreateControl(L"MEdit", 7, CRect(20, 20, 220, 120), L"", 1, 1));
+    edit->EnableMultLine(1);
+    Click(dlg, 60, 60);
+    Type(L"first");
+    Key(dlg, VK_RETURN);
+    Type(L"second line");
+    EXPECT_EQ(edit->GetEditText(), L"first\nsecond line");
+    TextEditor& ed = edit->GetEditor();
+    Key(dlg, VK_HOME);
+    EXPECT_EQ(ed.GetCaret(), 6) << "Home goes to the start of the caret's line";
+    Key(dlg, VK_UP);
+    EXPECT_EQ(ed.GetCaret(), 0);
+    Key(dlg, VK_END);
+    EXPECT_EQ(ed.GetCaret(), 5) << "End stops before the line break";
+    Key(dlg, VK_DOWN);
+    EXPECT_GT(ed.GetCaret(), 6);
+    Chord({VK_CONTROL}, VK_END);
+    EXPECT_EQ(ed.GetCaret(), 17);
+}
+
+// Catches a password field that shows or copies what was typed.
+TEST_F(TextEdit, PasswordIsHiddenAndNotCopied) {
+    MEdit* edit = Field();
+    edit->EnablePassWord(1);
+    m_backend->SetClipboardText(L"before");
+    Click(Dialog(), 60, 35);
+    Type(L"secret");
+    Chord({VK_CONTROL}, 'A');
+    Chord({VK_CONTROL}, 'C');
+    Chord({VK_CONTROL}, 'X');
+    EXPECT_EQ(m_backend->GetClipboardText(), L"before");
+    EXPECT_EQ(edit->GetEditText(), L"secret");
+}
+
 } // namespace
 } // namespace toolkit_test

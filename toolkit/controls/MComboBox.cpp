@@ -371,6 +371,7 @@ int MComboBox::OnControlMouseMove(unsigned flags, CPoint pt) {
 
 int MComboBox::OnControlLButtonDown(unsigned, CPoint pt) {
     if (!m_enabled || !PtInRect(pt)) return 0;
+    m_closedByPress = GetPopup() != nullptr;
     m_state = 2;
     UpdateControl(0, 0);
     return 1;
@@ -381,6 +382,11 @@ int MComboBox::OnControlLButtonUp(unsigned, CPoint pt) {
     m_state = PtInRect(pt) ? 1 : 0;
     UpdateControl(0, 0);
     if (!PtInRect(pt)) return 0;
+    if (m_closedByPress) {
+        m_closedByPress = false;
+        ClosePopup();
+        return 1;
+    }
     ShowPopup();
     return 1;
 }

@@ -134,6 +134,7 @@ private:
     unsigned m_scrollV = 0;
     unsigned m_scrollH = 0;
     CRect m_mid;
+    bool m_closedByPress = false; // the press that closed the popup does not open it again
 };
 
 } // namespace TavikUI
