@@ -9,6 +9,8 @@
 namespace skin {
 namespace {
 
+constexpr unsigned kTipFill = 0xEE151C25;
+
 enum class Icon { Home, Keys, Macro, Light, Config, Usb };
 
 void Stroke(cairo_t* cr, double width) {
@@ -258,27 +260,26 @@ bool Draw() {
     ok &= PageIcon("icon/icon_macro.png", Icon::Macro);
     ok &= PageIcon("icon/icon_lightmode.png", Icon::Light);
     ok &= PageIcon("icon/icon_config.png", Icon::Config);
-    ok &= Strip("img_tip_bk.png", 1, 32, 32,
-                [](cairo_t* cr, int) { Box(cr, 0, 0, 32, 32, 6, 0xF21C2530, kBorderHot); });
+    // The tip ground itself is drawn with the keyboard picture's tips; its arrows match its fill.
     ok &= Strip("img_tip_arrow_left.png", 1, 8, 14, [](cairo_t* cr, int) {
         cairo_move_to(cr, 8, 0);
         cairo_line_to(cr, 0, 7);
         cairo_line_to(cr, 8, 14);
-        SetColour(cr, 0xF21C2530);
+        SetColour(cr, kTipFill);
         cairo_fill(cr);
     });
     ok &= Strip("img_tip_arrow_right.png", 1, 8, 14, [](cairo_t* cr, int) {
         cairo_move_to(cr, 0, 0);
         cairo_line_to(cr, 8, 7);
         cairo_line_to(cr, 0, 14);
-        SetColour(cr, 0xF21C2530);
+        SetColour(cr, kTipFill);
         cairo_fill(cr);
     });
     ok &= Strip("img_tip_arrow_top.png", 1, 14, 8, [](cairo_t* cr, int) {
         cairo_move_to(cr, 0, 8);
         cairo_line_to(cr, 7, 0);
         cairo_line_to(cr, 14, 8);
-        SetColour(cr, 0xF21C2530);
+        SetColour(cr, kTipFill);
         cairo_fill(cr);
     });
     return ok;
