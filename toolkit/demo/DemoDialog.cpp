@@ -2,7 +2,6 @@
 #include "DemoDialog.h"
 
 #include "ConfirmDialog.h"
-#include "GalleryTab.h"
 
 #include "TavikUI/BatteryCtrl.h"
 #include "TavikUI/CArea.h"
@@ -20,6 +19,7 @@
 #include "TavikUI/MPicture.h"
 #include "TavikUI/MRender.h"
 #include "TavikUI/MSlider.h"
+#include "TavikUI/MTabCtrl.h"
 #include "TavikUI/MText.h"
 #include "TavikUI/MenuWnd.h"
 #include "TavikUI/UpgradeButton.h"
@@ -71,18 +71,18 @@ void DemoDialog::InitUI(CRect client) {
         static_cast<CArea*>(CreateArea(L"CArea", 4, CRect(96, 57, 97, client.bottom - 1), L"", 1, 1));
     column->SetTransparent(0, 0, 0x4D3D2E);
 
-    BuildButtonsPage(AddPage(L"Buttons", L"icon\\tab_customkey.png", L"Buttons",
+    BuildButtonsPage(AddPage(L"Buttons", L"icon/tab_customkey.png", L"Buttons",
                              L"Push, image, update and download buttons; check boxes and radio groups."));
-    BuildColoursPage(AddPage(L"Colours", L"icon\\tab_light.png", L"Sliders and colours",
+    BuildColoursPage(AddPage(L"Colours", L"icon/tab_light.png", L"Sliders and colours",
                              L"Drag or wheel the sliders, pick from the colour sets or the wheel."));
     BuildDevicesPage(
-        AddPage(L"Devices", L"icon\\tab_home.png", L"Devices and battery",
+        AddPage(L"Devices", L"icon/tab_home.png", L"Devices and battery",
                 L"The device selector lists connected keyboards first; batteries show level or charge."));
     BuildTextPage(
-        AddPage(L"Text", L"icon\\tab_macro.png", L"Text and pictures",
+        AddPage(L"Text", L"icon/tab_macro.png", L"Text and pictures",
                 L"Labels with shadow, mark and back colour; pictures in their show modes; an animation."));
     BuildListsPage(
-        AddPage(L"Lists", L"icon\\tab_config.png", L"Lists, fields and choices",
+        AddPage(L"Lists", L"icon/tab_config.png", L"Lists, fields and choices",
                 L"Rename a profile (F2 or the button), type into the fields, pick from the combo boxes."));
 
     m_status = static_cast<MText*>(m_pm.AddControl(
@@ -91,6 +91,18 @@ void DemoDialog::InitUI(CRect client) {
                                 L"Ready: every notification shows here", 1),
         1));
     m_status->SetTextColor(kTextDim);
+    // The page tabs: a column of icon tabs, each showing its page beside the column.
+    const int count = GetPageCount();
+    m_tabs = static_cast<MTabCtrl*>(
+        m_pm.AddControl(std::make_unique<MTabCtrl>(self, kTabs, CRect(8, 66, 88, 66 + count * 84), 1, 1), 1));
+    m_tabs->SetTabType(1);
+    m_tabs->SetItemHeight(84, 84, 0);
+    m_tabs->SetTabStop(1);
+    for (int i = 0; i < count; ++i) {
+        m_tabs->InsertItem(kTabs + 1 + static_cast<unsigned>(i), L"", m_pages[i].icon, m_pages[i].panel, 3,
+                           80);
+        m_tabs->SetTabTooltip(i, m_pages[i].name);
+    }
     ShowPage(std::clamp(m_options.page, 1, GetPageCount()) - 1);
     if (!m_options.screenshot.empty() && !m_options.screenshot_on_click) SetTimer(kScreenshotTimer, 300);
     if (m_options.timeout_s > 0) SetTimer(kTimeoutTimer, static_cast<unsigned>(m_options.timeout_s) * 1000);
@@ -101,15 +113,11 @@ MPanel* DemoDialog::AddPage(const wchar_t* name, const wchar_t* icon, const wcha
     const unsigned index = static_cast<unsigned>(m_pages.size());
     const CRect client = m_pm.GetClientRect();
     Page page;
-    page.tab = static_cast<GalleryTab*>(m_pm.AddControl(
-        std::make_unique<GalleryTab>(
-            static_cast<MObject*>(this), kTabs + index,
-            CRect(8, 66 + static_cast<int>(index) * 84, 88, 146 + static_cast<int>(index) * 84), name),
-        1));
-    page.tab->SetIcon(icon);
+    page.name = name;
+    page.icon = icon;
     page.panel = static_cast<MPanel*>(
-        m_pm.AddControl(std::make_unique<MPanel>(static_cast<MObject*>(this), kPages + index,
-                                                 CRect(100, 60, client.right - 8, client.bottom - 40), 0),
+        m_pm.AddControl(std::make_unique<MTabLayout>(static_cast<MObject*>(this), kPages + index,
+                                                     CRect(100, 60, client.right - 8, client.bottom - 40), 0),
                         1));
     auto* head =
         Make<MText>(page.panel, L"MText", m_nextId++, CRect(kLeft, 72, client.right - 24, 102), heading);
@@ -393,15 +401,17 @@ void DemoDialog::BuildTextPage(MPanel* page) {
 }
 
 void DemoDialog::ShowPage(int index) {
-    if (index < 0 || index >= GetPageCount() || index == m_shown) return;
+    if (index < 0 || index >= GetPageCount()) return;
+    m_tabs->SetSelectItem(index);
+    PageShown(index);
+}
+
+void DemoDialog::PageShown(int index) {
+    if (index == m_shown) return;
     m_shown = index;
-    for (int i = 0; i < GetPageCount(); ++i) {
-        const bool shown = i == index;
-        m_pages[i].tab->SetSelected(shown);
-        m_pages[i].panel->SetVisible(shown);
+    for (int i = 0; i < GetPageCount(); ++i)
         for (MControl* c : m_pages[i].window_level)
-            c->SetVisible(shown);
-    }
+            c->SetVisible(i == index);
 }
 
 void DemoDialog::SetStatus(const std::wstring& text) {
@@ -447,8 +457,8 @@ void DemoDialog::ShowMenu() {
 
 long DemoDialog::OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) {
     if (OnListsMessage(id, code, wparam, lparam)) return 0;
-    if (id >= kTabs && id < kTabs + m_pages.size()) {
-        if (code == NOTIFY_CLICK) ShowPage(static_cast<int>(id - kTabs));
+    if (id == kTabs) {
+        if (code == NOTIFY_CLICK) PageShown(static_cast<int>(wparam));
         return 0;
     }
     if (id == kPalette && code == NOTIFY_COLOR) {

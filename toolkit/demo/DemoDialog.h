@@ -9,9 +9,9 @@
 namespace TavikUI {
 class MControl;
 class MPanel;
+class MTabCtrl;
 class MText;
 } // namespace TavikUI
-class GalleryTab;
 
 struct DemoOptions {
     std::wstring screenshot;          // written after the first paint, then the demo ends
@@ -29,7 +29,7 @@ public:
     long OnWindowMessage(unsigned msg, unsigned wparam, long lparam) override;
     void OnTimer(unsigned id) override;
     int GetExitCode() const { return m_exitCode; }
-    // Shows page `index` (from 0) and hides the others.
+    // Selects page `index` (from 0): the tab control shows its page and hides the others.
     void ShowPage(int index);
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
 
@@ -39,7 +39,7 @@ public:
         kDialog = 12,
         kExit = 13,
         kStatus = 30,
-        kTabs = 40,      // 40.. one tab per page
+        kTabs = 40,      // the page tabs; 41.. the ids of the tabs
         kPages = 50,     // 50.. one panel per page
         kPlug = 70,      // device page: connect or disconnect the second keyboard
         kReset = 71,     // device page: every keyboard gone
@@ -61,7 +61,8 @@ public:
 private:
     struct Page {
         TavikUI::MPanel* panel = nullptr;
-        GalleryTab* tab = nullptr;
+        const wchar_t* name = L"";
+        const wchar_t* icon = L"";
         std::vector<TavikUI::MControl*>
             window_level; // shown with the page (controls that cannot sit in a panel)
     };
@@ -76,12 +77,15 @@ private:
     // Notifications of the lists page; true when handled.
     bool OnListsMessage(unsigned id, unsigned code, unsigned wparam, long lparam);
     TavikUI::MText* Section(TavikUI::MPanel* page, int x, int y, const wchar_t* text);
+    // The tabs show page `index` now: the controls that live beside the pages follow.
+    void PageShown(int index);
     void ShowMenu();
     void SetStatus(const std::wstring& text);
     void WriteScreenshot();
 
     DemoOptions m_options;
     TavikUI::MText* m_status = nullptr;
+    TavikUI::MTabCtrl* m_tabs = nullptr;
     std::vector<Page> m_pages;
     int m_shown = -1;
     unsigned m_nextId = kControls;
