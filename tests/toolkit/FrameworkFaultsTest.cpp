@@ -7,6 +7,10 @@
 #include "TavikUI/MScroll.h"
 #include "TavikUI/MenuWnd.h"
 
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
 namespace toolkit_test {
 namespace {
 
@@ -289,6 +293,52 @@ TEST_F(FrameworkFaults, KeysCarryScanCodeExtendedBitAndSide) {
     key(WM_KEYDOWN, 0, 0x59, false);
     ASSERT_FALSE(p->keys.empty());
     EXPECT_EQ(p->keys.back().first, 0u);
+}
+
+} // namespace
+} // namespace toolkit_test
+
+namespace toolkit_test {
+namespace {
+
+// Catches descriptors that the loop does not watch (a monitor or socket would need a thread or a timer),
+// callbacks re-entered from a modal loop inside themselves, and callbacks that outlive RemoveFd.
+TEST_F(FrameworkFaults, LoopWatchesDescriptorsWithoutPolling) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    std::string got;
+    int nested_calls = 0;
+    ASSERT_TRUE(Manager::AddFd(p[0], POLLIN, [&](int fd, short revents) {
+        EXPECT_TRUE(revents & POLLIN);
+        ++nested_calls;
+        // A modal loop inside the callback does not call it again for the still readable descriptor.
+        Manager::PumpPending();
+        char buf[16];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<size_t>(n));
+        Manager::PostTask([] {});
+    }));
+    EXPECT_TRUE(Manager::IsFdWatched(p[0]));
+    const int waits_before = m_backend->GetWakeCount();
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_EQ(write(p[1], "hi", 2), 2);
+    });
+    MSG msg;
+    ASSERT_TRUE(Manager::GetMessage(msg));
+    writer.join();
+    EXPECT_EQ(got, "hi");
+    EXPECT_EQ(nested_calls, 1);
+    // One wait ended by the descriptor, not a wake-up every few milliseconds.
+    EXPECT_LE(m_backend->GetWakeCount() - waits_before, 2);
+    Manager::RemoveFd(p[0]);
+    EXPECT_FALSE(Manager::IsFdWatched(p[0]));
+    ASSERT_EQ(write(p[1], "x", 1), 1);
+    Manager::PumpPending();
+    EXPECT_EQ(got, "hi");
+    EXPECT_FALSE(Manager::AddFd(-1, POLLIN, [](int, short) {}));
+    close(p[0]);
+    close(p[1]);
 }
 
 } // namespace

@@ -36,8 +36,16 @@ struct LoopTimer {
     std::function<void()> fn;
 };
 
-// The queue is shared with other threads; timers, key state and windows belong to the UI thread.
+struct FdWatch {
+    int fd = -1;
+    short events = 0;
+    std::shared_ptr<std::function<void(int, short)>> callback;
+    bool running = false;
+};
+
+// The queue is shared with other threads; timers, key state, windows and watches belong to the UI thread.
 struct LoopState {
+    std::vector<FdWatch> watches;
     std::mutex mutex;
     std::deque<MSG> queue;
     std::vector<LoopTimer> timers;
@@ -109,6 +117,34 @@ void TrackKey(unsigned vk, long lparam, bool down) {
     keys[vk] = keys[left] || keys[right];
 }
 
+// The descriptors to wait on: every watch whose callback is not running.
+std::vector<pollfd> WatchedFds() {
+    std::vector<pollfd> fds;
+    for (const auto& w : State().watches)
+        if (!w.running) fds.push_back({w.fd, w.events, 0});
+    return fds;
+}
+
+// Runs the callbacks of the ready descriptors; true when one ran.
+bool RunReadyWatches(const std::vector<pollfd>& fds) {
+    bool ran = false;
+    for (const pollfd& p : fds) {
+        if (!p.revents) continue;
+        auto& watches = State().watches;
+        auto it =
+            std::find_if(watches.begin(), watches.end(), [&](const FdWatch& w) { return w.fd == p.fd; });
+        if (it == watches.end() || it->running) continue;
+        auto callback = it->callback; // survives a RemoveFd from inside the callback
+        it->running = true;
+        (*callback)(p.fd, p.revents);
+        ran = true;
+        auto again =
+            std::find_if(watches.begin(), watches.end(), [&](const FdWatch& w) { return w.fd == p.fd; });
+        if (again != watches.end() && again->callback == callback) again->running = false;
+    }
+    return ran;
+}
+
 bool IsInputMessage(unsigned msg) {
     return (msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL) || (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) ||
            msg == WM_CHAR;
@@ -152,6 +188,7 @@ void Manager::UnInitGdiplus() {
         State().queue.clear();
     }
     State().timers.clear();
+    State().watches.clear();
     ResetKeyState();
     s_activePopup = nullptr;
     delete s_backend;
@@ -205,7 +242,9 @@ bool Manager::GetMessage(MSG& msg) {
             timeout = static_cast<int>(std::max<long long>(0, ms));
         }
         if (!s_backend) return false;
-        s_backend->WaitEvents(timeout, sink);
+        std::vector<pollfd> fds = WatchedFds();
+        s_backend->WaitEvents(timeout, sink, fds);
+        RunReadyWatches(fds);
     }
 }
 
@@ -252,10 +291,14 @@ int Manager::MessageLoop() {
 void Manager::PumpPending() {
     const MessageSink sink = [](const MSG& m) { Push(m); };
     for (int round = 0; round < 64; ++round) {
-        if (s_backend) s_backend->WaitEvents(0, sink);
+        bool any = false;
+        if (s_backend) {
+            std::vector<pollfd> fds = WatchedFds();
+            s_backend->WaitEvents(0, sink, fds);
+            any = RunReadyWatches(fds);
+        }
         FireDueTimers(Clock::now());
         MSG msg;
-        bool any = false;
         while (Pop(msg)) {
             any = true;
             if (msg.message == WM_QUIT) {
@@ -329,6 +372,33 @@ void Manager::KillWindowTimers(WindowHandle hwnd) {
     timers.erase(std::remove_if(timers.begin(), timers.end(),
                                 [&](const LoopTimer& t) { return !t.fn && t.hwnd == hwnd; }),
                  timers.end());
+}
+
+bool Manager::AddFd(int fd, short events, std::function<void(int fd, short revents)> callback) {
+    if (fd < 0 || !callback || !events) return false;
+    auto shared = std::make_shared<std::function<void(int, short)>>(std::move(callback));
+    for (auto& w : State().watches) {
+        if (w.fd != fd) continue;
+        w.events = events;
+        w.callback = shared;
+        w.running = false;
+        return true;
+    }
+    State().watches.push_back({fd, events, shared, false});
+    if (s_backend) s_backend->Wake(); // a wait in progress starts watching it
+    return true;
+}
+
+void Manager::RemoveFd(int fd) {
+    auto& watches = State().watches;
+    watches.erase(
+        std::remove_if(watches.begin(), watches.end(), [&](const FdWatch& w) { return w.fd == fd; }),
+        watches.end());
+}
+
+bool Manager::IsFdWatched(int fd) {
+    const auto& watches = State().watches;
+    return std::any_of(watches.begin(), watches.end(), [&](const FdWatch& w) { return w.fd == fd; });
 }
 
 bool Manager::IsKeyDown(unsigned vk) {

@@ -1,9 +1,16 @@
 // Windows without a display, for tests: state is recorded, the wait is a condition variable.
 #include "TavikUI/OffscreenBackend.h"
 
-#include <chrono>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace TavikUI {
+
+OffscreenBackend::OffscreenBackend() : m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+OffscreenBackend::~OffscreenBackend() {
+    if (m_wakeFd >= 0) close(m_wakeFd);
+}
 
 WindowHandle OffscreenBackend::CreateWindow(WindowKind kind, const std::wstring& title,
                                             const CRect& screen_rect, WindowHandle owner) {
@@ -82,23 +89,24 @@ void OffscreenBackend::Present(WindowHandle hwnd, const uint8_t*, int, int width
     }
 }
 
-void OffscreenBackend::WaitEvents(int timeout_ms, const MessageSink&) {
-    std::unique_lock<std::mutex> lock(m_mutex);
+void OffscreenBackend::WaitEvents(int timeout_ms, const MessageSink&, std::vector<pollfd>& fds) {
     if (timeout_ms != 0) ++m_waits;
-    auto woken = [this] { return m_woken; };
-    if (timeout_ms < 0)
-        m_cond.wait(lock, woken);
-    else
-        m_cond.wait_for(lock, std::chrono::milliseconds(timeout_ms), woken);
-    m_woken = false;
+    std::vector<pollfd> all;
+    all.reserve(fds.size() + 1);
+    all.push_back({m_wakeFd, POLLIN, 0});
+    all.insert(all.end(), fds.begin(), fds.end());
+    int n = poll(all.data(), all.size(), timeout_ms);
+    for (size_t i = 0; i < fds.size(); ++i)
+        fds[i].revents = n > 0 ? all[i + 1].revents : 0;
+    if (n > 0 && (all[0].revents & POLLIN)) {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t r = read(m_wakeFd, &count, sizeof count);
+    }
 }
 
 void OffscreenBackend::Wake() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_woken = true;
-    }
-    m_cond.notify_one();
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t r = write(m_wakeFd, &one, sizeof one);
 }
 
 bool OffscreenBackend::SetClipboardText(const std::wstring& text) {

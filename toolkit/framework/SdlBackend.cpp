@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace TavikUI {
 
@@ -83,6 +85,7 @@ public:
             SDL_FreeCursor(cursor);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
+        if (m_wakeFd >= 0) close(m_wakeFd);
     }
 
     WindowHandle CreateWindow(WindowKind kind, const std::wstring& title, const CRect& rect,
@@ -246,19 +249,46 @@ public:
         return CRect(Logical(r.x), Logical(r.y), Logical(r.x + r.w), Logical(r.y + r.h));
     }
 
-    void WaitEvents(int timeout_ms, const MessageSink& sink) override {
-        SDL_Event e;
-        int got = timeout_ms < 0    ? SDL_WaitEvent(&e)
-                  : timeout_ms == 0 ? SDL_PollEvent(&e)
-                                    : SDL_WaitEventTimeout(&e, timeout_ms);
-        while (got) {
-            Translate(e, sink);
-            got = SDL_PollEvent(&e);
+    void WaitEvents(int timeout_ms, const MessageSink& sink, std::vector<pollfd>& fds) override {
+        for (auto& f : fds)
+            f.revents = 0;
+        // What SDL already holds goes first; then one poll over the display connection, the wake descriptor
+        // and the watched descriptors, so a watched socket wakes the loop without a thread or a timer.
+        if (Drain(sink) || timeout_ms == 0) {
+            if (!fds.empty()) poll(fds.data(), fds.size(), 0);
+            return;
         }
+        const int xfd = DisplayFd();
+        if (xfd < 0) {
+            // No window shown yet: SDL waits alone; watched descriptors are looked at after each wake.
+            SDL_Event e;
+            if (fds.empty() ? SDL_WaitEventTimeout(&e, timeout_ms < 0 ? -1 : timeout_ms)
+                            : SDL_WaitEventTimeout(&e, timeout_ms < 0 ? 50 : std::min(timeout_ms, 50))) {
+                Translate(e, sink);
+                Drain(sink);
+            }
+            if (!fds.empty()) poll(fds.data(), fds.size(), 0);
+            return;
+        }
+        std::vector<pollfd> all;
+        all.reserve(fds.size() + 2);
+        all.push_back({m_wakeFd, POLLIN, 0});
+        all.push_back({xfd, POLLIN, 0});
+        all.insert(all.end(), fds.begin(), fds.end());
+        int n = poll(all.data(), all.size(), timeout_ms);
+        if (n > 0 && (all[0].revents & POLLIN)) {
+            uint64_t count = 0;
+            [[maybe_unused]] ssize_t r = read(m_wakeFd, &count, sizeof count);
+        }
+        for (size_t i = 0; i < fds.size(); ++i)
+            fds[i].revents = n > 0 ? all[i + 2].revents : 0;
+        Drain(sink);
     }
 
     void Wake() override {
-        // One pending wake event is enough however many threads post.
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t r = write(m_wakeFd, &one, sizeof one);
+        // While no window exists SDL waits by itself and only its own events end that wait.
         if (m_wakePending.exchange(true)) return;
         SDL_Event e{};
         e.type = m_wakeEvent;
@@ -302,6 +332,31 @@ private:
         int iconWidth = 0;
         int iconHeight = 0;
     };
+
+    // Hands every event SDL holds to `sink`; true when there was one.
+    bool Drain(const MessageSink& sink) {
+        SDL_Event e;
+        bool any = false;
+        while (SDL_PollEvent(&e)) {
+            Translate(e, sink);
+            any = true;
+        }
+        return any;
+    }
+
+    // The X connection of the shown windows; -1 before the first window exists or on another system.
+    int DisplayFd() {
+        if (m_displayFd >= 0) return m_displayFd;
+        for (auto& [hwnd, w] : m_windows) {
+            if (!w.sdl) continue;
+            SDL_SysWMinfo info{};
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(w.sdl, &info) && info.subsystem == SDL_SYSWM_X11)
+                m_displayFd = ConnectionNumber(info.info.x11.display);
+            break;
+        }
+        return m_displayFd;
+    }
 
     // Device pixels to logical ones, rounding towards minus infinity so -1 stays outside.
     int Logical(int device) const {
@@ -516,6 +571,8 @@ private:
     std::wstring m_composition;
     Uint32 m_wakeEvent = 0;
     std::atomic<bool> m_wakePending{false};
+    int m_displayFd = -1;
+    int m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 };
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <poll.h>
 #include <string>
+#include <vector>
 
 namespace TavikUI {
 
@@ -55,8 +57,9 @@ public:
     // Usable desktop area of the monitor nearest to `near_rect`.
     virtual CRect GetWorkArea(const CRect& near_rect) const = 0;
 
-    // Waits up to `timeout_ms` (-1: without limit) for native events or Wake(), handing each event to `sink`.
-    virtual void WaitEvents(int timeout_ms, const MessageSink& sink) = 0;
+    // Waits up to `timeout_ms` (-1: without limit) for native events, Wake() or one of `fds` becoming ready,
+    // handing each event to `sink` and setting the revents of the ready descriptors.
+    virtual void WaitEvents(int timeout_ms, const MessageSink& sink, std::vector<pollfd>& fds) = 0;
     // Ends a WaitEvents in progress or the next one; callable from any thread.
     virtual void Wake() = 0;
 

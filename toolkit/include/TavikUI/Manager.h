@@ -69,6 +69,15 @@ public:
     static int CountActiveTimers();
     static void KillWindowTimers(WindowHandle hwnd);
 
+    // Descriptors watched by the loop itself (sockets, monitors, bus connections): no thread, no polling.
+    // `callback(fd, revents)` runs on the UI thread whenever the descriptor is ready for `events` (POLLIN,
+    // POLLOUT); it is not called again for the same descriptor while it runs (a modal loop inside it is
+    // safe). One watch per descriptor: adding it again replaces the callback. Remove before closing the
+    // descriptor.
+    static bool AddFd(int fd, short events, std::function<void(int fd, short revents)> callback);
+    static void RemoveFd(int fd);
+    static bool IsFdWatched(int fd);
+
     // State of a virtual key as tracked from the key messages dispatched so far.
     static bool IsKeyDown(unsigned vk);
     static void ResetKeyState();

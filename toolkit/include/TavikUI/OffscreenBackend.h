@@ -3,15 +3,16 @@
 
 #include "TavikUI/Backend.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace TavikUI {
 
 class OffscreenBackend : public Backend {
 public:
+    OffscreenBackend();
+    ~OffscreenBackend() override;
     struct Window {
         WindowKind kind = WindowKind::Normal;
         std::wstring title;
@@ -49,7 +50,7 @@ public:
                  const CRect& rect) override;
     bool GetCursorScreenPos(CPoint&) const override { return false; }
     CRect GetWorkArea(const CRect&) const override { return m_workArea; }
-    void WaitEvents(int timeout_ms, const MessageSink& sink) override;
+    void WaitEvents(int timeout_ms, const MessageSink& sink, std::vector<pollfd>& fds) override;
     void Wake() override;
     bool SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override { return m_clipboard; }
@@ -82,10 +83,8 @@ private:
     WindowHandle m_textInputWindow = 0;
     CRect m_textInputRect;
     CRect m_workArea{0, 0, 1920, 1080};
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    bool m_woken = false;
-    int m_waits = 0;
+    int m_wakeFd = -1; // an eventfd: Wake() from any thread ends the poll of WaitEvents
+    std::atomic<int> m_waits{0};
     int m_scale = 1;
     WindowHandle m_focused = 0;
 };
