@@ -343,3 +343,51 @@ TEST_F(FrameworkFaults, LoopWatchesDescriptorsWithoutPolling) {
 
 } // namespace
 } // namespace toolkit_test
+
+namespace toolkit_test {
+namespace {
+
+// Catches layered windows shown with black corners: the window is marked layered for the window system, its
+// transparent corners stay transparent in the picture, and the shape used without a compositor cuts them.
+TEST_F(FrameworkFaults, LayeredWindowsKeepTheirAlpha) {
+    // A 20 x 20 background with a transparent 4-pixel corner square at each corner.
+    cairo_surface_t* bk = MRender::CreateARGB32Bitmap(20, 20);
+    cairo_t* c = cairo_create(bk);
+    MRender::DrawColor(c, CRect(0, 0, 20, 20), 0xFF204060);
+    cairo_set_operator(c, CAIRO_OPERATOR_CLEAR);
+    for (CPoint at : {CPoint(0, 0), CPoint(16, 0), CPoint(0, 16), CPoint(16, 16)}) {
+        cairo_rectangle(c, at.x, at.y, 4, 4);
+        cairo_fill(c);
+    }
+    cairo_destroy(c);
+    cairo_surface_write_to_png(bk, (m_dir / "skins" / "theme1" / "round_bk.png").c_str());
+    cairo_surface_destroy(bk);
+
+    ProbeDialog dlg;
+    dlg.SetLayeredWindow(1);
+    dlg.Create(0, L"layered", WS_POPUP, 0, CRect(0, 0, 100, 60));
+    ASSERT_EQ(dlg.LoadBKImage(L"round_bk.png"), 1);
+    dlg.SetBackMode(BackModeNineGrid, 4);
+    dlg.ShowWindow(SW_SHOW);
+    Manager::PumpPending();
+    EXPECT_TRUE(m_backend->Find(dlg.GetSafeHwnd())->layered);
+    EXPECT_EQ(Pixel(dlg.m_pm, 0, 0), 0u);
+    EXPECT_EQ(Pixel(dlg.m_pm, 99, 59), 0u);
+    EXPECT_EQ(Pixel(dlg.m_pm, 50, 30), 0xFF204060u);
+
+    cairo_surface_t* s = dlg.m_pm.GetSurface();
+    cairo_surface_flush(s);
+    std::vector<CRect> shape =
+        MRender::OpaqueShape(cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s),
+                             cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+    const std::vector<CRect> expected = {CRect(4, 0, 96, 4), CRect(0, 4, 100, 56), CRect(4, 56, 96, 60)};
+    EXPECT_EQ(shape, expected);
+    // Menus are layered: their rounded corners show what lies under them.
+    auto* menu = new MenuWnd(&dlg);
+    menu->Create(dlg.GetSafeHwnd(), CPoint(10, 10), WM_USER + 1001);
+    EXPECT_TRUE(m_backend->Find(menu->GetSafeHwnd())->layered);
+    menu->DestroyWindow();
+}
+
+} // namespace
+} // namespace toolkit_test

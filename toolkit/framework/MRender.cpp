@@ -466,6 +466,35 @@ cairo_surface_t* MRender::CreateARGB32Bitmap(int width, int height, int scale) {
     return s;
 }
 
+std::vector<CRect> MRender::OpaqueShape(const uint8_t* pixels, int stride, int width, int height) {
+    std::vector<CRect> shape;
+    std::vector<CRect> previous; // the runs of the row above, still open for merging
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+        std::vector<CRect> runs;
+        for (int x = 0; x < width;) {
+            while (x < width && (row[x] >> 24) < 128)
+                ++x;
+            int start = x;
+            while (x < width && (row[x] >> 24) >= 128)
+                ++x;
+            if (x > start) runs.emplace_back(start, y, x, y + 1);
+        }
+        bool same = runs.size() == previous.size();
+        for (size_t i = 0; same && i < runs.size(); ++i)
+            same = runs[i].left == previous[i].left && runs[i].right == previous[i].right;
+        if (same) {
+            for (auto& r : previous)
+                r.bottom = y + 1;
+            continue;
+        }
+        shape.insert(shape.end(), previous.begin(), previous.end());
+        previous = std::move(runs);
+    }
+    shape.insert(shape.end(), previous.begin(), previous.end());
+    return shape;
+}
+
 int MRender::SurfaceScale(cairo_surface_t* surface) {
     if (!surface) return 1;
     double sx = 1, sy = 1;

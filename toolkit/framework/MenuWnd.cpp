@@ -24,6 +24,8 @@ int MenuWnd::Create(WindowHandle owner, CPoint origin, unsigned notify_message,
     m_width = std::max(width, 1);
     if (!background.empty()) m_pm.LoadBKImage(background);
     m_pm.SetBackMode(mode, corner);
+    // A menu's rounded corners show what lies under it.
+    m_pm.SetLayeredWindow(1);
     CRect rect(origin.x, origin.y, origin.x + m_width, origin.y + m_width);
     return MWindow::Create(owner, L"Menu Window", 0x80B, WS_EX_TOOLWINDOW, rect) ? 1 : 0;
 }

@@ -71,6 +71,10 @@ void OffscreenBackend::SetOwner(WindowHandle hwnd, WindowHandle owner) {
     if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.owner = owner;
 }
 
+void OffscreenBackend::SetLayered(WindowHandle hwnd, bool layered) {
+    if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.layered = layered;
+}
+
 void OffscreenBackend::SetCursor(WindowHandle hwnd, CursorKind cursor) {
     if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.cursor = cursor;
 }

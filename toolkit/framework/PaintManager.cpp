@@ -37,6 +37,8 @@ void PaintManager::Init(WindowHandle hwnd, MWindow* window) {
     if (!hwnd) return;
     m_hwnd = hwnd;
     m_window = window;
+    if (m_layered)
+        if (Backend* b = Manager::GetBackend()) b->SetLayered(m_hwnd, true);
     std::wstring font_file = Manager::GetModuleFolder() + L"font/Arial.ttf";
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::path(font_file), ec))
@@ -409,6 +411,11 @@ void PaintManager::DrawOverlay(cairo_t* cr) {
     cairo_restore(cr);
     int width = m_shownProgress * (r.Width() - 20) / 100;
     MRender::DrawColor(cr, CRect(r.left + 10, r.bottom - 16, r.left + 10 + width, r.bottom - 13), 0xFEFFE100);
+}
+
+void PaintManager::SetLayeredWindow(int on) {
+    m_layered = on ? 1 : 0;
+    if (Backend* b = Manager::GetBackend(); b && m_hwnd) b->SetLayered(m_hwnd, m_layered != 0);
 }
 
 void PaintManager::SetBackColor(uint32_t background, uint32_t frame) {

@@ -8,12 +8,14 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -184,6 +186,18 @@ public:
         ApplyOwner(it->second);
     }
 
+    void SetLayered(WindowHandle hwnd, bool layered) override {
+        auto it = m_windows.find(hwnd);
+        if (it == m_windows.end()) return;
+        it->second.layered = layered;
+        if (!layered && it->second.shaped) {
+            it->second.shape.clear();
+            it->second.shaped = false;
+            if (X11Handles x = X11Of(it->second.sdl); x.display)
+                XShapeCombineMask(x.display, x.window, ShapeBounding, 0, 0, None, ShapeSet);
+        }
+    }
+
     int GetDesktopScale() const override { return m_scale; }
 
     void SetCursor(WindowHandle, CursorKind kind) override {
@@ -226,6 +240,9 @@ public:
                                                               stride, SDL_PIXELFORMAT_ARGB8888);
         if (!src) return;
         SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        if (auto it = m_windows.find(hwnd);
+            it != m_windows.end() && it->second.layered && !it->second.argbVisual)
+            ApplyShape(it->second, pixels, stride, width, height);
         SDL_Rect r{rect.left * m_scale, rect.top * m_scale, rect.Width() * m_scale, rect.Height() * m_scale};
         SDL_Rect d = r;
         SDL_BlitSurface(src, &r, target, &d);
@@ -328,10 +345,67 @@ private:
         SDL_Window* sdl = nullptr;
         WindowHandle owner = 0;
         bool topmost = false;
+        bool layered = false;
+        bool argbVisual = false; // the compositor blends the window's own alpha
+        bool shaped = false;
+        std::vector<CRect> shape;
         std::vector<uint32_t> icon;
         int iconWidth = 0;
         int iconHeight = 0;
     };
+
+    struct X11Handles {
+        Display* display = nullptr;
+        ::Window window = 0;
+    };
+
+    static X11Handles X11Of(SDL_Window* win) {
+        SDL_SysWMinfo info{};
+        SDL_VERSION(&info.version);
+        if (!win || !SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+        return {info.info.x11.display, info.info.x11.window};
+    }
+
+    // Without a compositor a layered window is cut to the pixels it paints; only a changed outline is sent.
+    void ApplyShape(Pending& w, const uint8_t* pixels, int stride, int width, int height) {
+        X11Handles x = X11Of(w.sdl);
+        if (!x.display) return;
+        std::vector<CRect> shape = MRender::OpaqueShape(pixels, stride, width, height);
+        if (w.shaped && shape == w.shape) return;
+        std::vector<XRectangle> rects;
+        rects.reserve(shape.size());
+        for (const CRect& r : shape)
+            rects.push_back({static_cast<short>(r.left), static_cast<short>(r.top),
+                             static_cast<unsigned short>(r.Width()),
+                             static_cast<unsigned short>(r.Height())});
+        XShapeCombineRectangles(x.display, x.window, ShapeBounding, 0, 0, rects.data(),
+                                static_cast<int>(rects.size()), ShapeSet, YXBanded);
+        XFlush(x.display);
+        w.shape = std::move(shape);
+        w.shaped = true;
+    }
+
+    // A 32-bit visual when a compositor runs (it then blends the window's alpha); 0 otherwise.
+    static unsigned long CompositedArgbVisual() {
+        Display* dpy = XOpenDisplay(nullptr);
+        if (!dpy) return 0;
+        unsigned long id = 0;
+        const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy));
+        if (XGetSelectionOwner(dpy, XInternAtom(dpy, selection.c_str(), False)) != None) {
+            XVisualInfo want{};
+            want.screen = DefaultScreen(dpy);
+            want.depth = 32;
+            want.c_class = TrueColor;
+            int n = 0;
+            if (XVisualInfo* found =
+                    XGetVisualInfo(dpy, VisualScreenMask | VisualDepthMask | VisualClassMask, &want, &n)) {
+                if (n > 0) id = found[0].visualid;
+                XFree(found);
+            }
+        }
+        XCloseDisplay(dpy);
+        return id;
+    }
 
     // Hands every event SDL holds to `sink`; true when there was one.
     bool Drain(const MessageSink& sink) {

@@ -44,6 +44,9 @@ public:
     virtual void SetTopmost(WindowHandle hwnd, bool topmost) = 0;
     // The window the system keeps this one above (transient-for); 0 for none.
     virtual void SetOwner(WindowHandle hwnd, WindowHandle owner) = 0;
+    // A layered window shows the alpha of what is presented: per pixel where a compositor runs, otherwise
+    // as a shape (pixels of alpha below one half are cut away), so rounded corners never show black.
+    virtual void SetLayered(WindowHandle hwnd, bool layered) = 0;
     // Device pixels per logical pixel of the desktop: a whole number, at least 1.
     virtual int GetDesktopScale() const = 0;
     virtual void SetCursor(WindowHandle hwnd, CursorKind cursor) = 0;

@@ -82,6 +82,9 @@ public:
     // The one way to make a surface: `width` x `height` logical pixels, `scale` times as many device pixels,
     // cleared to transparent, with the cairo device scale set.
     static cairo_surface_t* CreateARGB32Bitmap(int width, int height, int scale = 1);
+    // The pixels of a premultiplied ARGB32 picture whose alpha is at least one half, as rectangles in device
+    // pixels: runs of a row, rows with equal runs merged. The shape of a layered window without compositor.
+    static std::vector<CRect> OpaqueShape(const uint8_t* pixels, int stride, int width, int height);
     static void BitBlt(cairo_t* dst, int x, int y, int w, int h, cairo_surface_t* src, int sx, int sy);
     // Copies over what is there, honouring the source's alpha (as AlphaBlend does).
     static void AlphaBlend(cairo_t* dst, int x, int y, int w, int h, cairo_surface_t* src, int sx, int sy);

@@ -27,6 +27,7 @@ public:
         int present_width = 0; // device pixels of the last presented picture
         int present_height = 0;
         bool topmost = false;
+        bool layered = false;
         int icon_width = 0;
         int icon_height = 0;
     };
@@ -43,6 +44,7 @@ public:
     void SetIcon(WindowHandle hwnd, const uint32_t* argb, int width, int height) override;
     void SetTopmost(WindowHandle hwnd, bool topmost) override;
     void SetOwner(WindowHandle hwnd, WindowHandle owner) override;
+    void SetLayered(WindowHandle hwnd, bool layered) override;
     int GetDesktopScale() const override { return m_scale; }
     void SetCursor(WindowHandle hwnd, CursorKind cursor) override;
     void SetCapture(WindowHandle hwnd, bool capture) override;

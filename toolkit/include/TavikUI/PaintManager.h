@@ -54,7 +54,8 @@ public:
         m_backMode = mode;
         m_corner = corner;
     }
-    void SetLayeredWindow(int on) { m_layered = on; }
+    // A layered window is painted whole on every request and shows its alpha (see Backend::SetLayered).
+    void SetLayeredWindow(int on);
     int IsLayered() const { return m_layered; }
     void EnableWndDrag(int on) { m_wndDrag = on; }
     int IsWndDragEnabled() const { return m_wndDrag; }
