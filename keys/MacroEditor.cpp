@@ -161,19 +161,10 @@ ServiceOutcome MacroEditor::DeleteSelectedMacro() {
 ServiceOutcome MacroEditor::Duplicate(int sourceId) {
     MacroRecord source;
     if (sourceId <= 0 || !m_db.LoadMacro(sourceId, source)) return ServiceOutcome::Ignored();
-    MacroRecord copy = source;
-    copy.m_macroId = 0;
-    copy.m_name = UniqueName(source.m_name + " -");
-    const int id = m_db.InsertMacro(copy);
+    const std::string name = UniqueName(source.m_name + " -");
+    const int id = m_db.CopyMacro(sourceId, name);
     if (id <= 0) return ServiceOutcome::Failed();
-    AppendItem(id, copy.m_name);
-    std::vector<MacroEventRecord> events;
-    m_db.LoadMacroEvents(sourceId, events);
-    for (MacroEventRecord& event : events) {
-        event.m_recordId = 0;
-        event.m_macroId = id;
-    }
-    m_db.SaveMacroEvents(events);
+    AppendItem(id, name);
     return ServiceOutcome::Done();
 }
 
@@ -271,8 +262,15 @@ ServiceOutcome MacroEditor::SaveEventList() {
         list[n].m_macroId = id;
         list[n].m_recordIndex = static_cast<int>(n);
     }
-    if (!m_db.DeleteMacroEvents(id)) return ServiceOutcome::Failed();
-    m_db.SaveMacroEvents(list);
+    if (!m_db.ReplaceMacroEvents(id, list)) {
+        // The stored list is unchanged: show it again rather than an edit that was not saved.
+        std::vector<MacroEventRecord> stored;
+        m_db.LoadMacroEvents(id, stored);
+        std::lock_guard guard(m_lock);
+        m_events = std::move(stored);
+        if (m_selectedEvent >= static_cast<int>(m_events.size())) m_selectedEvent = -1;
+        return ServiceOutcome::Failed();
+    }
     m_arm.ArmSoftwarePlayback();
     return ServiceOutcome::Done();
 }

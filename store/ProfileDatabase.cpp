@@ -603,21 +603,73 @@ int ProfileDatabase::InsertMacroEvent(const MacroEventRecord& record) {
     return InsertedId(s.Step());
 }
 
-void ProfileDatabase::SaveMacroEvents(const std::vector<MacroEventRecord>& list) {
+bool ProfileDatabase::InsertMacroEvents(int macroId, const std::vector<MacroEventRecord>& list) {
+    // One prepare for the batch; each row re-binds the same statement, and every step is checked.
     SQLiteStatement s;
+    if (!Prepare(s, ProfileSql::kInsertMacroEvent)) return false;
+    for (const MacroEventRecord& event : list) {
+        s.Reset();
+        BindMacroEvent(s, event);
+        if (macroId > 0) s.BindInt(1, macroId);
+        if (!Changed(s.Step())) return false;
+    }
+    return s.Finalize();
+}
+
+bool ProfileDatabase::SaveMacroEvents(const std::vector<MacroEventRecord>& list) {
     SQLiteAutoTransaction transaction(this);
-    transaction.Begin();
-    // One prepare for the batch; each row re-binds the same statement.
-    if (Prepare(s, ProfileSql::kInsertMacroEvent)) {
-        for (const MacroEventRecord& event : list) {
-            s.Reset();
-            BindMacroEvent(s, event);
-            // A row that does not go in is skipped; the others still do.
-            (void)s.Step();
+    if (!transaction.IsActive()) return false;
+    if (!InsertMacroEvents(0, list)) {
+        transaction.Rollback();
+        return false;
+    }
+    return transaction.End();
+}
+
+bool ProfileDatabase::ReplaceMacroEvents(int macroId, const std::vector<MacroEventRecord>& list) {
+    // The old list goes only when the whole new one is written: a full disk keeps the old events.
+    SQLiteAutoTransaction transaction(this);
+    if (!transaction.IsActive() || macroId <= 0) return false;
+    bool ok = false;
+    {
+        SQLiteStatement s;
+        if (Prepare(s, ProfileSql::kDeleteMacroEvents)) {
+            s.BindInt(1, macroId);
+            ok = Changed(s.Step()) && s.Finalize();
         }
     }
-    s.Finalize();
-    transaction.End();
+    if (!ok || !InsertMacroEvents(macroId, list)) {
+        transaction.Rollback();
+        return false;
+    }
+    return transaction.End();
+}
+
+int ProfileDatabase::CopyMacro(int sourceId, const std::string& name) {
+    // The copy and all its events appear together or not at all.
+    SQLiteAutoTransaction transaction(this);
+    if (!transaction.IsActive()) return 0;
+    MacroRecord record;
+    int id = 0;
+    if (LoadMacro(sourceId, record)) {
+        record.m_name = name;
+        id = InsertMacro(record);
+    }
+    bool ok = id > 0;
+    if (ok) {
+        SQLiteStatement s;
+        ok = Prepare(s, ProfileSql::kCopyMacroEvents);
+        if (ok) {
+            s.BindInt(1, id);
+            s.BindInt(2, sourceId);
+            ok = Changed(s.Step()) && s.Finalize();
+        }
+    }
+    if (!ok) {
+        transaction.Rollback();
+        return 0;
+    }
+    return transaction.End() ? id : 0;
 }
 
 int ProfileDatabase::LoadMacroEvents(int macroId, std::vector<MacroEventRecord>& list) {
@@ -698,7 +750,9 @@ bool ProfileDatabase::UpdateLightMode(int profile, int mode, const LightModeReco
 }
 
 bool ProfileDatabase::SelectLightMode(int profile, int mode) {
-    return MoveSelection(ProfileSql::kClearLightStatus, {0}, ProfileSql::kSetLightStatus, {1, profile, mode});
+    // The status marks the current effect of one profile; the others keep theirs.
+    return MoveSelection(ProfileSql::kClearLightStatus, {0, profile}, ProfileSql::kSetLightStatus,
+                         {1, profile, mode});
 }
 
 int ProfileDatabase::GetSelectedLightMode(int profile) {

@@ -82,7 +82,13 @@ public:
     [[nodiscard]] bool LoadMacro(int macroId, MacroRecord& record);
     int LoadMacros(std::vector<MacroRecord>& list);
     int InsertMacroEvent(const MacroEventRecord& record);
-    void SaveMacroEvents(const std::vector<MacroEventRecord>& list);
+    // Adds the events in one transaction; false (nothing added) when any row failed.
+    [[nodiscard]] bool SaveMacroEvents(const std::vector<MacroEventRecord>& list);
+    // Replaces the macro's whole event list in one transaction (the records' macro ids are ignored);
+    // on any failure the old list stays and the result is false.
+    [[nodiscard]] bool ReplaceMacroEvents(int macroId, const std::vector<MacroEventRecord>& list);
+    // A new macro with the source's settings and events under `name`, all in one transaction; 0 on failure.
+    int CopyMacro(int sourceId, const std::string& name);
     int LoadMacroEvents(int macroId, std::vector<MacroEventRecord>& list);
     [[nodiscard]] bool DeleteMacroEvents(int macroId);
     int CountMacroActions(int macroId);
@@ -122,6 +128,8 @@ private:
     [[nodiscard]] bool MoveSelection(const char* clearSql, std::initializer_list<int> clearValues,
                                      const char* setSql, std::initializer_list<int> setValues);
     int InsertedId(int stepResult);
+    // Inserts inside the caller's transaction; a positive `macroId` overrides the records' own.
+    [[nodiscard]] bool InsertMacroEvents(int macroId, const std::vector<MacroEventRecord>& list);
     [[nodiscard]] bool OpenExisting();
 
     SQLiteDB m_db;

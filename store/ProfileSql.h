@@ -95,6 +95,9 @@ inline constexpr const char kSelectMacros[] = "SELECT * FROM t_macro_data";
 inline constexpr const char kInsertMacroEvent[] =
     "INSERT INTO t_macrorecord(macro_id, type, record_index, desc, value, delay_time) \t\t\t\t\t VALUES (?, "
     "?, ?, ?, ?, ?);";
+inline constexpr const char kCopyMacroEvents[] =
+    "INSERT INTO t_macrorecord(macro_id, type, record_index, desc, value, delay_time) SELECT ?, type, "
+    "record_index, desc, value, delay_time FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index";
 inline constexpr const char kSelectMacroEvents[] =
     "SELECT * FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC";
 inline constexpr const char kCountLightModes[] = "select count(*) FROM t_light_data WHERE profile = ?";
@@ -105,7 +108,7 @@ inline constexpr const char kInsertLightMode[] =
 inline constexpr const char kUpdateLightMode[] =
     "UPDATE t_light_data SET brightness = ?, speed = ?, direction = ?, colorful = ?, colorindex = ?,\t\t\t "
     "color_value = ?, config_func = ?, reserved = ? WHERE profile = ? AND mode = ?";
-inline constexpr const char kClearLightStatus[] = "UPDATE t_light_data SET status = ?";
+inline constexpr const char kClearLightStatus[] = "UPDATE t_light_data SET status = ? WHERE profile = ?";
 inline constexpr const char kSetLightStatus[] =
     "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?";
 inline constexpr const char kSelectCurrentLightMode[] =

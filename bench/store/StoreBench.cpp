@@ -37,16 +37,13 @@ std::vector<MacroEventRecord> MakeEvents(int macroId, int count) {
     return events;
 }
 
-// Saving a 10 000-event macro; the editor's delete of the old events before it is not timed.
+// Saving a 10 000-event macro the way the editor does: the old list replaced in one transaction.
 void BM_SaveMacroEvents10000(benchmark::State& state) {
     BenchDatabase bench;
     int macro = bench.Db().CreateMacro("long");
     std::vector<MacroEventRecord> events = MakeEvents(macro, 10000);
     for (auto _ : state) {
-        state.PauseTiming();
-        benchmark::DoNotOptimize(bench.Db().DeleteMacroEvents(macro));
-        state.ResumeTiming();
-        bench.Db().SaveMacroEvents(events);
+        if (!bench.Db().ReplaceMacroEvents(macro, events)) state.SkipWithError("the save failed");
     }
     state.SetItemsProcessed(state.iterations() * events.size());
 }
@@ -55,7 +52,7 @@ BENCHMARK(BM_SaveMacroEvents10000)->Unit(benchmark::kMillisecond);
 void BM_LoadMacroEvents10000(benchmark::State& state) {
     BenchDatabase bench;
     int macro = bench.Db().CreateMacro("long");
-    bench.Db().SaveMacroEvents(MakeEvents(macro, 10000));
+    if (!bench.Db().SaveMacroEvents(MakeEvents(macro, 10000))) state.SkipWithError("the save failed");
     std::vector<MacroEventRecord> loaded;
     for (auto _ : state)
         benchmark::DoNotOptimize(bench.Db().LoadMacroEvents(macro, loaded));

@@ -4,6 +4,9 @@
 #include "keys/KeyRecorder.h"
 #include "platform/TextIds.h"
 #include "tests/app/ServiceTestSupport.h"
+#include "tests/store/FullDiskVfs.h"
+
+#include <functional>
 
 namespace {
 
@@ -233,7 +236,7 @@ TEST_F(MacroEditorTest, EventListEditing) {
         e.m_description = std::string(1, static_cast<char>('A' + i));
         seed.push_back(e);
     }
-    m_db.SaveMacroEvents(seed);
+    ASSERT_TRUE(m_db.SaveMacroEvents(seed));
     m_editor.SelectIndex(0);
     auto order = [&] {
         std::string s;
@@ -259,6 +262,47 @@ TEST_F(MacroEditorTest, EventListEditing) {
     EXPECT_EQ(order(), "A");
     EXPECT_EQ(StoredEvents(id)[0].m_recordIndex, 0);
     EXPECT_EQ(m_editor.SelectedEvent(), 0);
+}
+
+// Catches an event edit or a copy on a full disk that loses the stored events, reports success, or
+// leaves the page showing a list that was not saved.
+TEST_F(MacroEditorTest, EditsOnAFullDiskFailAndKeepTheStoredEvents) {
+    FullDiskVfs disk;
+    m_db.Close();
+    ASSERT_TRUE(m_db.Open(GetUserDataFolder(), "TestBoard"));
+    ASSERT_TRUE(m_editor.NewMacro().Ok());
+    const int id = m_editor.SelectedMacroId();
+    std::vector<MacroEventRecord> seed(3);
+    for (int i = 0; i < 3; ++i) {
+        seed[i].m_macroId = id;
+        seed[i].m_type = 2;
+        seed[i].m_recordIndex = i;
+        seed[i].m_description = std::string(1, static_cast<char>('A' + i));
+    }
+    ASSERT_TRUE(m_db.SaveMacroEvents(seed));
+    const std::vector<std::pair<const char*, std::function<ServiceOutcome()>>> edits = {
+        {"move up", [&] { return m_editor.MoveEventUp(); }},
+        {"move down", [&] { return m_editor.MoveEventDown(); }},
+        {"delete", [&] { return m_editor.DeleteEvent(); }},
+        {"delay", [&] { return m_editor.SetEventDelay(1, 500); }},
+        {"copy", [&] { return m_editor.CopyMacro(); }},
+    };
+    auto order = [](const std::vector<MacroEventRecord>& list) {
+        std::string s;
+        for (const MacroEventRecord& e : list)
+            s += e.m_description + std::to_string(e.m_delayTime);
+        return s;
+    };
+    for (const auto& [name, edit] : edits) {
+        m_editor.SelectIndex(0);
+        m_editor.SelectEvent(1);
+        disk.Allow(0);
+        EXPECT_EQ(edit().m_kind, OutcomeKind::Failed) << name;
+        disk.Allow(-1);
+        EXPECT_EQ(order(StoredEvents(id)), "A0B0C0") << name;
+        EXPECT_EQ(order(m_editor.Events()), "A0B0C0") << name;
+        EXPECT_EQ(StoredNames().size(), 1u) << name;
+    }
 }
 
 // Catches imported macros being selected or exported ones losing settings.

@@ -26,13 +26,21 @@ TEST_F(LightingTest, NewProfileGetsEveryLayoutEffectRedMulticolourDefaultSelecte
     EXPECT_EQ(m_db.CountLightModes(kProfile1), static_cast<int>(rows.size()));
 }
 
-// Catches a profile shown after another one was used losing its effect: selecting an effect clears
-// every profile's mark, so the page must fall back to the layout's default instead of showing nothing.
-TEST_F(LightingTest, ProfileWhoseMarkWasClearedShowsTheDefaultEffect) {
+// Catches a choice in one profile clearing the effect of the others, and a profile with no marked
+// effect showing nothing instead of the layout's default.
+TEST_F(LightingTest, EachProfileKeepsItsEffectAndUnmarkedShowsTheDefault) {
     ShowMode(kModeStatic);
     m_service.SetProfile(kProfile2);
     ShowMode(kModeSnake);
     m_service.SetProfile(kProfile1);
+    ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
+    EXPECT_EQ(m_service.Page().m_currentMode, kModeStatic);
+    EXPECT_EQ(m_db.GetSelectedLightMode(kProfile2), kModeSnake);
+
+    ASSERT_EQ(
+        m_db.Connection().Execute(
+            ("UPDATE t_light_data SET status = 0 WHERE profile = " + std::to_string(kProfile1)).c_str()),
+        kSqliteOk);
     ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
     EXPECT_EQ(m_service.Page().m_currentMode, kModeWave);
     EXPECT_EQ(m_db.GetSelectedLightMode(kProfile1), kModeWave);

@@ -165,7 +165,7 @@ TEST_F(DatabaseFileTest, TransactionsRollBackAndNest) {
         SQLiteAutoTransaction outer(&db);
         EXPECT_FALSE(outer.Begin()); // the constructor already began
         db.InsertProfile({});
-        db.SaveMacroEvents(std::vector<MacroEventRecord>(3)); // joins, must not commit
+        EXPECT_TRUE(db.SaveMacroEvents(std::vector<MacroEventRecord>(3))); // joins, must not commit
         EXPECT_TRUE(db.Connection().InTransaction());
         EXPECT_TRUE(outer.Rollback());
     }
@@ -226,7 +226,7 @@ TEST_F(DatabaseFileTest, KilledWriterLeavesAnIntactFileWithEveryCommittedBatch) 
                 events[i].m_recordIndex = i;
                 events[i].m_description = std::string(40, 'e');
             }
-            db.SaveMacroEvents(events);
+            if (!db.SaveMacroEvents(events)) ::_exit(4);
             if (::write(pipeFds[1], &batch, sizeof batch) != sizeof batch) ::_exit(3);
         }
     }

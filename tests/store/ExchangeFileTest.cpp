@@ -28,7 +28,7 @@ protected:
         std::vector<MacroEventRecord> list;
         for (int i = 0; i < events; ++i)
             list.push_back({0, id, i % 2 ? 2 : 1, i, 0x41 + i, 10 * i, "K" + std::to_string(i)});
-        m_db.SaveMacroEvents(list);
+        EXPECT_TRUE(m_db.SaveMacroEvents(list));
         return id;
     }
 

@@ -175,7 +175,7 @@ TEST_F(ProfileDatabaseTest, MacroEventsComeBackByRecordIndex) {
         e.m_description = index == 0 ? "" : "k";
         events.push_back(e);
     }
-    m_db.SaveMacroEvents(events);
+    ASSERT_TRUE(m_db.SaveMacroEvents(events));
     std::vector<MacroEventRecord> loaded;
     ASSERT_EQ(m_db.LoadMacroEvents(id, loaded), 3);
     EXPECT_EQ(loaded[0].m_value, 100);
@@ -184,7 +184,7 @@ TEST_F(ProfileDatabaseTest, MacroEventsComeBackByRecordIndex) {
     EXPECT_EQ(QueryText(File(), "SELECT typeof(desc) FROM t_macrorecord WHERE record_index = 0"), "text");
 
     events[1].m_type = 2;
-    m_db.SaveMacroEvents({events[1]});
+    ASSERT_TRUE(m_db.SaveMacroEvents({events[1]}));
     EXPECT_EQ(m_db.CountMacroActions(id), 1);
     EXPECT_TRUE(m_db.DeleteMacroEvents(id));
     EXPECT_EQ(m_db.LoadMacroEvents(id, loaded), 0);
@@ -232,8 +232,9 @@ TEST_F(ProfileDatabaseTest, KeyExtraRoundTrip) {
     EXPECT_EQ(desc, "keep");
 }
 
-// Catches a selected light mode that stays set in another profile, or one set for a missing pair.
-TEST_F(ProfileDatabaseTest, LightModeSelectionIsUniqueAcrossProfiles) {
+// Catches a choice in one profile clearing the other profiles' choices, two current modes in one
+// profile, or one set for a missing pair.
+TEST_F(ProfileDatabaseTest, LightModeSelectionIsKeptPerProfile) {
     for (int profile : {1, 2}) {
         for (int mode : {1, 5}) {
             LightModeRecord r;
@@ -245,13 +246,15 @@ TEST_F(ProfileDatabaseTest, LightModeSelectionIsUniqueAcrossProfiles) {
         }
     }
     EXPECT_EQ(m_db.CountLightModes(1), 2);
+    EXPECT_TRUE(m_db.SelectLightMode(1, 1));
     EXPECT_TRUE(m_db.SelectLightMode(1, 5));
     EXPECT_TRUE(m_db.SelectLightMode(2, 1));
-    EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_light_data WHERE status = 1"), 1);
-    EXPECT_EQ(m_db.GetSelectedLightMode(1), 0);
+    EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_light_data WHERE status = 1"), 2);
+    EXPECT_EQ(m_db.GetSelectedLightMode(1), 5);
     EXPECT_EQ(m_db.GetSelectedLightMode(2), 1);
     EXPECT_TRUE(m_db.SelectLightMode(3, 9));
-    EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_light_data WHERE status = 1"), 0);
+    EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_light_data WHERE profile = 3 AND status = 1"), 0);
+    EXPECT_EQ(m_db.GetSelectedLightMode(1), 5);
 
     LightModeRecord r;
     r.m_brightness = 4;
@@ -374,7 +377,7 @@ TEST(ProfileDatabaseClosed, EveryOperationFailsQuietly) {
     text = "keep";
     EXPECT_TRUE(db.LoadKeyExtra(1, text, text, number));
     EXPECT_EQ(text, "keep");
-    db.SaveMacroEvents(events);
+    EXPECT_FALSE(db.SaveMacroEvents(events));
     EXPECT_FALSE(db.InsertDefaultConfig());
     EXPECT_FALSE(db.DeleteKeyAssignments(1));
 }
@@ -387,7 +390,7 @@ TEST_F(ProfileDatabaseTest, TwoThreadsShareTheConnectionWithoutLosingRows) {
         for (auto& e : batch)
             e.m_macroId = macro;
         for (int i = 0; i < 40; ++i)
-            m_db.SaveMacroEvents(batch);
+            EXPECT_TRUE(m_db.SaveMacroEvents(batch));
     });
     for (int i = 0; i < 200; ++i) {
         ProfileRecord p;
