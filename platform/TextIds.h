@@ -176,6 +176,13 @@ enum TextId : int {
     // Download progress of the online update.
     TXT_DOWNLOADING_PROGRAM = 1010,
     TXT_DOWNLOADING_FIRMWARE = 1011,
+    // The program update button's question (%s: the new version) and what a failed update says.
+    TXT_UPDATE_OFFER_PROGRAM = 1012,
+    TXT_UPDATE_DOWNLOAD_FAILED = 1013,
+    TXT_UPDATE_ARCHIVE_REFUSED = 1014,
+    TXT_UPDATE_NO_INSTALLER = 1015,
+    TXT_UPDATE_INSTALLER_FAILED = 1016,
+    TXT_UPDATE_NO_VERSION = 1017,
 
     // Software remapping unavailable; the caller appends the one command that installs the access
     // rules.
@@ -418,6 +425,12 @@ inline constexpr int kAllTextIds[] = {
     TXT_IMPORT_MACRO_TITLE,
     TXT_DOWNLOADING_PROGRAM,
     TXT_DOWNLOADING_FIRMWARE,
+    TXT_UPDATE_OFFER_PROGRAM,
+    TXT_UPDATE_DOWNLOAD_FAILED,
+    TXT_UPDATE_ARCHIVE_REFUSED,
+    TXT_UPDATE_NO_INSTALLER,
+    TXT_UPDATE_INSTALLER_FAILED,
+    TXT_UPDATE_NO_VERSION,
     TXT_REMAP_UNAVAILABLE_TITLE,
     TXT_REMAP_UNAVAILABLE,
     TXT_LIGHTING_EFFECTS,

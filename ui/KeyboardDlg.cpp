@@ -405,7 +405,11 @@ void KeyboardDlg::RunCloseBehaviourDialog() {
 }
 
 unsigned KeyboardDlg::AskMessageBox(int title, int text, MessageBoxStyle style) {
-    return ShowMessageBox(Text(title), Text(text), GetSafeHwnd(), style);
+    std::wstring message = Text(text);
+    // The one text with an argument names the offered program version.
+    if (const auto at = message.find(L"%s"); at != std::wstring::npos)
+        message.replace(at, 2, MRender::FromUtf8(m_programVersion));
+    return ShowMessageBox(Text(title), message, GetSafeHwnd(), style);
 }
 
 void KeyboardDlg::RunWaitDialog() {
@@ -454,6 +458,10 @@ void KeyboardDlg::OnSettingsClick(unsigned id) {
         return;
     }
     case ID_PROGRAM_UPDATE:
+        // Only a yes downloads anything.
+        if (m_settings->ProgramUpdateShown() && AskMessageBox(TXT_PROGRAM_UPDATE, TXT_UPDATE_OFFER_PROGRAM,
+                                                              MessageBoxStyle::YesNo) == MESSAGE_BOX_SECOND)
+            return;
         ShowOutcome(m_controller->RequestProgramUpdate(m_settings->ProgramUpdateShown()));
         return;
     case ID_FIRMWARE_UPDATE:
@@ -473,6 +481,51 @@ void KeyboardDlg::OnLanguageChosen(int lcid) {
     SetCurrentLanguage(lcid);
     (void)WriteLanguageSetting(lcid);
     ApplyTexts();
+}
+
+void KeyboardDlg::OnUpdateAvailable(UpdateTarget target, const std::string& version) {
+    if (!m_settings) return;
+    const bool program = target == UpdateTarget::Software || m_settings->ProgramUpdateShown();
+    const bool firmware = target == UpdateTarget::Firmware || m_settings->FirmwareUpdateShown();
+    if (target == UpdateTarget::Software) m_programVersion = version;
+    m_settings->SetUpdateAvailable(program, firmware);
+}
+
+void KeyboardDlg::ShowDownloadProgress(UpdateTarget target, int percent) {
+    const int text = target == UpdateTarget::Software ? TXT_DOWNLOADING_PROGRAM : TXT_DOWNLOADING_FIRMWARE;
+    const CRect client = GetClientRect();
+    const CRect box(client.Width() / 2 - 200, client.Height() - 120, client.Width() / 2 + 200,
+                    client.Height() - 70);
+    SetProgress(percent, Text(text), box);
+}
+
+void KeyboardDlg::OnUpdateFinished(UpdateOutcome outcome) {
+    // A transfer that stopped short leaves its bar: let it fade like a finished one.
+    if (m_pm.GetOverlayAlpha() > 0) SetProgress(100, L"", m_pm.GetOverlayRect());
+    int text = 0;
+    switch (outcome) {
+    case UpdateOutcome::InstallerStarted:
+        m_host.Quit(0); // the installer replaces this program
+        return;
+    case UpdateOutcome::DownloadFailed:
+        text = TXT_UPDATE_DOWNLOAD_FAILED;
+        break;
+    case UpdateOutcome::UnpackFailed:
+        text = TXT_UPDATE_ARCHIVE_REFUSED;
+        break;
+    case UpdateOutcome::NoInstaller:
+        text = TXT_UPDATE_NO_INSTALLER;
+        break;
+    case UpdateOutcome::InstallerFailed:
+        text = TXT_UPDATE_INSTALLER_FAILED;
+        break;
+    case UpdateOutcome::NoVersion:
+        text = TXT_UPDATE_NO_VERSION;
+        break;
+    default:
+        return;
+    }
+    AskMessageBox(TXT_PROGRAM_UPDATE, text, MessageBoxStyle::Ok);
 }
 
 void KeyboardDlg::SetUpdateAvailable(bool program, bool firmware) {

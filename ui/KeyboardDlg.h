@@ -5,6 +5,7 @@
 #include "app/KeyboardController.h"
 #include "ui/WindowIds.h"
 #include "ui/dialogs/CUIMessageBox.h"
+#include "update/UpdateJobs.h"
 
 #include "TavikUI/MDialog.h"
 
@@ -85,6 +86,11 @@ public:
     void ApplyTexts();
     void OnLanguageChosen(int lcid);
     void SetUpdateAvailable(bool program, bool firmware);
+    // The update jobs' reports (posted here by the composition root): a newer version marks its
+    // button; a download shows its progress over the window; an ended update quits or says what failed.
+    void OnUpdateAvailable(UpdateTarget target, const std::string& version);
+    void ShowDownloadProgress(UpdateTarget target, int percent);
+    void OnUpdateFinished(UpdateOutcome outcome);
     // The close button's tooltip follows the stored close behaviour.
     void RefreshCloseTooltip();
 
@@ -124,4 +130,5 @@ private:
     bool m_tabsShown = false;
     bool m_usable = false;
     int m_shownDeviceType = 0;
+    std::string m_programVersion; // the newer program version the button offers
 };

@@ -18,10 +18,12 @@
 #include "platform/TextIds.h"
 #include "sim/SimulatedKeyboard.h"
 #include "store/ProfileDatabase.h"
+#include "update/UpdateJobs.h"
 
 #include "TavikUI/MRender.h"
 #include "TavikUI/Manager.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
@@ -100,6 +102,51 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
     }
 }
 
+UpdateContext UpdateContextFor(KeyboardController& controller, KeyboardDlg& window,
+                               std::atomic<UpdateTarget>& downloading) {
+    UpdateContext context;
+    context.softwareBaseAddress = controller.Catalogue().m_software.m_upgradeUrl;
+    context.installedSoftwareVersion = controller.Catalogue().m_software.m_version;
+    context.firmwareBaseAddress = controller.Layout().m_firmwareAddress;
+    context.userDataFolder = GetUserDataFolder();
+    context.readFirmwareVersion = [&controller] { return controller.FirmwareVersion().value_or(-1); };
+    context.markUpdateAvailable = [&window](UpdateTarget target) {
+        window.Post([&window, target] { window.OnUpdateAvailable(target, {}); });
+    };
+    // A newer version only marks its button; the button asks before anything is downloaded.
+    context.offerUpdate = [&window](UpdateTarget target, const std::string& version) {
+        window.Post([&window, target, version] { window.OnUpdateAvailable(target, version); });
+    };
+    context.progress = [&window, &downloading](int percent) {
+        const UpdateTarget target = downloading;
+        window.Post([&window, target, percent] { window.ShowDownloadProgress(target, percent); });
+    };
+    return context;
+}
+
+// The update jobs run on the worker; their reports go to the window's thread.
+void HandUpdateJobs(KeyboardController& controller, KeyboardDlg& window, UpdateJobs& updates,
+                    std::atomic<UpdateTarget>& downloading) {
+    controller.SetJobHandler(JOB_CHECK_SOFTWARE, [&updates] {
+        (void)updates.CheckSoftware();
+        return true;
+    });
+    controller.SetJobHandler(JOB_CHECK_FIRMWARE, [&updates] {
+        (void)updates.CheckFirmware();
+        return true;
+    });
+    for (const auto& [code, target] : {std::pair{JOB_UPDATE_SOFTWARE, UpdateTarget::Software},
+                                       std::pair{JOB_UPDATE_FIRMWARE, UpdateTarget::Firmware}}) {
+        controller.SetJobHandler(code, [&updates, &window, &downloading, target] {
+            downloading = target;
+            const UpdateOutcome outcome =
+                target == UpdateTarget::Software ? updates.UpdateSoftware() : updates.UpdateFirmware();
+            window.Post([&window, outcome] { window.OnUpdateFinished(outcome); });
+            return outcome == UpdateOutcome::InstallerStarted;
+        });
+    }
+}
+
 } // namespace
 
 int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -165,12 +212,18 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         if (!devices && udev.Start()) devices = &udev;
         if (devices)
             watcher.Add(devices->Fd(), [&controller, devices] { controller.Monitor().Dispatch(*devices); });
+        std::atomic<UpdateTarget> downloading{UpdateTarget::Software};
+        UpdateJobs updates(UpdateContextFor(controller, window, downloading));
+        HandUpdateJobs(controller, window, updates, downloading);
         watcher.Start();
         controller.Start();
+        // After the first scan, so a slow network never holds up the keyboard.
+        controller.QueueJob(JOB_CHECK_SOFTWARE);
         // A start at login waits in the tray; where there is none, minimised on the task bar.
         window.ShowModal(!line.m_background ? SW_SHOW : tray.Available() ? SW_HIDE : SW_MINIMIZE);
         watcher.Stop();
         tray.Stop();
+        updates.GetDownloader().Stop(); // a transfer in progress must not hold up the end
         controller.Stop();
         window.Attach(nullptr);
         host.SetWindow(nullptr);

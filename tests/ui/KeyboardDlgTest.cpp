@@ -10,7 +10,9 @@
 #include "TavikUI/ControlNotify.h"
 #include "TavikUI/MPanel.h"
 #include "TavikUI/MRender.h"
+#include "TavikUI/UpgradeButton.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace TavikUI;
@@ -211,4 +213,55 @@ TEST_F(WindowTest, WebsiteButtonOpensTheCataloguesAddress) {
     ASSERT_EQ(m_host.m_opened.size(), 1u);
     EXPECT_EQ(m_host.m_opened[0], m_controller->Catalogue().m_software.m_websiteUrl);
     EXPECT_FALSE(m_host.m_opened[0].empty());
+}
+
+// Catches a found update downloading without asking, a "no" still downloading, or the button not marked.
+TEST_F(WindowTest, ProgramUpdateAsksBeforeDownloading) {
+    std::atomic<int> downloads{0};
+    m_controller->SetJobHandler(JOB_UPDATE_SOFTWARE, [&downloads] {
+        ++downloads;
+        return true;
+    });
+    m_controller->Start();
+    m_window->OnUpdateAvailable(UpdateTarget::Software, "9.9.9");
+    auto* button =
+        dynamic_cast<UpgradeButton*>(m_window->GetControl(ID_PAGE_SETTINGS)->GetControl(ID_PROGRAM_UPDATE));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetUpgradeStatus(), 1);
+    for (const auto& [answer, expected] : {std::pair{MESSAGE_BOX_SECOND, 0}, {MESSAGE_BOX_FIRST, 1}}) {
+        m_window->m_asked.clear();
+        m_window->m_answers = {answer};
+        m_window->OnMessage(ID_PROGRAM_UPDATE, NOTIFY_CLICK, 0, 0);
+        ASSERT_TRUE(m_controller->WaitUntilIdle(10s));
+        ASSERT_EQ(m_window->m_asked.size(), 1u);
+        EXPECT_EQ(m_window->m_asked[0].text, TXT_UPDATE_OFFER_PROGRAM);
+        EXPECT_EQ(m_window->m_asked[0].style, MessageBoxStyle::YesNo);
+        EXPECT_EQ(downloads, expected);
+    }
+}
+
+// Catches a failed update saying nothing or the wrong thing, or a started installer not ending the program.
+TEST_F(WindowTest, UpdateEndSaysWhatFailed) {
+    const struct {
+        UpdateOutcome outcome;
+        int text; // 0: no message
+        bool quits;
+    } cases[] = {
+        {UpdateOutcome::InstallerStarted, 0, true},
+        {UpdateOutcome::DownloadFailed, TXT_UPDATE_DOWNLOAD_FAILED, false},
+        {UpdateOutcome::UnpackFailed, TXT_UPDATE_ARCHIVE_REFUSED, false},
+        {UpdateOutcome::NoInstaller, TXT_UPDATE_NO_INSTALLER, false},
+        {UpdateOutcome::InstallerFailed, TXT_UPDATE_INSTALLER_FAILED, false},
+        {UpdateOutcome::NoVersion, TXT_UPDATE_NO_VERSION, false},
+        {UpdateOutcome::NoUpdate, 0, false},
+    };
+    for (const auto& c : cases) {
+        m_window->m_asked.clear();
+        m_host.m_quits.clear();
+        m_window->ShowDownloadProgress(UpdateTarget::Software, 40);
+        m_window->OnUpdateFinished(c.outcome);
+        EXPECT_EQ(m_window->m_asked.empty() ? 0 : m_window->m_asked[0].text, c.text)
+            << static_cast<int>(c.outcome);
+        EXPECT_EQ(!m_host.m_quits.empty(), c.quits) << static_cast<int>(c.outcome);
+    }
 }
