@@ -84,6 +84,11 @@ void DemoDialog::InitUI(CRect client) {
     BuildListsPage(
         AddPage(L"Lists", L"icon/tab_config.png", L"Lists, fields and choices",
                 L"Rename a profile (F2 or the button), type into the fields, pick from the combo boxes."));
+    m_keyboardPage = GetPageCount();
+    BuildKeyboardPage(
+        AddPage(L"Keyboard", L"icon/tab_customkey.png", L"Keyboard, key functions and macros",
+                L"The shipped layout's picture in its five modes, the key function picker, a long "
+                L"macro."));
 
     m_status = static_cast<MText*>(m_pm.AddControl(
         std::make_unique<MText>(self, kStatus,
@@ -457,6 +462,7 @@ void DemoDialog::ShowMenu() {
 
 long DemoDialog::OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) {
     if (OnListsMessage(id, code, wparam, lparam)) return 0;
+    if (OnKeyboardMessage(id, code, wparam, lparam)) return 0;
     if (id == kTabs) {
         if (code == NOTIFY_CLICK) PageShown(static_cast<int>(wparam));
         return 0;
@@ -531,6 +537,10 @@ long DemoDialog::OnMessage(unsigned id, unsigned code, unsigned wparam, long lpa
 long DemoDialog::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
     if (msg == kMenuNotify) {
         SetStatus(L"Menu item " + std::to_wstring(lparam));
+        return 1;
+    }
+    if (msg == WM_KEYDOWN && m_shown == m_keyboardPage && wparam >= '1' && wparam <= '5') {
+        SetKeyboardMode(static_cast<int>(wparam - '1'));
         return 1;
     }
     if (msg == WM_KEYDOWN && wparam == VK_ESCAPE) {

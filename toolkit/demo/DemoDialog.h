@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace TavikUI {
+class KeyboardCtrl;
 class MControl;
 class MPanel;
 class MTabCtrl;
@@ -39,22 +40,27 @@ public:
         kDialog = 12,
         kExit = 13,
         kStatus = 30,
-        kTabs = 40,      // the page tabs; 41.. the ids of the tabs
-        kPages = 50,     // 50.. one panel per page
-        kPlug = 70,      // device page: connect or disconnect the second keyboard
-        kReset = 71,     // device page: every keyboard gone
-        kPalette = 80,   // colour page: the wheel
-        kPreview = 81,   // colour page: the picked colour
-        kPicked = 82,    // colour page: the picked colour as text
-        kDevices = 90,   // device page: the selector
-        kCharge = 91,    // device page: the charging check box
-        kName = 92,      // lists page: the name field
-        kDelay = 93,     // lists page: the digits-only delay field
-        kProfiles = 94,  // lists page: the profile list with rename
-        kRename = 95,    // lists page: renames the selected profile
-        kLanguage = 96,  // lists page: a combo box
-        kInnerTabs = 97, // lists page: a tab strip with pages
-        kControls = 100, // ids of the showcase controls that only report what they do
+        kTabs = 40,         // the page tabs; 41.. the ids of the tabs
+        kPages = 50,        // 50.. one panel per page
+        kPlug = 70,         // device page: connect or disconnect the second keyboard
+        kReset = 71,        // device page: every keyboard gone
+        kPalette = 80,      // colour page: the wheel
+        kPreview = 81,      // colour page: the picked colour
+        kPicked = 82,       // colour page: the picked colour as text
+        kDevices = 90,      // device page: the selector
+        kCharge = 91,       // device page: the charging check box
+        kName = 92,         // lists page: the name field
+        kDelay = 93,        // lists page: the digits-only delay field
+        kProfiles = 94,     // lists page: the profile list with rename
+        kRename = 95,       // lists page: renames the selected profile
+        kLanguage = 96,     // lists page: a combo box
+        kInnerTabs = 97,    // lists page: a tab strip with pages
+        kKbColours = 14,    // keyboard page: 14..17 the colours a click or band gives keys
+        kKeyboard = 72,     // keyboard page: the keyboard picture
+        kKeyFunctions = 73, // keyboard page: the key function picker
+        kMacroEvents = 74,  // keyboard page: the macro event list
+        kKbModes = 75,      // keyboard page: 75..79 the picture's modes
+        kControls = 100,    // ids of the showcase controls that only report what they do
     };
     static constexpr unsigned kMenuNotify = TavikUI::WM_USER + 1425;
 
@@ -74,6 +80,11 @@ private:
     void BuildDevicesPage(TavikUI::MPanel* page);
     void BuildTextPage(TavikUI::MPanel* page);
     void BuildListsPage(TavikUI::MPanel* page);
+    void BuildKeyboardPage(TavikUI::MPanel* page);
+    // Notifications of the keyboard page; true when handled.
+    bool OnKeyboardMessage(unsigned id, unsigned code, unsigned wparam, long lparam);
+    // Mode 100 + `index` for the keyboard picture.
+    void SetKeyboardMode(int index);
     // Notifications of the lists page; true when handled.
     bool OnListsMessage(unsigned id, unsigned code, unsigned wparam, long lparam);
     TavikUI::MText* Section(TavikUI::MPanel* page, int x, int y, const wchar_t* text);
@@ -91,4 +102,7 @@ private:
     unsigned m_nextId = kControls;
     int m_exitCode = 0;
     bool m_secondPlugged = true;
+    TavikUI::KeyboardCtrl* m_keyboard = nullptr;
+    int m_keyboardPage = -1;
+    uint32_t m_kbColour = 0x0000FF;
 };

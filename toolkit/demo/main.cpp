@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
             options.timeout_s = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: tavik-demo [--page 1-5] [--screenshot out.png | "
+            std::fprintf(stderr, "usage: tavik-demo [--page 1-6] [--screenshot out.png | "
                                  "--screenshot-on-click out.png] [--timeout s]\n");
             return 2;
         }
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         DemoDialog dlg(options);
-        if (!dlg.Create(0, L"TavikUI demo", WS_POPUP, 0, CRect(0, 0, 980, 600))) {
+        if (!dlg.Create(0, L"TavikUI demo", WS_POPUP, 0, CRect(0, 0, 1180, 680))) {
             std::fprintf(stderr, "tavik-demo: cannot create the window\n");
             Manager::UnInitGdiplus();
             return 1;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -125,7 +126,9 @@ public:
         // A tooltip must not take the focus away from the window under the pointer.
         const bool passive = it->second.kind == WindowKind::Tooltip;
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, passive ? "1" : "0");
+        SDL_Window* focused = passive ? SDL_GetKeyboardFocus() : nullptr;
         SDL_ShowWindow(it->second.sdl);
+        if (focused && focused != it->second.sdl) HandFocusBack(it->second.sdl, focused);
         if (!passive) {
             SDL_RestoreWindow(it->second.sdl);
             // Take the focus now; otherwise it arrives with the first pointer entry and swallows that click.
@@ -488,6 +491,21 @@ private:
         return it == m_windows.end() ? nullptr : it->second.sdl;
     }
 
+    // Without a window manager SDL gives every window it maps the input focus, a tip too. The tip hands it
+    // back, and the round trip must not look like a deactivation to the window under the pointer (it would
+    // drop its hover, and with it the tip).
+    void HandFocusBack(SDL_Window* tip, SDL_Window* owner) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(tip, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(info.info.x11.display, &focus, &revert);
+        if (focus != info.info.x11.window) return;
+        SDL_SetWindowInputFocus(owner);
+        m_focusLent.insert(FromSdl(SDL_GetWindowID(owner)));
+    }
+
     WindowHandle FromSdl(Uint32 id) const {
         auto it = m_bySdlId.find(id);
         return it == m_bySdlId.end() ? 0 : it->second;
@@ -622,9 +640,11 @@ private:
             Emit(sink, hwnd, WM_MOUSELEAVE, 0, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            m_focusLent.erase(hwnd);
             Emit(sink, hwnd, WM_NCACTIVATE, 1, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (m_focusLent.count(hwnd)) break; // lent to a tip for a moment, see HandFocusBack
             Emit(sink, hwnd, WM_NCACTIVATE, 0, 0);
             break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -638,6 +658,7 @@ private:
 
     std::map<WindowHandle, Pending> m_windows;
     std::map<Uint32, WindowHandle> m_bySdlId;
+    std::set<WindowHandle> m_focusLent; // windows whose focus a tip took and gave back
     std::map<CursorKind, SDL_Cursor*> m_cursors;
     WindowHandle m_next = 1;
     WindowHandle m_lastMouseWindow = 0;
