@@ -96,6 +96,22 @@ TEST_F(Buttons, SpaceAndEnterPressTheFocusedButtonOnly) {
     EXPECT_TRUE(Codes(2).empty());
 }
 
+// Catches keyboard use that stops at a panel: Tab reaches a check box inside one, Space toggles it.
+TEST_F(Buttons, TabAndSpaceReachAButtonInsideAPanel) {
+    auto* panel = static_cast<MPanel*>(Dialog().m_pm.AddControl(
+        std::make_unique<MPanel>(static_cast<MObject*>(&Dialog()), 9, CRect(0, 0, 400, 300), 1), 1));
+    auto* box = static_cast<CCheckButton*>(
+        panel->CreateControl(L"CCheckButton", 11, CRect(10, 10, 200, 40), L"x", 1, 1));
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < 3 && !box->IsFocused(); ++i)
+        Key(Dialog(), VK_TAB);
+    ASSERT_TRUE(box->IsFocused());
+    Key(Dialog(), VK_SPACE);
+    EXPECT_EQ(box->GetCheck(), 1);
+    ASSERT_FALSE(Dialog().notes.empty());
+    EXPECT_EQ(Dialog().notes.back(), (Notification{11, NOTIFY_CHECK, 0, 1}));
+}
+
 // Catches a focus ring that is missing on the focused control or left behind after the focus moved on.
 TEST_F(Buttons, FocusRingFollowsTheFocus) {
     Dialog().m_pm.SetBackColor(0x000000, 0x000000);
