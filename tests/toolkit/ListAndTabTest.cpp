@@ -194,6 +194,21 @@ TEST_F(ListAndTab, WheelScrollsOnlyALongList) {
     EXPECT_LT(list->GetScrollOffset().y, end);
 }
 
+// Catches a row icon that shows the wrong frame, or a selected row that is not filled.
+TEST_F(ListAndTab, RowIconFrameAndSelectionFill) {
+    WriteSkin("rows.png", 2, 10, 10, {0xFFFF0000, 0xFF0000FF});
+    Build();
+    ASSERT_EQ(list->SetImage(L"rows.png", 2), 1);
+    list->SetCurSel(1);
+    Move(Dialog(), 390, 290); // the pointer away from the list: no hover fill
+    Dialog().UpdateWindow();
+    PaintManager& pm = Dialog().m_pm;
+    EXPECT_EQ(Pixel(pm, 10 + 20 + 5, 40 + 11 + 5), 0xFFFF0000u) << "row 0: normal frame";
+    EXPECT_EQ(Pixel(pm, 10 + 20 + 5, 40 + 32 + 11 + 5), 0xFF0000FFu) << "selected row: frame 1";
+    EXPECT_EQ(Pixel(pm, 205, 40 + 32 + 16), Manager::GetSelectColor());
+    EXPECT_NE(Pixel(pm, 205, 40 + 16), Manager::GetSelectColor());
+}
+
 // Catches tab selection that does not notify, notifies twice, or shows the wrong page.
 TEST_F(ListAndTab, TabSelectionNotifiesAndSwitchesPages) {
     Build();

@@ -167,6 +167,8 @@ TEST_F(TextEdit, CompositionShowsAtCaretUntilCommitted) {
     Key(Dialog(), VK_LEFT);
     const WindowHandle hwnd = Dialog().GetSafeHwnd();
     EXPECT_EQ(m_backend->GetTextInputWindow(), hwnd);
+    EXPECT_TRUE(CRect(20, 20, 220, 50).PtInRect(m_backend->GetTextInputRect().TopLeft()))
+        << "the input method is told where the caret is";
     m_backend->SetCompositionText(L"ni");
     Manager::PostMessage(hwnd, WM_IME_COMPOSITION, 2, 0);
     Manager::PumpPending();

@@ -438,10 +438,17 @@ void TextEditor::UpdateTextInput() {
     m_textInput = want;
     PaintManager* pm = m_owner ? m_owner->GetManager() : nullptr;
     WindowHandle hwnd = pm ? pm->GetHwnd() : 0;
-    if (want)
-        b->StartTextInput(hwnd, GetCaretRect());
-    else
+    if (want) {
+        // The input method's window goes to the caret as the window shows it (a scrolled page moves it).
+        CRect caret = GetCaretRect();
+        if (m_owner) {
+            const CRect shown = m_owner->GetRectInWindow();
+            caret.OffsetRect(shown.left - m_owner->GetRect().left, shown.top - m_owner->GetRect().top);
+        }
+        b->StartTextInput(hwnd, caret);
+    } else {
         b->StopTextInput(hwnd);
+    }
 }
 
 std::wstring TextEditor::ShownText() const {
