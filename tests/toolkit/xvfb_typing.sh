@@ -15,7 +15,7 @@ rm -f "$log"
 
 # Inside the server: start the demo, wait for its window, click the name field (client 600,186), type.
 xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
-    "$1" --page 5 --timeout 20 >"$2" 2>&1 &
+    "$1" --page 5 --timeout 40 >"$2" 2>&1 &
     pid=$!
     pos=""
     for i in $(seq 100); do
@@ -26,17 +26,24 @@ xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
         sleep 0.1
     done
     if [ -z "$pos" ]; then kill $pid; echo "no demo window" >>"$2"; exit 1; fi
+    log=$2
     set -- $pos
-    sleep 0.5
-    xdotool mousemove $(($1 + 590)) $(($2 + 180))
-    sleep 0.2
-    xdotool mousemove $(($1 + 600)) $(($2 + 186))
-    sleep 0.3
-    xdotool click 1
-    sleep 0.3
-    xdotool type --delay 40 "Hello 42"
-    for i in $(seq 50); do
-        grep -q "^status: Name: Hello 42$" "$2" && break
+    # Click the field until it reports that its editor opened (a loaded machine can lose the first click).
+    for attempt in 1 2 3 4 5; do
+        sleep 0.5
+        xdotool mousemove $(($1 + 590)) $(($2 + 180))
+        sleep 0.2
+        xdotool mousemove $(($1 + 600)) $(($2 + 186))
+        sleep 0.3
+        xdotool click 1
+        for i in $(seq 20); do
+            grep -q "^status: Control 92: notification 30$" "$log" && break 2
+            sleep 0.1
+        done
+    done
+    xdotool type --delay 60 "Hello 42"
+    for i in $(seq 100); do
+        grep -q "^status: Name: Hello 42$" "$log" && break
         sleep 0.1
     done
     kill $pid
