@@ -58,14 +58,18 @@ if [ -z "$busybox_deb" ]; then
   busybox_deb="$(ls "$work"/debs/busybox-static_*.deb | head -n1)"
 fi
 
-# Unpacked once per package file.
-unpack() { # deb dir
-  if [ ! -e "$2/.unpacked" ]; then
-    rm -rf "$2" && mkdir -p "$2" && dpkg-deb -x "$1" "$2" && touch "$2/.unpacked"
+# Unpacked once per package file; of the kernel only the image and the HID and input drivers.
+unpack() { # deb dir [paths...]
+  local deb="$1" dir="$2"
+  shift 2
+  if [ ! -e "$dir/.unpacked" ]; then
+    rm -rf "$dir" && mkdir -p "$dir" &&
+      dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$dir" --wildcards "$@" && touch "$dir/.unpacked"
   fi
 }
-unpack "$kernel_deb" "$work/kernel"
-unpack "$busybox_deb" "$work/busybox"
+unpack "$kernel_deb" "$work/kernel" './boot/vmlinuz-*' './lib/modules/*/kernel/drivers/hid/*' \
+  './lib/modules/*/kernel/drivers/input/*'
+unpack "$busybox_deb" "$work/busybox" './bin/busybox'
 vmlinuz="$(ls "$work"/kernel/boot/vmlinuz-* | head -n1)"
 moddir="$(ls -d "$work"/kernel/lib/modules/* | head -n1)"
 

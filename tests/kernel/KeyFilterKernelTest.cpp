@@ -46,7 +46,11 @@ public:
             std::lock_guard lock(m_lock);
             m_events.emplace_back(keyCode, pressed ? 1 : 0);
         }
-        if (pressed && keyCode == stallKey) std::this_thread::sleep_for(stall);
+        if (pressed && keyCode == stallKey) {
+            stalling = true;
+            std::this_thread::sleep_for(stall);
+            stalling = false;
+        }
         return 0;
     }
     KeyList Events() const {
@@ -60,6 +64,7 @@ public:
 
     int stallKey = -1;
     std::chrono::milliseconds stall{0};
+    std::atomic<bool> stalling{false};
 
 private:
     mutable std::mutex m_lock;
@@ -207,10 +212,11 @@ TEST_F(FilterFixture, UnplugWhileHeldReleasesEverythingAndTheThreadSleeps) {
     shiftB.m_macroType = KeyFunction::KeyCombination;
     shiftB.m_macroValue = kUsageB;
     shiftB.m_macroValue2 = 2; // Shift
-    auto stall = std::make_unique<RecordingProxy>();
+    auto stallProxy = std::make_unique<RecordingProxy>();
+    RecordingProxy* stall = stallProxy.get();
     stall->stallKey = kUsageF3;
-    stall->stall = std::chrono::milliseconds(300);
-    playback.Filter().AddProxy(std::move(stall));
+    stall->stall = std::chrono::milliseconds(500);
+    playback.Filter().AddProxy(std::move(stallProxy));
     playback.ArmSoftwarePlayback({shiftB, Withheld(kUsageF3)});
     ASSERT_TRUE(playback.AttachKeyboard(OpenNode()));
     ASSERT_NO_FATAL_FAILURE(OpenClone());
@@ -222,9 +228,12 @@ TEST_F(FilterFixture, UnplugWhileHeldReleasesEverythingAndTheThreadSleeps) {
     // The removal comes while the filter thread is busy, so the kernel's own releases are still
     // queued when the node dies: a dead node answers read with ENODEV while poll reports input.
     ASSERT_TRUE(keyboard.SendKeys(0, {kUsageA, kUsageF2, kUsageF3}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!stall->stalling && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    ASSERT_TRUE(stall->stalling);
     keyboard.Destroy();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(HeldKeys(clone->Fd()), std::vector<int>{}) << "a key stays down on the clone";
     EXPECT_EQ(HeldKeys(output.Fd()), std::vector<int>{}) << "a key stays down on the virtual device";
 
@@ -295,31 +304,40 @@ TEST_F(FilterFixture, OverflowingBurstLeavesNoStuckKeyAndNoDuplicateTrigger) {
     auto proxy = std::make_unique<RecordingProxy>();
     RecordingProxy* seen = proxy.get();
     seen->stallKey = kUsageF3;
-    seen->stall = std::chrono::milliseconds(500);
+    seen->stall = std::chrono::milliseconds(250);
     filter.AddProxy(std::move(proxy));
     filter.SetKeyTable({kUsageF3, kUsageF4});
     ASSERT_NO_FATAL_FAILURE(StartFilter(filter));
 
-    // F3 keeps the filter thread busy while the burst fills the buffer far beyond its size.
-    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageF3}));
-    ASSERT_TRUE(keyboard.SendKeys(0, {}));
-    for (int i = 0; i < 300; ++i)
-        ASSERT_TRUE(keyboard.SendKeys(0, {i % 2 == 0 ? kUsageA : kUsageB}));
-    ASSERT_TRUE(keyboard.SendKeys(0, {kUsageF4, kUsageC})); // the trigger and a key, held
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    int passed = 0;
-    for (const auto& [code, value] :
-         clone->KeysUntilQuiet(std::chrono::milliseconds(300), std::chrono::milliseconds(1000)))
-        passed += (code == KEY_A || code == KEY_B) && value == 1 ? 1 : 0;
-    ASSERT_LT(passed, 300) << "nothing was dropped: the burst did not overflow the kernel's buffer";
-    EXPECT_EQ(HeldKeys(clone->Fd()), std::vector<int>{KEY_C}) << "only C is held on the keyboard";
-    EXPECT_EQ(seen->Count(kUsageF4, 1), 1) << "the trigger was reported more or less than once";
+    // Where the last overflow leaves the trigger in the queue decides whether a replay can happen,
+    // so the burst grows round by round until it has put the trigger at every place of one read.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int burst = 200 + 6 * round;
+        // F3 keeps the filter thread busy while the burst fills the buffer far beyond its size.
+        ASSERT_TRUE(keyboard.SendKeys(0, {kUsageF3}));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!seen->stalling && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        ASSERT_TRUE(seen->stalling);
+        ASSERT_TRUE(keyboard.SendKeys(0, {}));
+        for (int i = 0; i < burst; ++i)
+            ASSERT_TRUE(keyboard.SendKeys(0, {i % 2 == 0 ? kUsageA : kUsageB}));
+        ASSERT_TRUE(keyboard.SendKeys(0, {kUsageF4, kUsageC})); // the trigger and a key, held
+        int passed = 0;
+        for (const auto& [code, value] :
+             clone->KeysUntilQuiet(std::chrono::milliseconds(400), std::chrono::milliseconds(700)))
+            passed += (code == KEY_A || code == KEY_B) && value == 1 ? 1 : 0;
+        ASSERT_LT(passed, burst) << "nothing was dropped: the burst did not overflow the kernel's buffer";
+        EXPECT_EQ(HeldKeys(clone->Fd()), std::vector<int>{KEY_C}) << "only C is held on the keyboard";
+        EXPECT_EQ(seen->Count(kUsageF4, 1), round + 1) << "the trigger was reported more or less than once";
 
-    ASSERT_TRUE(keyboard.SendKeys(0, {}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(HeldKeys(clone->Fd()), std::vector<int>{}) << "a key is stuck on the clone";
-    EXPECT_EQ(seen->Count(kUsageF4, 1), 1);
-    EXPECT_EQ(seen->Count(kUsageF4, 0), 1);
+        ASSERT_TRUE(keyboard.SendKeys(0, {}));
+        clone->KeysUntilQuiet(std::chrono::milliseconds(150), std::chrono::milliseconds(500));
+        EXPECT_EQ(HeldKeys(clone->Fd()), std::vector<int>{}) << "a key is stuck on the clone";
+        EXPECT_EQ(seen->Count(kUsageF4, 0), round + 1);
+        if (HasFailure()) break;
+    }
 }
 
 // Catches recording that misses, reorders or doubles keys typed on the grabbed keyboard, or lets

@@ -195,12 +195,14 @@ TEST(LinkKernel, RemovalDuringMusicStreamFailsCleanlyAndTheMonitorSeesIt) {
     const auto removedAt = std::chrono::steady_clock::now();
     while (failed < 5 && std::chrono::steady_clock::now() - removedAt < std::chrono::seconds(3))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const int sentBeforeStop = sent;
     stop = true;
     ASSERT_EQ(stream.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the stream hangs";
     EXPECT_GE(failed, 5) << "sends after the removal kept succeeding";
-    EXPECT_GE(emulator.State().musicLevels.size(), 20u);
-    EXPECT_LE(emulator.State().musicLevels.size(), static_cast<std::size_t>(sentBeforeStop));
+    // Every send reported done reached the keyboard; at most the one in flight at the removal did
+    // and was still reported failed (its answer could not come back).
+    const std::size_t levels = emulator.State().musicLevels.size();
+    EXPECT_GE(levels, static_cast<std::size_t>(sent.load()));
+    EXPECT_LE(levels, static_cast<std::size_t>(sent.load()) + 1);
 
     // The monitor names the removed node as it named the arrival.
     std::vector<DeviceEvent> events;
