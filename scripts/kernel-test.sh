@@ -134,6 +134,7 @@ for t in \$(echo "$xfail" | tr ':' ' '); do
     echo "kernel-test: \$t now PASSES: take it off tests/kernel/expected-failures.txt"
   else
     echo "kernel-test: \$t failed as expected (listed in tests/kernel/expected-failures.txt)"
+    grep -A4 'Failure\$' /tmp/xfail.log | head -n 12 | sed 's/^/    /'
   fi
 done
 echo "kernel-test: tests done \$(cut -d' ' -f1 /proc/uptime) s after boot"
