@@ -127,6 +127,23 @@ TEST_F(Buttons, FocusRingFollowsTheFocus) {
     EXPECT_EQ(Pixel(Dialog().m_pm, 60, 60), StateControl::kFocusRingColour);
 }
 
+// Catches state pictures or the focus ring drawn at 1x and stretched on a 2x window: the ring's one logical
+// pixel must be exactly two device pixels.
+TEST_F(Buttons, FocusRingIsTwoDevicePixelsAtScaleTwo) {
+    m_backend->SetDesktopScale(2);
+    Dialog().m_pm.SetBackColor(0x000000, 0x000000);
+    WriteSkin("flat.png", 4, 40, 30, {0xFF0000FF});
+    MButton* a = Add<MButton>(1, CRect(20, 20, 120, 50), L"", 1, 1);
+    a->SetImage(L"flat.png", 4);
+    Dialog().m_pm.SetFocusControl(a);
+    Repaint();
+    ASSERT_EQ(Dialog().m_pm.GetScale(), 2);
+    EXPECT_EQ(Pixel(Dialog().m_pm, 120, 40), StateControl::kFocusRingColour);
+    EXPECT_EQ(Pixel(Dialog().m_pm, 120, 41), StateControl::kFocusRingColour);
+    EXPECT_EQ(Pixel(Dialog().m_pm, 120, 42), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(Dialog().m_pm, 120, 39) & 0xFFFFFF, 0u);
+}
+
 // Catches a check box drawing the wrong one of its eight pictures for its flag and pointer state.
 TEST_F(Buttons, CheckBoxShowsThePictureOfItsState) {
     const std::vector<uint32_t> colours = {0xFF100000, 0xFF200000, 0xFF300000, 0xFF400000,
