@@ -201,6 +201,14 @@ std::optional<int> KeyboardController::FirmwareVersion() const {
     return version < 0 ? std::nullopt : std::optional<int>(version);
 }
 
+bool KeyboardController::KeyboardConnected(int deviceType) const {
+    const ConnectionState state = m_monitor.State();
+    const std::vector<LinkModeEntry> entries = m_link.Catalogue();
+    for (size_t i = 0; i < entries.size() && i < state.entryConnected.size(); ++i)
+        if (state.entryConnected[i] && entries[i].deviceType == deviceType) return true;
+    return false;
+}
+
 ServiceOutcome KeyboardController::FullReset() {
     WriteSettingString("exit_mode", "0");
     if (!m_def.m_keyboardName.empty()) {

@@ -109,10 +109,9 @@ public:
     LightingService& Lighting() { return m_lighting; }
     // Points the lighting page at the current profile and connection mode and reloads it.
     void LoadLightingPage();
-    JobQueue& Queue() { return m_queue; }
     ConnectionMonitor& Monitor() { return m_monitor; }
-    ProfileDatabase& Database() { return m_db; }
-    DeviceLink& Link() { return m_link; }
+    // True while an interface of a catalogue mode of `deviceType` is connected (after the last rescan).
+    bool KeyboardConnected(int deviceType) const;
     const DeviceCatalogue& Catalogue() const { return m_catalogue; }
     const KeyboardDef& Layout() const { return m_def; }
     const std::vector<LayoutKey>& LayoutKeys() const { return m_layoutKeys; }

@@ -214,12 +214,8 @@ int CmdDevices(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "devices", "takes no arguments");
     const bool usable = ConnectKeyboard(ctl);
     const ConnectionState state = ctl.controller.Monitor().State();
-    std::vector<LinkModeEntry> entries = ctl.controller.Link().Catalogue();
     for (const DeviceDescriptor& keyboard : ctl.controller.Catalogue().m_keyboards) {
-        bool connected = false;
-        for (size_t i = 0; i < entries.size() && i < state.entryConnected.size(); ++i)
-            connected =
-                connected || (state.entryConnected[i] && entries[i].deviceType == keyboard.m_deviceType);
+        const bool connected = ctl.controller.KeyboardConnected(keyboard.m_deviceType);
         ctl.out << keyboard.m_name << " (device type " << keyboard.m_deviceType
                 << "): " << (connected ? "connected" : "not connected");
         if (connected && usable) {
@@ -329,9 +325,7 @@ const char* TypeName(KeyFunction type) {
 int CmdKeys(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "keys", "takes no arguments");
     KeyAssignmentService& keys = ctl.controller.Keys();
-    std::vector<KeyAssignmentRecord> rows;
-    ctl.controller.Database().LoadKeyAssignments(keys.CurrentProfile(), 0, rows);
-    for (const KeyAssignmentRecord& row : rows) {
+    for (const KeyAssignmentRecord& row : keys.StoredAssignments()) {
         char code[8];
         std::snprintf(code, sizeof(code), "0x%02X", row.m_keyCode);
         ctl.out << code << "\t" << KeyDisplayName(row.m_keyCode, ctl.controller.LayoutKeys()) << "\t"
@@ -371,7 +365,7 @@ ServiceOutcome AssignThroughDialog(Ctl& ctl, int keyCode, const KeyTarget& targe
             keys.MenuCommand(kind == KeyFunction::Macro ? KEY_MENU_MACRO : KEY_MENU_FUNCTION);
         if (!allowed.Ok()) return allowed;
     }
-    CustomKeyModel dialog(ctl.controller.Database(), keyCode, keys.CurrentProfile(), kind);
+    CustomKeyModel dialog = keys.AssignmentDialog(keyCode, kind);
     ServiceOutcome applied;
     switch (target.m_kind) {
     case KeyTarget::Kind::Combination:
@@ -433,8 +427,7 @@ int CmdMacros(Ctl& ctl, const Args& args) {
     for (const MacroListItem& item : ctl.controller.Macros().Items()) {
         MacroRecord macro;
         std::vector<MacroEventRecord> events;
-        if (!ctl.controller.Database().LoadMacro(item.m_id, macro)) continue;
-        ctl.controller.Database().LoadMacroEvents(item.m_id, events);
+        if (!ctl.controller.Macros().StoredMacro(item.m_id, macro, events)) continue;
         ctl.out << item.m_id << "\t" << item.m_shownName << "\ttimes=" << macro.m_playTimes
                 << " delay=" << macro.m_delayType;
         if (macro.m_delayType == 3) ctl.out << ":" << macro.m_delayTime;

@@ -58,6 +58,16 @@ std::string KeyAssignmentService::DisplayDescription(const KeyAssignmentRecord& 
     }
 }
 
+std::vector<KeyAssignmentRecord> KeyAssignmentService::StoredAssignments() const {
+    std::vector<KeyAssignmentRecord> rows;
+    m_db.LoadKeyAssignments(m_profile, 0, rows);
+    return rows;
+}
+
+CustomKeyModel KeyAssignmentService::AssignmentDialog(int keyCode, KeyFunction kind) const {
+    return CustomKeyModel(m_db, keyCode, m_profile, kind);
+}
+
 void KeyAssignmentService::ShowProfileKeys(int profile) {
     m_profile = profile;
     SetPickerCheck(0, 0, 0);

@@ -2,6 +2,7 @@
 // menu, the function picker and the one place where an assignment is stored and shown.
 #pragma once
 
+#include "keys/CustomKeyModel.h"
 #include "keys/IPlaybackArm.h"
 #include "platform/ServiceOutcome.h"
 #include "store/ProfileRecords.h"
@@ -73,6 +74,10 @@ public:
     int CountCountedAssignments(int exceptKey = 0) const;
 
     int CurrentProfile() const { return m_profile; }
+    // The stored assignments of the current profile's base layer, in database order.
+    std::vector<KeyAssignmentRecord> StoredAssignments() const;
+    // The assignment dialog of kind `kind` for `keyCode` in the current profile.
+    CustomKeyModel AssignmentDialog(int keyCode, KeyFunction kind) const;
     int CurrentLayer() const { return m_layer; }
     int CurrentKey() const { return m_currentKey; }
     // The picture's selected key; -1 when its selection was cleared.

@@ -253,6 +253,12 @@ ServiceOutcome MacroEditor::SetEventDelay(int index, int milliseconds) {
     return SaveEventList();
 }
 
+bool MacroEditor::StoredMacro(int macroId, MacroRecord& record, std::vector<MacroEventRecord>& events) const {
+    if (!m_db.LoadMacro(macroId, record)) return false;
+    m_db.LoadMacroEvents(macroId, events);
+    return true;
+}
+
 ServiceOutcome MacroEditor::SaveEventList() {
     const int id = SelectedMacroId();
     if (id <= 0) return ServiceOutcome::Ignored();

@@ -52,6 +52,8 @@ public:
     // List
     void LoadMacroList();
     const std::vector<MacroListItem>& Items() const { return m_items; }
+    // The stored settings and events of macro `macroId`; false when there is no such macro.
+    bool StoredMacro(int macroId, MacroRecord& record, std::vector<MacroEventRecord>& events) const;
     int SelectedIndex() const { return m_selected; }
     int SelectedMacroId() const;
     // Selection change of the list: shows the macro, or clears the page without a selection.
