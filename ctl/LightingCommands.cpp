@@ -124,7 +124,7 @@ std::string Command::Offered(int bits) const {
 }
 
 bool Command::LoadPage() {
-    if (m_service.LoadLightPage() == LightResult::Done) return true;
+    if (m_service.LoadLightPage().Ok()) return true;
     m_err << "molvanectl light: the current profile has no lighting effects (no layout or database)\n";
     return false;
 }
@@ -175,7 +175,7 @@ int Command::Select(const std::string& which) {
         return Fail(CTL_USAGE, "light select: no effect \"" + which + "\"; 'molvanectl light' lists them");
     }
     const LightEffectEntry effect = *it;
-    if (m_service.SelectEffectMode(effect.m_mode) != LightResult::Done)
+    if (!m_service.SelectEffectMode(effect.m_mode).Ok())
         return Fail(CTL_REFUSED, "light select: the effect could not be stored");
     if (int code = WaitForUpload("light select"); code != CTL_OK) return code;
     m_out << "selected " << effect.m_mode << " " << EffectName(effect) << "\n";
@@ -232,18 +232,13 @@ int Command::Set(const std::vector<std::string>& pairs) {
             return Fail(CTL_USAGE, "light set: " + error);
     }
     if (int code = NeedKeyboard("light set"); code != CTL_OK) return code;
-    std::string why;
     const LightPageModel& page = m_service.Page();
-    switch (m_service.ApplySettings(change, why)) {
-    case LightResult::Done:
-        break;
-    case LightResult::NotOffered:
-        return Fail(CTL_REFUSED, "light set: the selected effect (mode " +
-                                     std::to_string(page.m_currentMode) + ") has no " + why +
-                                     " setting; it offers: " + Offered(page.m_configFunc));
-    default:
-        return Fail(CTL_REFUSED, "light set: the change could not be stored");
-    }
+    const ServiceOutcome outcome = m_service.ApplySettings(change);
+    if (outcome.m_kind == OutcomeKind::Refused)
+        return Fail(CTL_REFUSED, "light set: the selected effect (mode " + std::to_string(page.m_currentMode) +
+                                     ") has no " + outcome.m_reason + " setting; it offers: " +
+                                     Offered(page.m_configFunc));
+    if (!outcome.Ok()) return Fail(CTL_REFUSED, "light set: the change could not be stored");
     if (int code = WaitForUpload("light set"); code != CTL_OK) return code;
     m_out << "lighting updated\n";
     return CTL_OK;
@@ -307,7 +302,7 @@ int Command::SetColours(const std::vector<std::string>& pairs) {
             return Fail(CTL_USAGE, "colors set: \"" + pair.substr(equals + 1) + "\" is not a colour RRGGBB");
         colours[*code] = *colour;
     }
-    if (m_service.StoreKeyColours(colours) != LightResult::Done)
+    if (!m_service.StoreKeyColours(colours).Ok())
         return Fail(CTL_REFUSED, "colors set: the colours could not be stored");
     m_out << "stored " << colours.size() << " key colour" << (colours.size() == 1 ? "" : "s")
           << "; 'molvanectl colors apply' writes them to the keyboard\n";
@@ -324,7 +319,7 @@ int Command::ApplyColours() {
                 hint = "; select it first: molvanectl light select " + std::to_string(effect.m_mode);
         return Fail(CTL_REFUSED, "colors apply: the selected effect is not the custom per-key effect" + hint);
     }
-    if (m_service.SaveKeyColours() != LightResult::Done)
+    if (!m_service.SaveKeyColours().Ok())
         return Fail(CTL_REFUSED, "colors apply: the colours could not be stored");
     if (int code = WaitForUpload("colors apply"); code != CTL_OK) return code;
     m_out << "per-key colours written\n";

@@ -131,11 +131,11 @@ bool LightingService::InitialiseEffects() {
     return transaction.End();
 }
 
-LightResult LightingService::LoadLightPage() {
+ServiceOutcome LightingService::LoadLightPage() {
     m_page.m_effects.clear();
     m_page.m_selected = -1;
-    if (m_profile <= 0) return LightResult::NoEffect;
-    if (!InitialiseEffects()) return LightResult::Failed;
+    if (m_profile <= 0) return ServiceOutcome::Ignored(kLightNoEffect);
+    if (!InitialiseEffects()) return ServiceOutcome::Failed();
     std::vector<LightModeRecord> records;
     m_db.LoadLightModes(m_profile, records);
     const bool wireless = IsWireless(m_connectionMode);
@@ -143,7 +143,7 @@ LightResult LightingService::LoadLightPage() {
         if (wireless && (record.m_configFunc & kLightMusic)) continue;
         m_page.m_effects.push_back({record.m_mode, std::atoi(record.m_name.c_str()), record.m_configFunc});
     }
-    if (m_page.m_effects.empty()) return LightResult::NoEffect;
+    if (m_page.m_effects.empty()) return ServiceOutcome::Ignored(kLightNoEffect);
     // Selecting an effect clears the mark of every other profile, so a profile shown again may have
     // none (or one the list leaves out): it then shows the layout's default effect, else the first.
     auto find = [this](int mode) {
@@ -157,15 +157,15 @@ LightResult LightingService::LoadLightPage() {
     return ShowEffect();
 }
 
-LightResult LightingService::ShowEffect() {
+ServiceOutcome LightingService::ShowEffect() {
     if (m_page.m_selected < 0 || m_page.m_selected >= static_cast<int>(m_page.m_effects.size()))
-        return LightResult::NoEffect;
+        return ServiceOutcome::Ignored(kLightNoEffect);
     const int mode = m_page.m_effects[m_page.m_selected].m_mode;
     LightModeRecord record;
-    if (!m_db.LoadLightMode(m_profile, mode, record)) return LightResult::NoEffect;
+    if (!m_db.LoadLightMode(m_profile, mode, record)) return ServiceOutcome::Ignored(kLightNoEffect);
     m_page.m_currentMode = mode;
     m_page.m_configFunc = record.m_configFunc;
-    if (!m_db.SelectLightMode(m_profile, mode)) return LightResult::Failed;
+    if (!m_db.SelectLightMode(m_profile, mode)) return ServiceOutcome::Failed();
     return ShowRecord(record);
 }
 
@@ -173,11 +173,11 @@ bool LightingService::CurrentRecord(LightModeRecord& record) const {
     return m_page.m_currentMode != 0 && m_db.LoadLightMode(m_profile, m_page.m_currentMode, record);
 }
 
-LightResult LightingService::LoadCurrent(LightModeRecord& record) const {
-    return CurrentRecord(record) ? LightResult::Done : LightResult::NoEffect;
+ServiceOutcome LightingService::LoadCurrent(LightModeRecord& record) const {
+    return CurrentRecord(record) ? ServiceOutcome::Done() : ServiceOutcome::Ignored(kLightNoEffect);
 }
 
-LightResult LightingService::ShowRecord(const LightModeRecord& record) {
+ServiceOutcome LightingService::ShowRecord(const LightModeRecord& record) {
     m_page.m_preview = LightPreview{};
     m_page.m_preview.m_mode = kPreviewEffect;
     ShowEditors(record);
@@ -190,7 +190,7 @@ LightResult LightingService::ShowRecord(const LightModeRecord& record) {
     m_music.SetMusicEffectShown(music);
     m_page.m_preview.m_screenEffect = (record.m_configFunc & kLightScreen) != 0;
     if (m_page.m_preview.m_screenEffect) m_page.m_preview.m_mode = kPreviewStill;
-    return LightResult::Done;
+    return ServiceOutcome::Done();
 }
 
 void LightingService::ShowEditors(const LightModeRecord& record) {
@@ -241,64 +241,64 @@ void LightingService::ShowCustomView(const LightModeRecord& record) {
 
 // ---- Effect selection and parameters ----------------------------------------------------------
 
-LightResult LightingService::OnEffectListSelection(int index) {
-    if (index < 0 || index >= static_cast<int>(m_page.m_effects.size())) return LightResult::NotOffered;
+ServiceOutcome LightingService::OnEffectListSelection(int index) {
+    if (index < 0 || index >= static_cast<int>(m_page.m_effects.size())) return ServiceOutcome::Ignored(kLightNotOffered);
     m_page.m_selected = index;
-    if (LightResult result = ShowEffect(); result != LightResult::Done) return result;
+    if (ServiceOutcome result = ShowEffect(); !result.Ok()) return result;
     const int bits = m_page.m_configFunc;
     if (!(bits & kLightCustomKeys) && (bits & kLightMusic)) {
         m_music.TakeControls();
         m_page.m_preview.m_mode = kPreviewStill;
-        return LightResult::Done;
+        return ServiceOutcome::Done();
     }
-    if (!(bits & kLightCustomKeys) && (bits & kLightScreen)) return LightResult::Done;
+    if (!(bits & kLightCustomKeys) && (bits & kLightScreen)) return ServiceOutcome::Done();
     m_jobs.QueueLightingUpload();
     m_jobs.ShowWaitDialog();
-    return LightResult::Done;
+    return ServiceOutcome::Done();
 }
 
-LightResult LightingService::SelectEffectMode(int mode) {
+ServiceOutcome LightingService::SelectEffectMode(int mode) {
     for (size_t i = 0; i < m_page.m_effects.size(); ++i)
         if (m_page.m_effects[i].m_mode == mode) return OnEffectListSelection(static_cast<int>(i));
-    return LightResult::NotOffered;
+    return ServiceOutcome::Ignored(kLightNotOffered);
 }
 
-LightResult LightingService::StoreAndUpload(const LightModeRecord& record, bool withWaitDialog) {
-    if (!m_db.UpdateLightMode(m_profile, record.m_mode, record)) return LightResult::Failed;
+ServiceOutcome LightingService::StoreAndUpload(const LightModeRecord& record, bool withWaitDialog) {
+    if (!m_db.UpdateLightMode(m_profile, record.m_mode, record)) return ServiceOutcome::Failed();
     // An upload that has not started yet reads the record when it runs and so carries this change.
-    if (m_jobs.LightingUploadWaiting()) return LightResult::Done;
+    if (m_jobs.LightingUploadWaiting()) return ServiceOutcome::Done();
     m_jobs.QueueLightingUpload();
     if (withWaitDialog) m_jobs.ShowWaitDialog();
-    return LightResult::Done;
+    return ServiceOutcome::Done();
 }
 
-LightResult LightingService::OnBrightness(int value) {
+ServiceOutcome LightingService::OnBrightness(int value) {
     LightModeRecord record;
-    if (!Offers(kLightBrightness)) return LightResult::NotOffered;
-    if (LightResult result = LoadCurrent(record); result != LightResult::Done) return result;
+    if (!Offers(kLightBrightness)) return ServiceOutcome::Ignored(kLightNotOffered);
+    if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     record.m_brightness = std::clamp(value, 0, m_layout.m_brightnessMax);
     m_page.m_brightness = record.m_brightness;
     return StoreAndUpload(record, true);
 }
 
-LightResult LightingService::OnSpeed(int value) {
+ServiceOutcome LightingService::OnSpeed(int value) {
     LightModeRecord record;
-    if (!Offers(kLightSpeed)) return LightResult::NotOffered;
-    if (LightResult result = LoadCurrent(record); result != LightResult::Done) return result;
+    if (!Offers(kLightSpeed)) return ServiceOutcome::Ignored(kLightNotOffered);
+    if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     record.m_speed = std::clamp(value, 0, m_layout.m_speedMax);
     m_page.m_speed = record.m_speed;
     m_page.m_preview.m_speed = record.m_speed;
     return StoreAndUpload(record, true);
 }
 
-LightResult LightingService::OnDirection(int controlId) {
+ServiceOutcome LightingService::OnDirection(int controlId) {
     const bool horizontal = controlId == kIdDirectionLeft || controlId == kIdDirectionRight;
     const bool vertical = controlId == kIdDirectionTop || controlId == kIdDirectionBottom;
     if ((!horizontal || !Offers(kLightDirectionHorizontal)) &&
         (!vertical || !Offers(kLightDirectionVertical)))
-        return LightResult::NotOffered;
+        return ServiceOutcome::Ignored(kLightNotOffered);
     LightModeRecord record;
-    if (LightResult result = LoadCurrent(record); result != LightResult::Done) return result;
+    if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     // The pairs read the value the other way round: left is 1, top is 2.
     if (horizontal)
         record.m_direction = controlId == kIdDirectionLeft ? 1 : 2;
@@ -309,60 +309,60 @@ LightResult LightingService::OnDirection(int controlId) {
     return StoreAndUpload(record, true);
 }
 
-LightResult LightingService::OnColourSetButton(int controlId) {
+ServiceOutcome LightingService::OnColourSetButton(int controlId) {
     for (size_t set = 0; set < kColourSetFirstIds.size(); ++set) {
         const int index = controlId - kColourSetFirstIds[set];
         if (index < 0 || index > kLastColourIndex) continue;
-        if (!Offers(kColourSetBits[set])) return LightResult::NotOffered;
+        if (!Offers(kColourSetBits[set])) return ServiceOutcome::Ignored(kLightNotOffered);
         LightModeRecord record;
-        if (LightResult result = LoadCurrent(record); result != LightResult::Done) return result;
+        if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
         record.m_colorIndex = index;
         m_page.m_colourIndex = index;
         return StoreAndUpload(record, true);
     }
-    return LightResult::NotOffered;
+    return ServiceOutcome::Ignored(kLightNotOffered);
 }
 
-LightResult LightingService::OnOptionChoice(int controlId) {
+ServiceOutcome LightingService::OnOptionChoice(int controlId) {
     const int offset = controlId - kIdOptionFirst;
     const int row = offset / kOptionRowStride;
     const int choice = offset % kOptionRowStride;
     if (offset < 0 || row >= kOptionRows || choice >= kOptionChoices || !Offers(kLightOptionGroups))
-        return LightResult::NotOffered;
+        return ServiceOutcome::Ignored(kLightNotOffered);
     LightModeRecord record;
-    if (LightResult result = LoadCurrent(record); result != LightResult::Done) return result;
+    if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     SetOptionValue(record, row, choice);
     m_page.m_optionChoice[row] = choice;
     return StoreAndUpload(record, false);
 }
 
-LightResult LightingService::OnCustomSlot(int index) {
-    if (index < 0 || index >= kCustomSlotCount) return LightResult::NotOffered;
+ServiceOutcome LightingService::OnCustomSlot(int index) {
+    if (index < 0 || index >= kCustomSlotCount) return ServiceOutcome::Ignored(kLightNotOffered);
     m_page.m_customSlot = index;
     // Only the custom effect's upload carries the slot, so only then does the keyboard need it again.
-    if (!Offers(kLightCustomKeys) || m_jobs.LightingUploadWaiting()) return LightResult::Done;
+    if (!Offers(kLightCustomKeys) || m_jobs.LightingUploadWaiting()) return ServiceOutcome::Done();
     m_jobs.QueueLightingUpload();
-    return LightResult::Done;
+    return ServiceOutcome::Done();
 }
 
 // ---- Colours ----------------------------------------------------------------------------------
 
-LightResult LightingService::SetEffectColour(int colour) {
-    if (!Offers(kLightRgbEditors | kLightColourButton | kLightCustomKeys)) return LightResult::NotOffered;
+ServiceOutcome LightingService::SetEffectColour(int colour) {
+    if (!Offers(kLightRgbEditors | kLightColourButton | kLightCustomKeys)) return ServiceOutcome::Ignored(kLightNotOffered);
     LightModeRecord record;
-    if (LightResult result = LoadCurrent(record); result != LightResult::Done) return result;
+    if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     return StoreColour(record, colour & kColourMask);
 }
 
 // Shows and stores `colour`; the custom effect only paints with it, any other effect is uploaded.
 // A colour chosen while multicolour is on turns multicolour off in the same store.
-LightResult LightingService::StoreColour(LightModeRecord& record, int colour) {
+ServiceOutcome LightingService::StoreColour(LightModeRecord& record, int colour) {
     ShowColour(colour);
     record.m_colorValue = colour;
     if (record.m_configFunc & kLightCustomKeys) {
         m_page.m_paintColour = colour;
-        return m_db.UpdateLightMode(m_profile, record.m_mode, record) ? LightResult::Done
-                                                                      : LightResult::Failed;
+        return m_db.UpdateLightMode(m_profile, record.m_mode, record) ? ServiceOutcome::Done()
+                                                                      : ServiceOutcome::Failed();
     }
     if (record.m_configFunc & kLightColourButton) {
         record.m_colorful = 0;
@@ -373,29 +373,29 @@ LightResult LightingService::StoreColour(LightModeRecord& record, int colour) {
     return StoreAndUpload(record, false);
 }
 
-LightResult LightingService::OnColourWheel(int colour) {
-    if (!m_page.m_rgbVisible) return LightResult::NotOffered;
+ServiceOutcome LightingService::OnColourWheel(int colour) {
+    if (!m_page.m_rgbVisible) return ServiceOutcome::Ignored(kLightNotOffered);
     return SetEffectColour(colour);
 }
 
-LightResult LightingService::OnPreset(int controlId) {
+ServiceOutcome LightingService::OnPreset(int controlId) {
     const int index = controlId - kIdPresetFirst;
-    if (!m_page.m_rgbVisible || index < 0 || index >= kPresetCount) return LightResult::NotOffered;
+    if (!m_page.m_rgbVisible || index < 0 || index >= kPresetCount) return ServiceOutcome::Ignored(kLightNotOffered);
     return SetEffectColour(LightColours::kPresets[index]);
 }
 
-LightResult LightingService::OnRgbChannel(int controlId, int value) {
+ServiceOutcome LightingService::OnRgbChannel(int controlId, int value) {
     if (controlId < kIdRedSlider || controlId > kIdBlueField || !m_page.m_rgbVisible)
-        return LightResult::NotOffered;
+        return ServiceOutcome::Ignored(kLightNotOffered);
     std::array<int, 3> rgb = m_page.m_rgb;
     rgb[(controlId - kIdRedSlider) % 3] = std::clamp(value, 0, kMaxChannel);
     return SetEffectColour(ColourOf(rgb));
 }
 
-LightResult LightingService::OnMulticolour(bool checked, bool byUserClick) {
-    if (!Offers(kLightColourButton)) return LightResult::NotOffered;
+ServiceOutcome LightingService::OnMulticolour(bool checked, bool byUserClick) {
+    if (!Offers(kLightColourButton)) return ServiceOutcome::Ignored(kLightNotOffered);
     LightModeRecord record;
-    if (LightResult result = LoadCurrent(record); result != LightResult::Done) return result;
+    if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     record.m_colorful = checked ? 1 : 0;
     if (!checked && byUserClick) record.m_colorValue = LightColours::kRed;
     const int colour = record.m_colorValue & kColourMask;
@@ -429,13 +429,12 @@ std::string LightingService::CheckChange(const LightSettingsChange& change) cons
     return {};
 }
 
-LightResult LightingService::ApplySettings(const LightSettingsChange& change, std::string& why) {
-    why = CheckChange(change);
-    if (!why.empty()) return LightResult::NotOffered;
+ServiceOutcome LightingService::ApplySettings(const LightSettingsChange& change) {
+    if (std::string why = CheckChange(change); !why.empty()) return ServiceOutcome::Refused(why);
     LightModeRecord record;
-    if (LightResult result = LoadCurrent(record); result != LightResult::Done) return result;
+    if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     ApplyChange(change, record);
-    if (!m_db.UpdateLightMode(m_profile, record.m_mode, record)) return LightResult::Failed;
+    if (!m_db.UpdateLightMode(m_profile, record.m_mode, record)) return ServiceOutcome::Failed();
     ShowEditors(record);
     if (Offers(kLightCustomKeys)) m_page.m_paintColour = record.m_colorValue & kColourMask;
     // On the custom effect a colour only paints; anything else the keyboard must hear about.
@@ -445,7 +444,7 @@ LightResult LightingService::ApplySettings(const LightSettingsChange& change, st
                                  std::none_of(change.m_options.begin(), change.m_options.end(),
                                               [](const std::optional<int>& o) { return o.has_value(); });
     if (onlyPaintColour || (Offers(kLightMusic | kLightScreen) && !Offers(kLightCustomKeys)))
-        return LightResult::Done;
+        return ServiceOutcome::Done();
     return StoreAndUpload(record, true);
 }
 
@@ -467,16 +466,16 @@ void LightingService::ApplyChange(const LightSettingsChange& change, LightModeRe
 
 // ---- Per-key colours --------------------------------------------------------------------------
 
-LightResult LightingService::PaintKey(int keyCode) {
+ServiceOutcome LightingService::PaintKey(int keyCode) {
     return SetKeyColour(keyCode, m_page.m_paintColour);
 }
 
-LightResult LightingService::SetKeyColour(int keyCode, int colour) {
-    if (!m_page.m_customVisible) return LightResult::Refused;
+ServiceOutcome LightingService::SetKeyColour(int keyCode, int colour) {
+    if (!m_page.m_customVisible) return ServiceOutcome::Refused(kLightNoKeyColours);
     auto it = m_page.m_keyColours.find(keyCode);
-    if (it == m_page.m_keyColours.end()) return LightResult::NotOffered;
+    if (it == m_page.m_keyColours.end()) return ServiceOutcome::Ignored(kLightNotOffered);
     it->second = colour & kColourMask;
-    return LightResult::Done;
+    return ServiceOutcome::Done();
 }
 
 std::map<int, int> LightingService::StoredKeyColours() const {
@@ -488,9 +487,9 @@ std::map<int, int> LightingService::StoredKeyColours() const {
     return colours;
 }
 
-LightResult LightingService::SaveKeyColours() {
+ServiceOutcome LightingService::SaveKeyColours() {
     if (!Offers(kLightCustomKeys) || !m_page.m_customVisible || m_layout.m_keys.empty())
-        return LightResult::Refused;
+        return ServiceOutcome::Refused(kLightNoKeyColours);
     std::vector<KeyLightRecord> rows;
     for (const LightKeyItem& key : m_layout.m_keys) {
         KeyLightRecord row;
@@ -500,14 +499,14 @@ LightResult LightingService::SaveKeyColours() {
         row.m_keyRgb = m_page.m_keyColours[key.m_code];
         rows.push_back(row);
     }
-    if (!WriteKeyColours(m_db, rows)) return LightResult::Failed;
+    if (!WriteKeyColours(m_db, rows)) return ServiceOutcome::Failed();
     m_jobs.QueueKeyColourUpload();
     m_jobs.ShowWaitDialog();
-    return LightResult::Done;
+    return ServiceOutcome::Done();
 }
 
-LightResult LightingService::StoreKeyColours(const std::map<int, int>& colours) {
-    if (m_layout.m_keys.empty()) return LightResult::Refused;
+ServiceOutcome LightingService::StoreKeyColours(const std::map<int, int>& colours) {
+    if (m_layout.m_keys.empty()) return ServiceOutcome::Refused(kLightNoKeyColours);
     std::map<int, int> merged = StoredKeyColours();
     for (const auto& [code, colour] : colours)
         merged[code] = colour & kColourMask;
@@ -520,9 +519,9 @@ LightResult LightingService::StoreKeyColours(const std::map<int, int>& colours) 
         row.m_keyRgb = merged.count(key.m_code) ? merged[key.m_code] : 0;
         rows.push_back(row);
     }
-    if (!WriteKeyColours(m_db, rows)) return LightResult::Failed;
+    if (!WriteKeyColours(m_db, rows)) return ServiceOutcome::Failed();
     if (m_page.m_customVisible)
         for (auto& [code, colour] : m_page.m_keyColours)
             colour = merged.count(code) ? merged[code] : 0;
-    return LightResult::Done;
+    return ServiceOutcome::Done();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/DeviceCatalogue.h"
+#include "platform/ServiceOutcome.h"
 #include "lighting/ILightingJobs.h"
 #include "lighting/LightPageModel.h"
 #include "lighting/MusicRhythm.h"
@@ -17,13 +18,10 @@
 class ProfileDatabase;
 struct KeyboardDef;
 
-enum class [[nodiscard]] LightResult{
-    Done,       // stored (and an upload queued where the change needs one)
-    NoEffect,   // no record for the current effect (or no profile): nothing changed
-    NotOffered, // the current effect has no such editor, or the effect is not in the list
-    Refused,    // a rule refused it (per-key colours outside the custom effect, no key items)
-    Failed,     // the database did not take it
-};
+// Why an action of the page did nothing: Ignored with the first two, Refused with the last.
+inline constexpr char kLightNoEffect[] = "no effect is shown";            // no record for it, or no profile
+inline constexpr char kLightNotOffered[] = "the effect has no such setting"; // or no such effect in the list
+inline constexpr char kLightNoKeyColours[] = "per-key colours need the custom effect and its keys";
 
 // One key of the lighting picture.
 struct LightKeyItem {
@@ -71,51 +69,51 @@ public:
 
     // Creates the profile's effect records if it has none, fills the effect list, selects the stored
     // effect (the layout's default, or the first, when none is stored) and shows it.
-    LightResult LoadLightPage();
+    ServiceOutcome LoadLightPage();
     // Shows the editors and preview of the effect selected in the list and marks it selected.
-    LightResult ShowEffect();
+    ServiceOutcome ShowEffect();
     const LightPageModel& Page() const { return m_page; }
     // The stored record of the current effect.
     bool CurrentRecord(LightModeRecord& record) const;
 
     // Control 71: shows the effect at list `index`, then uploads it unless it is the music or screen effect.
-    LightResult OnEffectListSelection(int index);
+    ServiceOutcome OnEffectListSelection(int index);
     // The same by mode number; NotOffered when the mode is not in the list.
-    LightResult SelectEffectMode(int mode);
+    ServiceOutcome SelectEffectMode(int mode);
 
     // Parameter handlers: each stores at once and queues an upload unless one waits already.
-    LightResult OnBrightness(int value);
-    LightResult OnSpeed(int value);
+    ServiceOutcome OnBrightness(int value);
+    ServiceOutcome OnSpeed(int value);
     // Controls 79, 80 (horizontal) and 81, 82 (vertical): the button that was checked.
-    LightResult OnDirection(int controlId);
+    ServiceOutcome OnDirection(int controlId);
     // Controls 84-91, 93-100, 102-109.
-    LightResult OnColourSetButton(int controlId);
+    ServiceOutcome OnColourSetButton(int controlId);
     // Control 113. Unchecking by the user's click resets the colour to red; otherwise it stays.
-    LightResult OnMulticolour(bool checked, bool byUserClick);
+    ServiceOutcome OnMulticolour(bool checked, bool byUserClick);
     // Colour wheel (116) and presets (126-134).
-    LightResult OnColourWheel(int colour);
-    LightResult OnPreset(int controlId);
+    ServiceOutcome OnColourWheel(int colour);
+    ServiceOutcome OnPreset(int controlId);
     // Sliders 120-122 and fields 123-125: one channel, clamped to 0-255 (the field shows the clamped value).
-    LightResult OnRgbChannel(int controlId, int value);
+    ServiceOutcome OnRgbChannel(int controlId, int value);
     // Controls 158-204: one choice of an option row.
-    LightResult OnOptionChoice(int controlId);
+    ServiceOutcome OnOptionChoice(int controlId);
     // Where every colour editor ends: the paint colour of the custom effect, else the effect's colour.
-    LightResult SetEffectColour(int colour);
+    ServiceOutcome SetEffectColour(int colour);
     // Control 110: the custom slot 0-2 that the lighting upload carries.
-    LightResult OnCustomSlot(int index);
+    ServiceOutcome OnCustomSlot(int index);
     int CustomSlotIndex() const { return m_page.m_customSlot; }
     // The settings page's restore: back to the first slot, sending nothing.
     void ResetCustomSlot() { m_page.m_customSlot = 0; }
-    // The command line's combined change; `why` names the first refused parameter.
-    LightResult ApplySettings(const LightSettingsChange& change, std::string& why);
+    // The command line's combined change; refused with the first refused parameter's name as the reason.
+    ServiceOutcome ApplySettings(const LightSettingsChange& change);
 
     // Per-key colours (custom effect): painting changes the picture only, until applied.
-    LightResult PaintKey(int keyCode);
-    LightResult SetKeyColour(int keyCode, int colour);
+    ServiceOutcome PaintKey(int keyCode);
+    ServiceOutcome SetKeyColour(int keyCode, int colour);
     // Control 72's apply: stores every key item's colour as the shared set and uploads it.
-    LightResult SaveKeyColours();
+    ServiceOutcome SaveKeyColours();
     // Stores `colours` over the shared set (keys not named keep their stored colour) without uploading.
-    LightResult StoreKeyColours(const std::map<int, int>& colours);
+    ServiceOutcome StoreKeyColours(const std::map<int, int>& colours);
     // The shared set as stored: key code -> colour.
     std::map<int, int> StoredKeyColours() const;
 
@@ -125,14 +123,14 @@ public:
     void SetPageShown(bool shown) { m_music.SetPageShown(shown); }
 
 private:
-    LightResult ShowRecord(const LightModeRecord& record);
+    ServiceOutcome ShowRecord(const LightModeRecord& record);
     void ShowEditors(const LightModeRecord& record);
     void ShowCustomView(const LightModeRecord& record);
     bool InitialiseEffects();
     bool Offers(int bits) const { return (m_page.m_configFunc & bits) != 0; }
-    LightResult LoadCurrent(LightModeRecord& record) const;
-    LightResult StoreAndUpload(const LightModeRecord& record, bool withWaitDialog);
-    LightResult StoreColour(LightModeRecord& record, int colour);
+    ServiceOutcome LoadCurrent(LightModeRecord& record) const;
+    ServiceOutcome StoreAndUpload(const LightModeRecord& record, bool withWaitDialog);
+    ServiceOutcome StoreColour(LightModeRecord& record, int colour);
     void ShowColour(int colour);
     std::string CheckChange(const LightSettingsChange& change) const;
     void ApplyChange(const LightSettingsChange& change, LightModeRecord& record) const;

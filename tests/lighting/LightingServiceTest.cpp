@@ -6,7 +6,7 @@
 // Catches a new profile's effects created with wrong defaults, in the wrong order, or without the
 // layout's default effect selected.
 TEST_F(LightingTest, NewProfileGetsEveryLayoutEffectRedMulticolourDefaultSelected) {
-    ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
+    ASSERT_EQ(m_service.LoadLightPage(), ServiceOutcome::Done());
     std::vector<LightModeRecord> rows;
     ASSERT_EQ(m_db.LoadLightModes(kProfile1, rows), static_cast<int>(m_def.m_lightModes.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -22,7 +22,7 @@ TEST_F(LightingTest, NewProfileGetsEveryLayoutEffectRedMulticolourDefaultSelecte
     EXPECT_EQ(m_service.Page().m_currentMode, kModeWave);
     EXPECT_EQ(m_jobs.m_queue.size(), 0u) << "showing the page must send nothing";
     // A second load creates nothing more.
-    ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
+    ASSERT_EQ(m_service.LoadLightPage(), ServiceOutcome::Done());
     EXPECT_EQ(m_db.CountLightModes(kProfile1), static_cast<int>(rows.size()));
 }
 
@@ -33,7 +33,7 @@ TEST_F(LightingTest, EachProfileKeepsItsEffectAndUnmarkedShowsTheDefault) {
     m_service.SetProfile(kProfile2);
     ShowMode(kModeSnake);
     m_service.SetProfile(kProfile1);
-    ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
+    ASSERT_EQ(m_service.LoadLightPage(), ServiceOutcome::Done());
     EXPECT_EQ(m_service.Page().m_currentMode, kModeStatic);
     EXPECT_EQ(m_db.GetSelectedLightMode(kProfile2), kModeSnake);
 
@@ -41,7 +41,7 @@ TEST_F(LightingTest, EachProfileKeepsItsEffectAndUnmarkedShowsTheDefault) {
         m_db.Connection().Execute(
             ("UPDATE t_light_data SET status = 0 WHERE profile = " + std::to_string(kProfile1)).c_str()),
         kSqliteOk);
-    ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
+    ASSERT_EQ(m_service.LoadLightPage(), ServiceOutcome::Done());
     EXPECT_EQ(m_service.Page().m_currentMode, kModeWave);
     EXPECT_EQ(m_db.GetSelectedLightMode(kProfile1), kModeWave);
 }
@@ -51,7 +51,7 @@ TEST_F(LightingTest, EachProfileKeepsItsEffectAndUnmarkedShowsTheDefault) {
 TEST_F(LightingTest, MusicEffectListedOnlyOnTheCable) {
     for (int mode : {0, 1, 2}) {
         m_service.SetConnectionMode(static_cast<ConnectionModeCode>(mode));
-        ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
+        ASSERT_EQ(m_service.LoadLightPage(), ServiceOutcome::Done());
         const auto& effects = m_service.Page().m_effects;
         const bool listed = std::any_of(effects.begin(), effects.end(),
                                         [](const LightEffectEntry& e) { return e.m_mode == kModeMusic; });
@@ -101,17 +101,17 @@ TEST_F(LightingTest, EditorsFollowTheEffectBits) {
 
 // Catches selecting the music effect uploading a lighting command, or other effects not uploading.
 TEST_F(LightingTest, EffectSelectionUploadsExceptTheMusicEffect) {
-    ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
+    ASSERT_EQ(m_service.LoadLightPage(), ServiceOutcome::Done());
     for (int mode : {kModeStatic, kModeCustom, kModeMusic, kModeOff}) {
         m_jobs.m_queue.clear();
         m_jobs.m_waitDialogs = 0;
-        ASSERT_EQ(m_service.SelectEffectMode(mode), LightResult::Done);
+        ASSERT_EQ(m_service.SelectEffectMode(mode), ServiceOutcome::Done());
         const bool uploads = mode != kModeMusic;
         EXPECT_EQ(Count(QueuedJob::Lighting), uploads ? 1 : 0) << "mode " << mode;
         EXPECT_EQ(m_jobs.m_waitDialogs, uploads ? 1 : 0) << "mode " << mode;
         EXPECT_EQ(m_db.GetSelectedLightMode(kProfile1), mode);
     }
-    EXPECT_EQ(m_service.SelectEffectMode(99), LightResult::NotOffered);
+    EXPECT_EQ(m_service.SelectEffectMode(99), ServiceOutcome::Ignored(kLightNotOffered));
 }
 
 // Catches values beyond the layout's maxima or below 0 reaching the database, and a typed colour
@@ -127,16 +127,16 @@ TEST_F(LightingTest, ParametersAreClamped) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.brightness ? m_service.OnBrightness(c.value) : m_service.OnSpeed(c.value),
-                  LightResult::Done);
+                  ServiceOutcome::Done());
         const LightModeRecord r = Stored(kModeBreathing);
         EXPECT_EQ(c.brightness ? r.m_brightness : r.m_speed, c.stored) << c.value;
         EXPECT_EQ(c.brightness ? m_service.Page().m_brightness : m_service.Page().m_speed, c.stored);
     }
     ShowMode(kModeStatic);
-    ASSERT_EQ(m_service.OnRgbChannel(kIdGreenField, 300), LightResult::Done);
+    ASSERT_EQ(m_service.OnRgbChannel(kIdGreenField, 300), ServiceOutcome::Done());
     EXPECT_EQ(m_service.Page().m_rgb[1], 255);
     EXPECT_EQ(Stored(kModeStatic).m_colorValue, 0x00FFFF);
-    ASSERT_EQ(m_service.OnRgbChannel(kIdRedSlider, -20), LightResult::Done);
+    ASSERT_EQ(m_service.OnRgbChannel(kIdRedSlider, -20), ServiceOutcome::Done());
     EXPECT_EQ(Stored(kModeStatic).m_colorValue, 0x00FF00);
 }
 
@@ -144,9 +144,9 @@ TEST_F(LightingTest, ParametersAreClamped) {
 // lost because some other job (not a lighting upload) was waiting.
 TEST_F(LightingTest, TwoSliderMovesMakeOneUploadOfTheLastValue) {
     ShowMode(kModeBreathing);
-    ASSERT_EQ(m_service.OnBrightness(2), LightResult::Done);
-    ASSERT_EQ(m_service.OnBrightness(4), LightResult::Done);
-    ASSERT_EQ(m_service.OnSpeed(1), LightResult::Done);
+    ASSERT_EQ(m_service.OnBrightness(2), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.OnBrightness(4), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.OnSpeed(1), ServiceOutcome::Done());
     EXPECT_EQ(Count(QueuedJob::Lighting), 1);
     EXPECT_EQ(m_jobs.m_waitDialogs, 1);
     m_emulator->ClearLog();
@@ -157,7 +157,7 @@ TEST_F(LightingTest, TwoSliderMovesMakeOneUploadOfTheLastValue) {
     EXPECT_EQ((*state.featureEffect)[3], 0) << "speed 1 is sent as 0";
 
     m_jobs.m_queue.push_back(QueuedJob::Other);
-    ASSERT_EQ(m_service.OnBrightness(1), LightResult::Done);
+    ASSERT_EQ(m_service.OnBrightness(1), ServiceOutcome::Done());
     EXPECT_EQ(Count(QueuedJob::Lighting), 1) << "a waiting job of another kind will not carry the change";
 }
 
@@ -167,15 +167,15 @@ TEST_F(LightingTest, DirectionPairs) {
     struct Case {
         int mode;
         int control;
-        LightResult result;
+        ServiceOutcome result;
         int direction;
     } cases[] = {
-        {kModeWave, kIdDirectionLeft, LightResult::Done, 1},
-        {kModeWave, kIdDirectionRight, LightResult::Done, 2},
-        {kModeSnake, kIdDirectionTop, LightResult::Done, 2},
-        {kModeSnake, kIdDirectionBottom, LightResult::Done, 1},
-        {kModeSnake, kIdDirectionLeft, LightResult::NotOffered, 0},
-        {kModeWave, kIdDirectionTop, LightResult::NotOffered, 0},
+        {kModeWave, kIdDirectionLeft, ServiceOutcome::Done(), 1},
+        {kModeWave, kIdDirectionRight, ServiceOutcome::Done(), 2},
+        {kModeSnake, kIdDirectionTop, ServiceOutcome::Done(), 2},
+        {kModeSnake, kIdDirectionBottom, ServiceOutcome::Done(), 1},
+        {kModeSnake, kIdDirectionLeft, ServiceOutcome::Ignored(kLightNotOffered), 0},
+        {kModeWave, kIdDirectionTop, ServiceOutcome::Ignored(kLightNotOffered), 0},
     };
     for (const Case& c : cases) {
         ShowMode(c.mode);
@@ -184,8 +184,8 @@ TEST_F(LightingTest, DirectionPairs) {
         ASSERT_TRUE(m_db.UpdateLightMode(kProfile1, c.mode, reset));
         EXPECT_EQ(m_service.OnDirection(c.control), c.result) << c.control;
         EXPECT_EQ(Stored(c.mode).m_direction, c.direction) << c.control;
-        if (c.result == LightResult::Done) {
-            ASSERT_EQ(m_service.ShowEffect(), LightResult::Done);
+        if (c.result == ServiceOutcome::Done()) {
+            ASSERT_EQ(m_service.ShowEffect(), ServiceOutcome::Done());
             const LightPageModel& p = m_service.Page();
             EXPECT_EQ(c.mode == kModeWave ? p.m_leftChecked : p.m_topChecked,
                       c.control == kIdDirectionLeft || c.control == kIdDirectionTop);
@@ -198,14 +198,14 @@ TEST_F(LightingTest, ColourSetButtonsStoreTheirIndex) {
     struct Case {
         int mode;
         int control;
-        LightResult result;
+        ServiceOutcome result;
         int index;
     } cases[] = {
-        {kModeSpectrum, kIdColourSet1First + 3, LightResult::Done, 3},
-        {kModeWave, kIdColourSet2First + 7, LightResult::Done, 7},
-        {kModeRipple, kIdColourSet3First, LightResult::Done, 0},
-        {kModeWave, kIdColourSet1First + 2, LightResult::NotOffered, 5},
-        {kModeStatic, kIdColourSet3First + 1, LightResult::NotOffered, 5},
+        {kModeSpectrum, kIdColourSet1First + 3, ServiceOutcome::Done(), 3},
+        {kModeWave, kIdColourSet2First + 7, ServiceOutcome::Done(), 7},
+        {kModeRipple, kIdColourSet3First, ServiceOutcome::Done(), 0},
+        {kModeWave, kIdColourSet1First + 2, ServiceOutcome::Ignored(kLightNotOffered), 5},
+        {kModeStatic, kIdColourSet3First + 1, ServiceOutcome::Ignored(kLightNotOffered), 5},
     };
     for (const Case& c : cases) {
         ShowMode(c.mode);
@@ -214,7 +214,7 @@ TEST_F(LightingTest, ColourSetButtonsStoreTheirIndex) {
         ASSERT_TRUE(m_db.UpdateLightMode(kProfile1, c.mode, reset));
         EXPECT_EQ(m_service.OnColourSetButton(c.control), c.result) << c.control;
         EXPECT_EQ(Stored(c.mode).m_colorIndex, c.index) << c.control;
-        EXPECT_EQ(Count(QueuedJob::Lighting), c.result == LightResult::Done ? 1 : 0) << c.control;
+        EXPECT_EQ(Count(QueuedJob::Lighting), c.result == ServiceOutcome::Done() ? 1 : 0) << c.control;
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(LightingTest, OptionRowsEachKeepTheirOwnNibble) {
     const int choices[kOptionRows] = {1, 2, 3, 4, 5, 6};
     for (int row = 0; row < kOptionRows; ++row)
         ASSERT_EQ(m_service.OnOptionChoice(kIdOptionFirst + row * kOptionRowStride + choices[row]),
-                  LightResult::Done);
+                  ServiceOutcome::Done());
     const LightModeRecord r = Stored(kModeAreas);
     EXPECT_EQ(r.m_speed, 0x61);
     EXPECT_EQ(r.m_direction, 0x32);
@@ -236,13 +236,13 @@ TEST_F(LightingTest, OptionRowsEachKeepTheirOwnNibble) {
     EXPECT_EQ(Count(QueuedJob::Lighting), 1);
     EXPECT_EQ(m_jobs.m_waitDialogs, 0) << "option choices upload without the wait dialog";
     // Shown again, each row checks its own stored choice.
-    ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
+    ASSERT_EQ(m_service.LoadLightPage(), ServiceOutcome::Done());
     for (int row = 0; row < kOptionRows; ++row)
         EXPECT_EQ(m_service.Page().m_optionChoice[row], choices[row]) << "row " << row;
     // The gap id between rows and effects without option rows take nothing.
-    EXPECT_EQ(m_service.OnOptionChoice(kIdOptionFirst + 7), LightResult::NotOffered);
+    EXPECT_EQ(m_service.OnOptionChoice(kIdOptionFirst + 7), ServiceOutcome::Ignored(kLightNotOffered));
     ShowMode(kModeStatic);
-    EXPECT_EQ(m_service.OnOptionChoice(kIdOptionFirst), LightResult::NotOffered);
+    EXPECT_EQ(m_service.OnOptionChoice(kIdOptionFirst), ServiceOutcome::Ignored(kLightNotOffered));
 }
 
 // Catches a colour chosen while multicolour is on leaving it on, the uncheck rule for red, and the
@@ -250,48 +250,48 @@ TEST_F(LightingTest, OptionRowsEachKeepTheirOwnNibble) {
 TEST_F(LightingTest, ColourChoicesAndMulticolour) {
     ShowMode(kModeBreathing);
     ASSERT_TRUE(m_service.Page().m_multicolour);
-    ASSERT_EQ(m_service.SetEffectColour(LightColours::kBlue), LightResult::Done);
+    ASSERT_EQ(m_service.SetEffectColour(LightColours::kBlue), ServiceOutcome::Done());
     LightModeRecord r = Stored(kModeBreathing);
     EXPECT_EQ(r.m_colorValue, LightColours::kBlue);
     EXPECT_EQ(r.m_colorful, 0);
     EXPECT_FALSE(m_service.Page().m_multicolour);
     EXPECT_EQ(Count(QueuedJob::Lighting), 1);
 
-    ASSERT_EQ(m_service.OnMulticolour(true, true), LightResult::Done);
+    ASSERT_EQ(m_service.OnMulticolour(true, true), ServiceOutcome::Done());
     EXPECT_EQ(Stored(kModeBreathing).m_colorful, 1);
-    ASSERT_EQ(m_service.OnMulticolour(false, false), LightResult::Done);
+    ASSERT_EQ(m_service.OnMulticolour(false, false), ServiceOutcome::Done());
     EXPECT_EQ(Stored(kModeBreathing).m_colorValue, LightColours::kBlue) << "kept when not clicked";
-    ASSERT_EQ(m_service.OnMulticolour(false, true), LightResult::Done);
+    ASSERT_EQ(m_service.OnMulticolour(false, true), ServiceOutcome::Done());
     EXPECT_EQ(Stored(kModeBreathing).m_colorValue, LightColours::kRed) << "a click resets it to red";
     EXPECT_EQ(Count(QueuedJob::Lighting), 1) << "one waiting upload carries every stored change";
 
     ShowMode(kModeCustom);
-    ASSERT_EQ(m_service.OnPreset(kIdPresetFirst + 6), LightResult::Done); // cyan
+    ASSERT_EQ(m_service.OnPreset(kIdPresetFirst + 6), ServiceOutcome::Done()); // cyan
     EXPECT_EQ(m_service.Page().m_paintColour, LightColours::kCyan);
     EXPECT_EQ(Stored(kModeCustom).m_colorValue, LightColours::kCyan);
     EXPECT_TRUE(m_jobs.m_queue.empty()) << "the custom effect's colour only paints";
-    EXPECT_EQ(m_service.OnMulticolour(true, true), LightResult::NotOffered);
+    EXPECT_EQ(m_service.OnMulticolour(true, true), ServiceOutcome::Ignored(kLightNotOffered));
 }
 
 // Catches handlers acting on an effect whose record is gone (a mode the layout no longer lists).
 TEST_F(LightingTest, MissingRecordChangesNothing) {
     ShowMode(kModeBreathing);
     ASSERT_TRUE(m_db.Connection().Execute("DELETE FROM t_light_data WHERE mode = 2") == 0);
-    EXPECT_EQ(m_service.OnBrightness(1), LightResult::NoEffect);
-    EXPECT_EQ(m_service.SetEffectColour(LightColours::kGreen), LightResult::NoEffect);
+    EXPECT_EQ(m_service.OnBrightness(1), ServiceOutcome::Ignored(kLightNoEffect));
+    EXPECT_EQ(m_service.SetEffectColour(LightColours::kGreen), ServiceOutcome::Ignored(kLightNoEffect));
     EXPECT_TRUE(m_jobs.m_queue.empty());
 }
 
 // Catches per-key colours stored per profile instead of shared, a save that drops unpainted keys,
 // painting outside the custom effect, and unapplied painting surviving an effect switch.
 TEST_F(LightingTest, PerKeyColoursAreOneSetSharedByAllProfiles) {
-    EXPECT_EQ(m_service.SaveKeyColours(), LightResult::Refused) << "no custom effect shown";
+    EXPECT_EQ(m_service.SaveKeyColours(), ServiceOutcome::Refused(kLightNoKeyColours)) << "no custom effect shown";
     ShowMode(kModeCustom);
     const int esc = 0x29;
     const int f1 = 0x3A;
-    ASSERT_EQ(m_service.SetEffectColour(LightColours::kGreen), LightResult::Done);
-    ASSERT_EQ(m_service.PaintKey(esc), LightResult::Done);
-    ASSERT_EQ(m_service.SaveKeyColours(), LightResult::Done);
+    ASSERT_EQ(m_service.SetEffectColour(LightColours::kGreen), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.PaintKey(esc), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.SaveKeyColours(), ServiceOutcome::Done());
     EXPECT_EQ(Count(QueuedJob::KeyColours), 1);
     std::vector<KeyLightRecord> rows;
     ASSERT_EQ(m_db.LoadKeyLights(ProfileDatabase::kCustomLightId, rows),
@@ -301,8 +301,8 @@ TEST_F(LightingTest, PerKeyColoursAreOneSetSharedByAllProfiles) {
     ShowMode(kModeCustom);
     EXPECT_EQ(m_service.Page().m_keyColours.at(esc), LightColours::kGreen);
     EXPECT_EQ(m_service.Page().m_keyColours.at(f1), 0);
-    ASSERT_EQ(m_service.SetKeyColour(f1, LightColours::kBlue), LightResult::Done);
-    ASSERT_EQ(m_service.SaveKeyColours(), LightResult::Done);
+    ASSERT_EQ(m_service.SetKeyColour(f1, LightColours::kBlue), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.SaveKeyColours(), ServiceOutcome::Done());
     ASSERT_EQ(m_db.LoadKeyLights(ProfileDatabase::kCustomLightId, rows),
               static_cast<int>(m_service.Layout().m_keys.size()))
         << "a save replaces the set, it does not add a second one";
@@ -310,9 +310,9 @@ TEST_F(LightingTest, PerKeyColoursAreOneSetSharedByAllProfiles) {
     m_service.SetProfile(kProfile1);
     ShowMode(kModeCustom);
     EXPECT_EQ(m_service.Page().m_keyColours.at(f1), LightColours::kBlue);
-    ASSERT_EQ(m_service.SetKeyColour(esc, LightColours::kWhite), LightResult::Done);
+    ASSERT_EQ(m_service.SetKeyColour(esc, LightColours::kWhite), ServiceOutcome::Done());
     ShowMode(kModeStatic);
-    EXPECT_EQ(m_service.PaintKey(esc), LightResult::Refused);
+    EXPECT_EQ(m_service.PaintKey(esc), ServiceOutcome::Refused(kLightNoKeyColours));
     ShowMode(kModeCustom);
     EXPECT_EQ(m_service.Page().m_keyColours.at(esc), LightColours::kGreen) << "unapplied painting is dropped";
 }

@@ -121,8 +121,8 @@ protected:
 
     // Loads the page and selects `mode` as the user would, then forgets the jobs and dialogs that caused.
     void ShowMode(int mode) {
-        ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
-        ASSERT_EQ(m_service.SelectEffectMode(mode), LightResult::Done);
+        ASSERT_EQ(m_service.LoadLightPage(), ServiceOutcome::Done());
+        ASSERT_EQ(m_service.SelectEffectMode(mode), ServiceOutcome::Done());
         m_jobs.m_queue.clear();
         m_jobs.m_waitDialogs = 0;
     }

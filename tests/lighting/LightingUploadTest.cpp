@@ -19,9 +19,9 @@ std::vector<std::vector<uint8_t>> Writes(const EmulatorState& state, EmulatedRep
 // custom effect's slot).
 TEST_F(LightingTest, EffectCommandCarriesTheStoredParameters) {
     ShowMode(kModeWave);
-    ASSERT_EQ(m_service.OnBrightness(4), LightResult::Done);
-    ASSERT_EQ(m_service.OnDirection(kIdDirectionRight), LightResult::Done);
-    ASSERT_EQ(m_service.OnColourSetButton(kIdColourSet2First + 3), LightResult::Done);
+    ASSERT_EQ(m_service.OnBrightness(4), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.OnDirection(kIdDirectionRight), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.OnColourSetButton(kIdColourSet2First + 3), ServiceOutcome::Done());
     m_emulator->ClearLog();
     ASSERT_EQ(RunJobs(), 1);
     auto writes = Writes(m_emulator->State(), EmulatedReport::Kind::FeatureWrite);
@@ -29,7 +29,7 @@ TEST_F(LightingTest, EffectCommandCarriesTheStoredParameters) {
     EXPECT_EQ(writes[0], (std::vector<uint8_t>{0x07, 0xF7, 0x04, 0x03, 0x02, 0x02, 0x03, 0x00}));
 
     ShowMode(kModeCustom);
-    ASSERT_EQ(m_service.OnCustomSlot(2), LightResult::Done);
+    ASSERT_EQ(m_service.OnCustomSlot(2), ServiceOutcome::Done());
     m_emulator->ClearLog();
     ASSERT_EQ(RunJobs(), 1);
     writes = Writes(m_emulator->State(), EmulatedReport::Kind::FeatureWrite);
@@ -41,7 +41,7 @@ TEST_F(LightingTest, EffectCommandCarriesTheStoredParameters) {
 TEST_F(LightingTest, WirelessEffectGoesOutAsTheLongReport) {
     Connect(1);
     ShowMode(kModeBreathing);
-    ASSERT_EQ(m_service.OnSpeed(5), LightResult::Done);
+    ASSERT_EQ(m_service.OnSpeed(5), ServiceOutcome::Done());
     m_emulator->ClearLog();
     ASSERT_EQ(RunJobs(), 1);
     const EmulatorState state = m_emulator->State();
@@ -56,9 +56,9 @@ TEST_F(LightingTest, AppliedKeyColoursReachTheColourTable) {
     ShowMode(kModeCustom);
     const int esc = 0x29;       // light position 0
     const int backspace = 0x2A; // light position 29
-    ASSERT_EQ(m_service.SetKeyColour(esc, 0x563412), LightResult::Done);
-    ASSERT_EQ(m_service.SetKeyColour(backspace, LightColours::kWhite), LightResult::Done);
-    ASSERT_EQ(m_service.SaveKeyColours(), LightResult::Done);
+    ASSERT_EQ(m_service.SetKeyColour(esc, 0x563412), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.SetKeyColour(backspace, LightColours::kWhite), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.SaveKeyColours(), ServiceOutcome::Done());
     m_emulator->ClearLog();
     ASSERT_EQ(RunJobs(), 1);
     const EmulatorState state = m_emulator->State();

@@ -22,8 +22,8 @@ protected:
 // Catches levels sent while the page is hidden or another effect is shown, and sending not
 // resuming when the user comes back to the page.
 TEST_F(MusicTest, LevelsOnlyWhileTheMusicEffectIsShown) {
-    ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
-    ASSERT_EQ(m_service.SelectEffectMode(kModeMusic), LightResult::Done);
+    ASSERT_EQ(m_service.LoadLightPage(), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.SelectEffectMode(kModeMusic), ServiceOutcome::Done());
     EXPECT_EQ(Packet(), -1) << "page not shown";
     m_service.SetPageShown(true);
     EXPECT_EQ(Packet(), 255);
@@ -31,7 +31,7 @@ TEST_F(MusicTest, LevelsOnlyWhileTheMusicEffectIsShown) {
     EXPECT_EQ(Packet(), -1);
     m_service.SetPageShown(true);
     EXPECT_EQ(m_service.Music().OnMusicPacket(nullptr, 0), 0) << "silence sends level 0";
-    ASSERT_EQ(m_service.SelectEffectMode(kModeStatic), LightResult::Done);
+    ASSERT_EQ(m_service.SelectEffectMode(kModeStatic), ServiceOutcome::Done());
     EXPECT_EQ(Packet(), -1);
     EXPECT_EQ(m_emulator->State().musicLevels.size(), 2u);
 }
@@ -51,8 +51,8 @@ TEST_F(MusicTest, SettingsReachTheLevelReport) {
     EXPECT_TRUE(music.OnPeriod(66));
     EXPECT_EQ(periods, std::vector<int>{66});
 
-    ASSERT_EQ(m_service.LoadLightPage(), LightResult::Done);
-    ASSERT_EQ(m_service.SelectEffectMode(kModeMusic), LightResult::Done);
+    ASSERT_EQ(m_service.LoadLightPage(), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.SelectEffectMode(kModeMusic), ServiceOutcome::Done());
     EXPECT_FLOAT_EQ(music.Sensitivity(), 2.0f) << "the slider starts at 100";
     EXPECT_TRUE(m_jobs.m_queue.empty()) << "the music effect sends no lighting command";
     m_service.SetPageShown(true);
