@@ -235,9 +235,9 @@ int Command::Set(const std::vector<std::string>& pairs) {
     const LightPageModel& page = m_service.Page();
     const ServiceOutcome outcome = m_service.ApplySettings(change);
     if (outcome.m_kind == OutcomeKind::Refused)
-        return Fail(CTL_REFUSED, "light set: the selected effect (mode " + std::to_string(page.m_currentMode) +
-                                     ") has no " + outcome.m_reason + " setting; it offers: " +
-                                     Offered(page.m_configFunc));
+        return Fail(CTL_REFUSED, "light set: the selected effect (mode " +
+                                     std::to_string(page.m_currentMode) + ") has no " + outcome.m_reason +
+                                     " setting; it offers: " + Offered(page.m_configFunc));
     if (!outcome.Ok()) return Fail(CTL_REFUSED, "light set: the change could not be stored");
     if (int code = WaitForUpload("light set"); code != CTL_OK) return code;
     m_out << "lighting updated\n";

@@ -7,6 +7,9 @@
 
 #include "lighting/LightEffectBits.h"
 
+// The direction buttons: left and right form one pair, top and bottom the other.
+enum class LightDirection { Left, Right, Top, Bottom };
+
 // One row of the effect list.
 struct LightEffectEntry {
     int m_mode = 0;
@@ -37,15 +40,15 @@ struct LightPageModel {
     int m_speed = 0; // 0 while hidden
 
     bool m_horizontalVisible = false;
-    bool m_leftChecked = true; // 79 checked, else 80
+    bool m_leftChecked = true; // left checked, else right
     bool m_verticalVisible = false;
-    bool m_topChecked = true; // 81 checked, else 82
+    bool m_topChecked = true; // top checked, else bottom
 
     // The red, green and blue sliders and fields, the colour wheel and the presets.
     bool m_rgbVisible = false;
     std::array<int, 3> m_rgb{255, 0, 0};
 
-    bool m_colourButtonVisible = false; // colour button 112 and multicolour box 113
+    bool m_colourButtonVisible = false; // the colour button and the multicolour box
     int m_buttonColour = LightColours::kRed;
     bool m_multicolour = false;
 

@@ -55,7 +55,6 @@ void SetOptionValue(LightModeRecord& record, int row, int value) {
 }
 
 constexpr std::array<int, 3> kColourSetBits{kLightColourSet1, kLightColourSet2, kLightColourSet3};
-constexpr std::array<int, 3> kColourSetFirstIds{kIdColourSet1First, kIdColourSet2First, kIdColourSet3First};
 
 std::array<int, 3> Channels(int colour) {
     return {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};
@@ -242,7 +241,8 @@ void LightingService::ShowCustomView(const LightModeRecord& record) {
 // ---- Effect selection and parameters ----------------------------------------------------------
 
 ServiceOutcome LightingService::OnEffectListSelection(int index) {
-    if (index < 0 || index >= static_cast<int>(m_page.m_effects.size())) return ServiceOutcome::Ignored(kLightNotOffered);
+    if (index < 0 || index >= static_cast<int>(m_page.m_effects.size()))
+        return ServiceOutcome::Ignored(kLightNotOffered);
     m_page.m_selected = index;
     if (ServiceOutcome result = ShowEffect(); !result.Ok()) return result;
     const int bits = m_page.m_configFunc;
@@ -291,9 +291,9 @@ ServiceOutcome LightingService::OnSpeed(int value) {
     return StoreAndUpload(record, true);
 }
 
-ServiceOutcome LightingService::OnDirection(int controlId) {
-    const bool horizontal = controlId == kIdDirectionLeft || controlId == kIdDirectionRight;
-    const bool vertical = controlId == kIdDirectionTop || controlId == kIdDirectionBottom;
+ServiceOutcome LightingService::OnDirection(LightDirection direction) {
+    const bool horizontal = direction == LightDirection::Left || direction == LightDirection::Right;
+    const bool vertical = !horizontal;
     if ((!horizontal || !Offers(kLightDirectionHorizontal)) &&
         (!vertical || !Offers(kLightDirectionVertical)))
         return ServiceOutcome::Ignored(kLightNotOffered);
@@ -301,33 +301,28 @@ ServiceOutcome LightingService::OnDirection(int controlId) {
     if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     // The pairs read the value the other way round: left is 1, top is 2.
     if (horizontal)
-        record.m_direction = controlId == kIdDirectionLeft ? 1 : 2;
+        record.m_direction = direction == LightDirection::Left ? 1 : 2;
     else
-        record.m_direction = controlId == kIdDirectionTop ? 2 : 1;
+        record.m_direction = direction == LightDirection::Top ? 2 : 1;
     m_page.m_leftChecked = !m_page.m_horizontalVisible || record.m_direction == 1;
     m_page.m_topChecked = !m_page.m_verticalVisible || record.m_direction == 2;
     return StoreAndUpload(record, true);
 }
 
-ServiceOutcome LightingService::OnColourSetButton(int controlId) {
-    for (size_t set = 0; set < kColourSetFirstIds.size(); ++set) {
-        const int index = controlId - kColourSetFirstIds[set];
-        if (index < 0 || index > kLastColourIndex) continue;
-        if (!Offers(kColourSetBits[set])) return ServiceOutcome::Ignored(kLightNotOffered);
-        LightModeRecord record;
-        if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
-        record.m_colorIndex = index;
-        m_page.m_colourIndex = index;
-        return StoreAndUpload(record, true);
-    }
-    return ServiceOutcome::Ignored(kLightNotOffered);
+ServiceOutcome LightingService::OnColourSetButton(int set, int index) {
+    if (set < 0 || set >= static_cast<int>(kColourSetBits.size()) || index < 0 || index > kLastColourIndex ||
+        !Offers(kColourSetBits[set]))
+        return ServiceOutcome::Ignored(kLightNotOffered);
+    LightModeRecord record;
+    if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
+    record.m_colorIndex = index;
+    m_page.m_colourIndex = index;
+    return StoreAndUpload(record, true);
 }
 
-ServiceOutcome LightingService::OnOptionChoice(int controlId) {
-    const int offset = controlId - kIdOptionFirst;
-    const int row = offset / kOptionRowStride;
-    const int choice = offset % kOptionRowStride;
-    if (offset < 0 || row >= kOptionRows || choice >= kOptionChoices || !Offers(kLightOptionGroups))
+ServiceOutcome LightingService::OnOptionChoice(int row, int choice) {
+    if (row < 0 || row >= kOptionRows || choice < 0 || choice >= kOptionChoices ||
+        !Offers(kLightOptionGroups))
         return ServiceOutcome::Ignored(kLightNotOffered);
     LightModeRecord record;
     if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
@@ -348,7 +343,8 @@ ServiceOutcome LightingService::OnCustomSlot(int index) {
 // ---- Colours ----------------------------------------------------------------------------------
 
 ServiceOutcome LightingService::SetEffectColour(int colour) {
-    if (!Offers(kLightRgbEditors | kLightColourButton | kLightCustomKeys)) return ServiceOutcome::Ignored(kLightNotOffered);
+    if (!Offers(kLightRgbEditors | kLightColourButton | kLightCustomKeys))
+        return ServiceOutcome::Ignored(kLightNotOffered);
     LightModeRecord record;
     if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     return StoreColour(record, colour & kColourMask);
@@ -378,17 +374,16 @@ ServiceOutcome LightingService::OnColourWheel(int colour) {
     return SetEffectColour(colour);
 }
 
-ServiceOutcome LightingService::OnPreset(int controlId) {
-    const int index = controlId - kIdPresetFirst;
-    if (!m_page.m_rgbVisible || index < 0 || index >= kPresetCount) return ServiceOutcome::Ignored(kLightNotOffered);
+ServiceOutcome LightingService::OnPreset(int index) {
+    if (!m_page.m_rgbVisible || index < 0 || index >= kPresetCount)
+        return ServiceOutcome::Ignored(kLightNotOffered);
     return SetEffectColour(LightColours::kPresets[index]);
 }
 
-ServiceOutcome LightingService::OnRgbChannel(int controlId, int value) {
-    if (controlId < kIdRedSlider || controlId > kIdBlueField || !m_page.m_rgbVisible)
-        return ServiceOutcome::Ignored(kLightNotOffered);
+ServiceOutcome LightingService::OnRgbChannel(int channel, int value) {
+    if (channel < 0 || channel > 2 || !m_page.m_rgbVisible) return ServiceOutcome::Ignored(kLightNotOffered);
     std::array<int, 3> rgb = m_page.m_rgb;
-    rgb[(controlId - kIdRedSlider) % 3] = std::clamp(value, 0, kMaxChannel);
+    rgb[channel] = std::clamp(value, 0, kMaxChannel);
     return SetEffectColour(ColourOf(rgb));
 }
 

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "device/DeviceCatalogue.h"
-#include "platform/ServiceOutcome.h"
 #include "lighting/ILightingJobs.h"
 #include "lighting/LightPageModel.h"
 #include "lighting/MusicRhythm.h"
+#include "platform/ServiceOutcome.h"
 #include "store/ProfileRecords.h"
 
 class ProfileDatabase;
 struct KeyboardDef;
 
 // Why an action of the page did nothing: Ignored with the first two, Refused with the last.
-inline constexpr char kLightNoEffect[] = "no effect is shown";            // no record for it, or no profile
+inline constexpr char kLightNoEffect[] = "no effect is shown"; // no record for it, or no profile
 inline constexpr char kLightNotOffered[] = "the effect has no such setting"; // or no such effect in the list
 inline constexpr char kLightNoKeyColours[] = "per-key colours need the custom effect and its keys";
 
@@ -76,7 +76,8 @@ public:
     // The stored record of the current effect.
     bool CurrentRecord(LightModeRecord& record) const;
 
-    // Control 71: shows the effect at list `index`, then uploads it unless it is the music or screen effect.
+    // The effect list: shows the effect at list `index`, then uploads it unless it is the music or screen
+    // effect.
     ServiceOutcome OnEffectListSelection(int index);
     // The same by mode number; NotOffered when the mode is not in the list.
     ServiceOutcome SelectEffectMode(int mode);
@@ -84,22 +85,23 @@ public:
     // Parameter handlers: each stores at once and queues an upload unless one waits already.
     ServiceOutcome OnBrightness(int value);
     ServiceOutcome OnSpeed(int value);
-    // Controls 79, 80 (horizontal) and 81, 82 (vertical): the button that was checked.
-    ServiceOutcome OnDirection(int controlId);
-    // Controls 84-91, 93-100, 102-109.
-    ServiceOutcome OnColourSetButton(int controlId);
-    // Control 113. Unchecking by the user's click resets the colour to red; otherwise it stays.
+    // The direction button that was checked.
+    ServiceOutcome OnDirection(LightDirection direction);
+    // Button `index` (0-7) of colour set `set` (0-2).
+    ServiceOutcome OnColourSetButton(int set, int index);
+    // The multicolour box. Unchecking by the user's click resets the colour to red; otherwise it stays.
     ServiceOutcome OnMulticolour(bool checked, bool byUserClick);
-    // Colour wheel (116) and presets (126-134).
+    // The colour wheel and the presets (0-8).
     ServiceOutcome OnColourWheel(int colour);
-    ServiceOutcome OnPreset(int controlId);
-    // Sliders 120-122 and fields 123-125: one channel, clamped to 0-255 (the field shows the clamped value).
-    ServiceOutcome OnRgbChannel(int controlId, int value);
-    // Controls 158-204: one choice of an option row.
-    ServiceOutcome OnOptionChoice(int controlId);
+    ServiceOutcome OnPreset(int index);
+    // One channel (0 red, 1 green, 2 blue) from its slider or field, clamped to 0-255 (the field shows
+    // the clamped value).
+    ServiceOutcome OnRgbChannel(int channel, int value);
+    // Choice `choice` (0-6) of option row `row` (0-5).
+    ServiceOutcome OnOptionChoice(int row, int choice);
     // Where every colour editor ends: the paint colour of the custom effect, else the effect's colour.
     ServiceOutcome SetEffectColour(int colour);
-    // Control 110: the custom slot 0-2 that the lighting upload carries.
+    // The custom slot 0-2 that the lighting upload carries.
     ServiceOutcome OnCustomSlot(int index);
     int CustomSlotIndex() const { return m_page.m_customSlot; }
     // The settings page's restore: back to the first slot, sending nothing.
@@ -110,14 +112,14 @@ public:
     // Per-key colours (custom effect): painting changes the picture only, until applied.
     ServiceOutcome PaintKey(int keyCode);
     ServiceOutcome SetKeyColour(int keyCode, int colour);
-    // Control 72's apply: stores every key item's colour as the shared set and uploads it.
+    // The keyboard picture's apply: stores every key item's colour as the shared set and uploads it.
     ServiceOutcome SaveKeyColours();
     // Stores `colours` over the shared set (keys not named keep their stored colour) without uploading.
     ServiceOutcome StoreKeyColours(const std::map<int, int>& colours);
     // The shared set as stored: key code -> colour.
     std::map<int, int> StoredKeyColours() const;
 
-    // Music settings (controls 144-156) and the packet handler of the capture thread.
+    // Music settings and the packet handler of the capture thread.
     MusicRhythm& Music() { return m_music; }
     // The page is shown or left: music levels go out only while it is shown.
     void SetPageShown(bool shown) { m_music.SetPageShown(shown); }

@@ -23,8 +23,7 @@ bool MusicRhythm::OnPeriod(int periodMs) {
     return true;
 }
 
-bool MusicRhythm::OnMusicColour(int controlId) {
-    const int index = controlId - kIdMusicColourFirst;
+bool MusicRhythm::OnMusicColour(int index) {
     if (index < 0 || index >= kMusicColourCount) return false;
     m_colour = index;
     return true;

@@ -18,14 +18,14 @@ public:
     // Told the new capture period whenever it changes (e.g. AudioCapture::SetPeriod).
     void SetPeriodListener(std::function<void(int)> listener) { m_periodListener = std::move(listener); }
 
-    // Control 144: the effect combo's item data, 1 or 2; other values are ignored.
+    // The effect combo's item data, 1 or 2; other values are ignored.
     bool OnMusicEffect(int effect);
-    // Control 146: slider position 0-100 (clamped); the sensitivity becomes position / 50.
+    // The sensitivity slider position 0-100 (clamped); the sensitivity becomes position / 50.
     void OnSensitivity(int position);
-    // Control 148: the period combo's item data in milliseconds; 0 is ignored.
+    // The period combo's item data in milliseconds; 0 is ignored.
     bool OnPeriod(int periodMs);
-    // Controls 150-156: the colour index is id - 150; other ids are ignored.
-    bool OnMusicColour(int controlId);
+    // The colour buttons: index 0-6; other indexes are ignored.
+    bool OnMusicColour(int index);
     // Selecting the music effect takes the controls' values into the settings.
     void TakeControls();
 

@@ -22,7 +22,9 @@ struct [[nodiscard]] ServiceOutcome {
     // Done, but the user is told something (the window shows the message box anyway).
     static ServiceOutcome Warned(int title, int text) { return {OutcomeKind::Done, title, text, {}}; }
     static ServiceOutcome Refused(int title, int text) { return {OutcomeKind::Refused, title, text, {}}; }
-    static ServiceOutcome Refused(std::string reason) { return {OutcomeKind::Refused, 0, 0, std::move(reason)}; }
+    static ServiceOutcome Refused(std::string reason) {
+        return {OutcomeKind::Refused, 0, 0, std::move(reason)};
+    }
     static ServiceOutcome Failed() { return {OutcomeKind::Failed, 0, 0, {}}; }
     static ServiceOutcome Ignored(std::string reason = {}) {
         return {OutcomeKind::Ignored, 0, 0, std::move(reason)};

@@ -133,10 +133,10 @@ TEST_F(LightingTest, ParametersAreClamped) {
         EXPECT_EQ(c.brightness ? m_service.Page().m_brightness : m_service.Page().m_speed, c.stored);
     }
     ShowMode(kModeStatic);
-    ASSERT_EQ(m_service.OnRgbChannel(kIdGreenField, 300), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.OnRgbChannel(1, 300), ServiceOutcome::Done());
     EXPECT_EQ(m_service.Page().m_rgb[1], 255);
     EXPECT_EQ(Stored(kModeStatic).m_colorValue, 0x00FFFF);
-    ASSERT_EQ(m_service.OnRgbChannel(kIdRedSlider, -20), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.OnRgbChannel(0, -20), ServiceOutcome::Done());
     EXPECT_EQ(Stored(kModeStatic).m_colorValue, 0x00FF00);
 }
 
@@ -166,29 +166,29 @@ TEST_F(LightingTest, TwoSliderMovesMakeOneUploadOfTheLastValue) {
 TEST_F(LightingTest, DirectionPairs) {
     struct Case {
         int mode;
-        int control;
+        LightDirection choice;
         ServiceOutcome result;
         int direction;
     } cases[] = {
-        {kModeWave, kIdDirectionLeft, ServiceOutcome::Done(), 1},
-        {kModeWave, kIdDirectionRight, ServiceOutcome::Done(), 2},
-        {kModeSnake, kIdDirectionTop, ServiceOutcome::Done(), 2},
-        {kModeSnake, kIdDirectionBottom, ServiceOutcome::Done(), 1},
-        {kModeSnake, kIdDirectionLeft, ServiceOutcome::Ignored(kLightNotOffered), 0},
-        {kModeWave, kIdDirectionTop, ServiceOutcome::Ignored(kLightNotOffered), 0},
+        {kModeWave, LightDirection::Left, ServiceOutcome::Done(), 1},
+        {kModeWave, LightDirection::Right, ServiceOutcome::Done(), 2},
+        {kModeSnake, LightDirection::Top, ServiceOutcome::Done(), 2},
+        {kModeSnake, LightDirection::Bottom, ServiceOutcome::Done(), 1},
+        {kModeSnake, LightDirection::Left, ServiceOutcome::Ignored(kLightNotOffered), 0},
+        {kModeWave, LightDirection::Top, ServiceOutcome::Ignored(kLightNotOffered), 0},
     };
     for (const Case& c : cases) {
         ShowMode(c.mode);
         LightModeRecord reset = Stored(c.mode);
         reset.m_direction = 0;
         ASSERT_TRUE(m_db.UpdateLightMode(kProfile1, c.mode, reset));
-        EXPECT_EQ(m_service.OnDirection(c.control), c.result) << c.control;
-        EXPECT_EQ(Stored(c.mode).m_direction, c.direction) << c.control;
+        EXPECT_EQ(m_service.OnDirection(c.choice), c.result) << static_cast<int>(c.choice);
+        EXPECT_EQ(Stored(c.mode).m_direction, c.direction) << static_cast<int>(c.choice);
         if (c.result == ServiceOutcome::Done()) {
             ASSERT_EQ(m_service.ShowEffect(), ServiceOutcome::Done());
             const LightPageModel& p = m_service.Page();
             EXPECT_EQ(c.mode == kModeWave ? p.m_leftChecked : p.m_topChecked,
-                      c.control == kIdDirectionLeft || c.control == kIdDirectionTop);
+                      c.choice == LightDirection::Left || c.choice == LightDirection::Top);
         }
     }
 }
@@ -197,24 +197,26 @@ TEST_F(LightingTest, DirectionPairs) {
 TEST_F(LightingTest, ColourSetButtonsStoreTheirIndex) {
     struct Case {
         int mode;
-        int control;
+        int set;
+        int button;
         ServiceOutcome result;
         int index;
     } cases[] = {
-        {kModeSpectrum, kIdColourSet1First + 3, ServiceOutcome::Done(), 3},
-        {kModeWave, kIdColourSet2First + 7, ServiceOutcome::Done(), 7},
-        {kModeRipple, kIdColourSet3First, ServiceOutcome::Done(), 0},
-        {kModeWave, kIdColourSet1First + 2, ServiceOutcome::Ignored(kLightNotOffered), 5},
-        {kModeStatic, kIdColourSet3First + 1, ServiceOutcome::Ignored(kLightNotOffered), 5},
+        {kModeSpectrum, 0, 3, ServiceOutcome::Done(), 3},
+        {kModeWave, 1, 7, ServiceOutcome::Done(), 7},
+        {kModeRipple, 2, 0, ServiceOutcome::Done(), 0},
+        {kModeWave, 0, 2, ServiceOutcome::Ignored(kLightNotOffered), 5},
+        {kModeStatic, 2, 1, ServiceOutcome::Ignored(kLightNotOffered), 5},
     };
     for (const Case& c : cases) {
         ShowMode(c.mode);
         LightModeRecord reset = Stored(c.mode);
         reset.m_colorIndex = 5;
         ASSERT_TRUE(m_db.UpdateLightMode(kProfile1, c.mode, reset));
-        EXPECT_EQ(m_service.OnColourSetButton(c.control), c.result) << c.control;
-        EXPECT_EQ(Stored(c.mode).m_colorIndex, c.index) << c.control;
-        EXPECT_EQ(Count(QueuedJob::Lighting), c.result == ServiceOutcome::Done() ? 1 : 0) << c.control;
+        EXPECT_EQ(m_service.OnColourSetButton(c.set, c.button), c.result) << c.set << "/" << c.button;
+        EXPECT_EQ(Stored(c.mode).m_colorIndex, c.index) << c.set << "/" << c.button;
+        EXPECT_EQ(Count(QueuedJob::Lighting), c.result == ServiceOutcome::Done() ? 1 : 0)
+            << c.set << "/" << c.button;
     }
 }
 
@@ -227,8 +229,7 @@ TEST_F(LightingTest, OptionRowsEachKeepTheirOwnNibble) {
     ASSERT_TRUE(m_db.UpdateLightMode(kProfile1, kModeAreas, zero));
     const int choices[kOptionRows] = {1, 2, 3, 4, 5, 6};
     for (int row = 0; row < kOptionRows; ++row)
-        ASSERT_EQ(m_service.OnOptionChoice(kIdOptionFirst + row * kOptionRowStride + choices[row]),
-                  ServiceOutcome::Done());
+        ASSERT_EQ(m_service.OnOptionChoice(row, choices[row]), ServiceOutcome::Done());
     const LightModeRecord r = Stored(kModeAreas);
     EXPECT_EQ(r.m_speed, 0x61);
     EXPECT_EQ(r.m_direction, 0x32);
@@ -240,9 +241,9 @@ TEST_F(LightingTest, OptionRowsEachKeepTheirOwnNibble) {
     for (int row = 0; row < kOptionRows; ++row)
         EXPECT_EQ(m_service.Page().m_optionChoice[row], choices[row]) << "row " << row;
     // The gap id between rows and effects without option rows take nothing.
-    EXPECT_EQ(m_service.OnOptionChoice(kIdOptionFirst + 7), ServiceOutcome::Ignored(kLightNotOffered));
+    EXPECT_EQ(m_service.OnOptionChoice(0, 7), ServiceOutcome::Ignored(kLightNotOffered));
     ShowMode(kModeStatic);
-    EXPECT_EQ(m_service.OnOptionChoice(kIdOptionFirst), ServiceOutcome::Ignored(kLightNotOffered));
+    EXPECT_EQ(m_service.OnOptionChoice(0, 0), ServiceOutcome::Ignored(kLightNotOffered));
 }
 
 // Catches a colour chosen while multicolour is on leaving it on, the uncheck rule for red, and the
@@ -266,7 +267,7 @@ TEST_F(LightingTest, ColourChoicesAndMulticolour) {
     EXPECT_EQ(Count(QueuedJob::Lighting), 1) << "one waiting upload carries every stored change";
 
     ShowMode(kModeCustom);
-    ASSERT_EQ(m_service.OnPreset(kIdPresetFirst + 6), ServiceOutcome::Done()); // cyan
+    ASSERT_EQ(m_service.OnPreset(6), ServiceOutcome::Done()); // cyan
     EXPECT_EQ(m_service.Page().m_paintColour, LightColours::kCyan);
     EXPECT_EQ(Stored(kModeCustom).m_colorValue, LightColours::kCyan);
     EXPECT_TRUE(m_jobs.m_queue.empty()) << "the custom effect's colour only paints";
@@ -285,7 +286,8 @@ TEST_F(LightingTest, MissingRecordChangesNothing) {
 // Catches per-key colours stored per profile instead of shared, a save that drops unpainted keys,
 // painting outside the custom effect, and unapplied painting surviving an effect switch.
 TEST_F(LightingTest, PerKeyColoursAreOneSetSharedByAllProfiles) {
-    EXPECT_EQ(m_service.SaveKeyColours(), ServiceOutcome::Refused(kLightNoKeyColours)) << "no custom effect shown";
+    EXPECT_EQ(m_service.SaveKeyColours(), ServiceOutcome::Refused(kLightNoKeyColours))
+        << "no custom effect shown";
     ShowMode(kModeCustom);
     const int esc = 0x29;
     const int f1 = 0x3A;

@@ -20,8 +20,8 @@ std::vector<std::vector<uint8_t>> Writes(const EmulatorState& state, EmulatedRep
 TEST_F(LightingTest, EffectCommandCarriesTheStoredParameters) {
     ShowMode(kModeWave);
     ASSERT_EQ(m_service.OnBrightness(4), ServiceOutcome::Done());
-    ASSERT_EQ(m_service.OnDirection(kIdDirectionRight), ServiceOutcome::Done());
-    ASSERT_EQ(m_service.OnColourSetButton(kIdColourSet2First + 3), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.OnDirection(LightDirection::Right), ServiceOutcome::Done());
+    ASSERT_EQ(m_service.OnColourSetButton(1, 3), ServiceOutcome::Done());
     m_emulator->ClearLog();
     ASSERT_EQ(RunJobs(), 1);
     auto writes = Writes(m_emulator->State(), EmulatedReport::Kind::FeatureWrite);

@@ -43,8 +43,8 @@ TEST_F(MusicTest, SettingsReachTheLevelReport) {
     EXPECT_FLOAT_EQ(music.Sensitivity(), 1.0f) << "until the slider or the effect selection sets it";
     ASSERT_TRUE(music.OnMusicEffect(2));
     EXPECT_FALSE(music.OnMusicEffect(3));
-    ASSERT_TRUE(music.OnMusicColour(kIdMusicColourFirst + 3));
-    EXPECT_FALSE(music.OnMusicColour(kIdMusicColourFirst + 7));
+    ASSERT_TRUE(music.OnMusicColour(3));
+    EXPECT_FALSE(music.OnMusicColour(7));
     std::vector<int> periods;
     music.SetPeriodListener([&periods](int ms) { periods.push_back(ms); });
     EXPECT_FALSE(music.OnPeriod(0));
