@@ -1,7 +1,6 @@
 // The program a user starts: start-up, the controller, the main window and its modal loop.
 #include "ui/MolvaneWindow.h"
 
-#include "ui/FdWatcher.h"
 #include "ui/KeyboardDlg.h"
 #include "ui/ScreenCapture.h"
 #include "ui/StatusNotifierTray.h"
@@ -27,6 +26,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
+#include <poll.h>
+#include <vector>
 
 using namespace TavikUI;
 
@@ -97,6 +98,8 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
         if (arg == "close") window.RunCloseBehaviourDialog();
         if (arg == "message") window.AskMessageBox(168, 167, MessageBoxStyle::YesNo);
         if (arg == "wait") window.RunWaitDialog();
+    } else if (verb == "hide") {
+        window.ShowWindow(SW_HIDE); // as hiding to the tray does
     } else if (verb == "close-popups") {
         window.ClosePopupsNow();
     }
@@ -197,8 +200,15 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         }
         const bool automation =
             std::getenv("MOLVANE_AUTOMATION") && std::string(std::getenv("MOLVANE_AUTOMATION")) == "1";
-        FdWatcher watcher;
-        watcher.Add(instance.GetListenFd(), [&instance, &window, automation] {
+        // The loop watches the command socket, the bus and the device monitor itself: no thread, no polling.
+        std::vector<int> watched;
+        auto watch = [&watched](int fd, std::function<void()> onReadable) {
+            if (fd >= 0 && Manager::AddFd(fd, POLLIN,
+                                          [onReadable = std::move(onReadable)](int, short) { onReadable(); }))
+                watched.push_back(fd);
+        };
+        watch(instance.GetListenFd(), [&instance, &window, automation] {
+            // Posted, so a command that opens a dialog does not stop the socket from being read.
             while (auto command = instance.AcceptCommand()) {
                 window.Post([&window, command = *command, automation] {
                     if (automation) RunAutomation(window, command);
@@ -206,22 +216,22 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
                 });
             }
         });
-        watcher.Add(tray.Fd(), [&tray] { tray.Process(); });
+        watch(tray.Fd(), [&tray] { tray.Process(); });
         UdevDeviceMonitor udev;
         DeviceEventSource* devices = line.m_simulate ? SimulatedDeviceEvents() : nullptr;
         if (!devices && udev.Start()) devices = &udev;
         if (devices)
-            watcher.Add(devices->Fd(), [&controller, devices] { controller.Monitor().Dispatch(*devices); });
+            watch(devices->Fd(), [&controller, devices] { controller.Monitor().Dispatch(*devices); });
         std::atomic<UpdateTarget> downloading{UpdateTarget::Software};
         UpdateJobs updates(UpdateContextFor(controller, window, downloading));
         HandUpdateJobs(controller, window, updates, downloading);
-        watcher.Start();
         controller.Start();
         // After the first scan, so a slow network never holds up the keyboard.
         controller.QueueJob(JOB_CHECK_SOFTWARE);
         // A start at login waits in the tray; where there is none, minimised on the task bar.
         window.ShowModal(!line.m_background ? SW_SHOW : tray.Available() ? SW_HIDE : SW_MINIMIZE);
-        watcher.Stop();
+        for (int fd : watched)
+            Manager::RemoveFd(fd);
         tray.Stop();
         updates.GetDownloader().Stop(); // a transfer in progress must not hold up the end
         controller.Stop();

@@ -1,6 +1,5 @@
 // The notification-area icon against a private session bus, with a small watcher written here.
 #include "ui/StatusNotifierTray.h"
-#include "ui/FdWatcher.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <poll.h>
 #include <string>
 #include <thread>
 
@@ -116,9 +116,14 @@ TEST(StatusNotifierTray, RegistersAndAnswersThePanel) {
     StatusNotifierTray tray;
     ASSERT_TRUE(tray.Start("Molvane", "", Record(counts), TwoCaptions()));
     EXPECT_EQ(watcher.Registered().rfind("org.kde.StatusNotifierItem-", 0), 0u) << watcher.Registered();
-    FdWatcher loop;
-    loop.Add(tray.Fd(), [&tray] { tray.Process(); });
-    loop.Start();
+    // The item answers from a thread of its own here, as the window's loop does in the program.
+    std::atomic<bool> stop{false};
+    std::thread loop([&] {
+        while (!stop) {
+            pollfd ready{tray.Fd(), POLLIN, 0};
+            if (poll(&ready, 1, 20) > 0) tray.Process();
+        }
+    });
 
     sd_bus* panel = nullptr;
     ASSERT_GE(sd_bus_open_user(&panel), 0);
@@ -178,7 +183,8 @@ TEST(StatusNotifierTray, RegistersAndAnswersThePanel) {
     }
     sd_bus_error_free(&error);
     sd_bus_flush_close_unref(panel);
-    loop.Stop();
+    stop = true;
+    loop.join();
 }
 
 // Catches the program hiding its window where no panel could show the icon to bring it back.
