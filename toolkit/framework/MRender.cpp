@@ -102,11 +102,10 @@ void RoundedPath(cairo_t* cr, double x, double y, double w, double h, double rx,
         return;
     }
     auto corner = [&](double cx, double cy, double a0, double a1) {
-        cairo_save(cr);
+        PainterState state(cr);
         cairo_translate(cr, cx, cy);
         cairo_scale(cr, rx, ry);
         cairo_arc(cr, 0, 0, 1, a0, a1);
-        cairo_restore(cr);
     };
     corner(x + w - rx, y + ry, -M_PI / 2, 0);
     corner(x + w - rx, y + h - ry, 0, M_PI / 2);

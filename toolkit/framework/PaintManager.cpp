@@ -5,14 +5,12 @@
 #include "TavikUI/MRender.h"
 #include "TavikUI/MWindow.h"
 #include "TavikUI/Manager.h"
+#include "TavikUI/PainterState.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
-#include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 namespace TavikUI {
 
@@ -348,8 +346,8 @@ void PaintManager::Paint(CRect rect) {
         m_areas[i]->Draw(cr, paint);
     for (size_t i = 0; i < m_controls.size(); ++i)
         m_controls[i]->Draw(cr, paint);
-    if (m_overlayAlpha > 10 && !m_overlayText.empty()) DrawOverlay(cr);
-    if (!m_tooltipText.empty() && m_tooltipBox.Intersects(paint)) DrawTooltip(cr);
+    m_overlay.Draw(cr, paint);
+    m_tooltip.Draw(cr, paint);
     cairo_destroy(cr);
     cairo_surface_flush(m_surface);
     ++m_paints;
@@ -362,7 +360,7 @@ void PaintManager::Paint(CRect rect) {
 
 void PaintManager::DrawBackground(cairo_t* cr) {
     CRect client = GetClientRect();
-    cairo_save(cr);
+    PainterState state(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (m_bkImage) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
@@ -383,34 +381,6 @@ void PaintManager::DrawBackground(cairo_t* cr) {
         cairo_rectangle(cr, inner.left, inner.top, inner.Width(), inner.Height());
         cairo_fill(cr);
     }
-    cairo_restore(cr);
-}
-
-void PaintManager::DrawOverlay(cairo_t* cr) {
-    const uint32_t a = static_cast<uint32_t>(std::clamp(m_overlayAlpha, 0, 255)) << 24;
-    CRect r = m_overlayRect;
-    MRender::DrawColor(cr, r, a | 0xE6E6E6);
-    CRect inner = r;
-    inner.DeflateRect(2, 2);
-    MRender::DrawColor(cr, inner, a | 0xFEFEFE);
-    TextFont font{FindTempFont(nullptr), 12, FontStyleRegular};
-    const bool progress = m_targetProgress > 0 || m_shownProgress > 0;
-    if (!progress) {
-        MRender::DrawString(cr, m_overlayText, CRect(r.left + 5, r.top + 5, r.left + 195, r.top + 55), font,
-                            a | 0x050505, 0, 4, true);
-        return;
-    }
-    MRender::DrawString(cr, m_overlayText, CRect(r.left + 5, r.top + 5, r.right - 5, r.top + 35), font,
-                        a | 0x050505, 1, 4, false);
-    cairo_save(cr);
-    MRender::SetSourceARGB(cr, 0xC8C8C8C8);
-    cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, r.left + 10, r.bottom - 15 + 0.5);
-    cairo_line_to(cr, r.right - 20, r.bottom - 15 + 0.5);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    int width = m_shownProgress * (r.Width() - 20) / 100;
-    MRender::DrawColor(cr, CRect(r.left + 10, r.bottom - 16, r.left + 10 + width, r.bottom - 13), 0xFEFFE100);
 }
 
 void PaintManager::SetLayeredWindow(int on) {
@@ -604,32 +574,7 @@ unsigned PaintManager::GetControlTimerId(MControl* control, unsigned key) const 
 }
 
 void PaintManager::OnTimerMessage(unsigned id) {
-    switch (id) {
-    case kTimerMessageShow:
-        Manager::KillTimer(m_hwnd, kTimerMessageShow);
-        Manager::SetTimer(m_hwnd, kTimerMessageFade, 50);
-        return;
-    case kTimerMessageFade:
-        m_overlayAlpha -= 10;
-        if (m_overlayAlpha < 20) {
-            m_overlayAlpha = 0;
-            m_shownProgress = m_targetProgress = 0;
-            Manager::KillTimer(m_hwnd, kTimerMessageFade);
-        }
-        InvalidateRect(m_overlayRect, 0);
-        return;
-    case kTimerProgress:
-        m_shownProgress += 2;
-        if (m_shownProgress >= m_targetProgress) {
-            m_shownProgress = m_targetProgress;
-            Manager::KillTimer(m_hwnd, kTimerProgress);
-            if (m_shownProgress >= 100) Manager::SetTimer(m_hwnd, kTimerMessageFade, 50);
-        }
-        InvalidateRect(m_overlayRect, 0);
-        return;
-    default:
-        break;
-    }
+    if (m_overlay.OnTimer(id)) return;
     std::vector<MControl*> due;
     for (auto& e : m_timers)
         if (e.timer_id == id && !e.killed) due.push_back(e.control);
@@ -732,113 +677,6 @@ MControl* PaintManager::GetPrevFocusableControl() {
     return nullptr;
 }
 
-void PaintManager::SetTooltip(const std::wstring& text, CRect rect) {
-    if (text.empty()) {
-        ClearTooltip();
-        return;
-    }
-    m_tooltipText = text;
-    m_tooltipRect = rect;
-    ++m_tooltipShows;
-    PaintTooltip();
-}
-
-// The tip is painted into the window's own buffer: a separate native window would take the focus
-// from the window under the pointer on some X servers and swallow the next click.
-void PaintManager::PaintTooltip() {
-    if (!m_window) return;
-    TextFont font{FindTempFont(nullptr), 12, FontStyleRegular};
-    CSize size = MRender::GetTextBounds(m_tooltipText, font, 256);
-    CRect client = GetClientRect();
-    CRect tip(m_tooltipRect.left, m_tooltipRect.bottom + 4, m_tooltipRect.left + size.cx + 10,
-              m_tooltipRect.bottom + 4 + size.cy + 6);
-    if (tip.bottom > client.bottom) tip.OffsetRect(0, m_tooltipRect.top - 4 - tip.bottom);
-    if (tip.right > client.right) tip.OffsetRect(client.right - tip.right, 0);
-    tip.OffsetRect(std::max(0, -tip.left), std::max(0, -tip.top));
-    InvalidateRect(m_tooltipBox, 0);
-    m_tooltipBox = tip;
-    InvalidateRect(m_tooltipBox, 0);
-}
-
-void PaintManager::DrawTooltip(cairo_t* cr) {
-    TextFont font{FindTempFont(nullptr), 12, FontStyleRegular};
-    CRect box = m_tooltipBox;
-    MRender::DrawColor(cr, box, 0xFF808080);
-    box.DeflateRect(1, 1);
-    MRender::DrawColor(cr, box, 0xFFFFFFFF);
-    box.DeflateRect(4, 2);
-    MRender::DrawString(cr, m_tooltipText, box, font, 0xFF000000, 0, 0, true);
-}
-
-void PaintManager::ClearTooltip() {
-    m_tooltipOwner = 0;
-    if (m_tooltipText.empty()) return;
-    m_tooltipText.clear();
-    InvalidateRect(m_tooltipBox, 0);
-    m_tooltipBox = CRect();
-}
-
-void PaintManager::SetMessage(const std::wstring& text, CRect rect, MsgLevel level) {
-    Manager::KillTimer(m_hwnd, kTimerMessageShow);
-    Manager::KillTimer(m_hwnd, kTimerMessageFade);
-    m_overlayAlpha = 255;
-    m_shownProgress = m_targetProgress = 0;
-    m_overlayText = text;
-    m_overlayLevel = level;
-    if (rect.IsRectEmpty()) {
-        CRect c = GetClientRect();
-        int mid = c.left + c.Width() / 2;
-        rect = CRect(mid - 100, c.bottom - 2 - 58, mid + 100, c.bottom - 2);
-    }
-    m_overlayRect = rect;
-    InvalidateRect(rect, 0);
-    Manager::SetTimer(m_hwnd, kTimerMessageShow, 3000);
-}
-
-void PaintManager::SetProgress(int value, const std::wstring& text, CRect rect) {
-    if (value == m_targetProgress) return;
-    if (value < 5) Manager::KillTimer(m_hwnd, kTimerMessageFade);
-    m_overlayAlpha = 255;
-    m_overlayText = text;
-    m_targetProgress = value;
-    if (rect.IsRectEmpty()) {
-        CRect c = GetClientRect();
-        rect = CRect(c.left, c.bottom - 60, c.right, c.bottom - 2);
-    }
-    m_overlayRect = rect;
-    if (m_targetProgress - m_shownProgress < 6) {
-        m_shownProgress = m_targetProgress;
-        if (m_shownProgress >= 100) Manager::SetTimer(m_hwnd, kTimerMessageFade, 50);
-    } else {
-        Manager::SetTimer(m_hwnd, kTimerProgress, 10);
-    }
-    InvalidateRect(rect, 0);
-}
-
-bool PaintManager::AddTempFont(const wchar_t* name, const wchar_t* file) {
-    if (!name || !file) return false;
-    std::string path = MRender::ToUtf8(file);
-    if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str())))
-        return false;
-    // Pango caches what fontconfig knew when its font map was made; tell it about the new file.
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
-    m_fonts[name] = name;
-    return true;
-}
-
-std::wstring PaintManager::FindTempFont(const wchar_t*) {
-    const std::wstring family = Manager::GetFontName();
-    auto it = m_fonts.find(family);
-    if (it != m_fonts.end()) return it->second;
-    m_fonts.emplace(family, family);
-    return family;
-}
-
-void PaintManager::ClearTempFont() {
-    m_fonts.clear();
-}
-
 void PaintManager::DestroyData() {
     if (!m_initialised) return;
     if (m_bkImage) {
@@ -852,9 +690,7 @@ void PaintManager::DestroyData() {
     m_animated.clear();
     ClearImgResInfo();
     ClearTempFont();
-    m_tooltipText.clear();
-    m_tooltipBox = CRect();
-    m_tooltipOwner = 0;
+    m_tooltip.Reset();
     m_captured = false;
     m_buttonPressed = false;
     m_initialised = false;

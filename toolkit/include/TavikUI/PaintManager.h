@@ -1,10 +1,12 @@
 // Owns a window's controls, routes its input to them, runs their timers, caches images and paints the client.
 #pragma once
 
+#include "TavikUI/FontRegistry.h"
 #include "TavikUI/ImgResInfo.h"
 #include "TavikUI/MControl.h"
 #include "TavikUI/Messages.h"
 #include "TavikUI/VortaTimer.h"
+#include "TavikUI/WindowOverlays.h"
 
 #include <cairo.h>
 #include <chrono>
@@ -15,8 +17,6 @@
 namespace TavikUI {
 
 class MWindow;
-
-enum MsgLevel { MsgInfo = 0, MsgWarning = 1, MsgError = 2 };
 
 class PaintManager : public VortaTimer {
 public:
@@ -120,25 +120,29 @@ public:
     void SetHoverCursor(CursorKind cursor);
     CursorKind GetCursor() const { return m_cursor; }
 
-    void SetTooltip(const std::wstring& text, CRect rect);
-    void ClearTooltip();
-    unsigned GetTooltipOwner() const { return m_tooltipOwner; }
-    void SetTooltipOwner(unsigned id) { m_tooltipOwner = id; }
-    const std::wstring& GetTooltipText() const { return m_tooltipText; }
-    int GetTooltipShowCount() const { return m_tooltipShows; }
+    void SetTooltip(const std::wstring& text, CRect rect) { m_tooltip.Show(text, rect); }
+    void ClearTooltip() { m_tooltip.Clear(); }
+    unsigned GetTooltipOwner() const { return m_tooltip.owner; }
+    void SetTooltipOwner(unsigned id) { m_tooltip.owner = id; }
+    const std::wstring& GetTooltipText() const { return m_tooltip.GetText(); }
+    int GetTooltipShowCount() const { return m_tooltip.GetShowCount(); }
     // Where the tip is painted, in client pixels; empty while hidden.
-    CRect GetTooltipBox() const { return m_tooltipBox; }
+    CRect GetTooltipBox() const { return m_tooltip.GetBox(); }
 
-    void SetMessage(const std::wstring& text, CRect rect, MsgLevel level);
-    void SetProgress(int value, const std::wstring& text, CRect rect);
-    int GetOverlayAlpha() const { return m_overlayAlpha; }
-    int GetShownProgress() const { return m_shownProgress; }
-    CRect GetOverlayRect() const { return m_overlayRect; }
+    void SetMessage(const std::wstring& text, CRect rect, MsgLevel level) {
+        m_overlay.SetMessage(text, rect, level);
+    }
+    void SetProgress(int value, const std::wstring& text, CRect rect) {
+        m_overlay.SetProgress(value, text, rect);
+    }
+    int GetOverlayAlpha() const { return m_overlay.GetAlpha(); }
+    int GetShownProgress() const { return m_overlay.GetShownProgress(); }
+    CRect GetOverlayRect() const { return m_overlay.GetRect(); }
 
     // Fonts: the global family is the only one controls use; private font files are added with fontconfig.
-    bool AddTempFont(const wchar_t* name, const wchar_t* file);
-    std::wstring FindTempFont(const wchar_t* name);
-    void ClearTempFont();
+    bool AddTempFont(const wchar_t* name, const wchar_t* file) { return m_fonts.AddFontFile(name, file); }
+    std::wstring FindTempFont(const wchar_t* name) { return m_fonts.Find(name); }
+    void ClearTempFont() { m_fonts.Clear(); }
 
     void DestroyData();
     // Paints since creation; lets tests and benchmarks see what a request cost.
@@ -150,9 +154,9 @@ public:
     static constexpr unsigned kScrollImageVertical = 102;
     static constexpr unsigned kScrollImageHorizontal = 101;
 
-    static constexpr unsigned kTimerMessageShow = 66;
-    static constexpr unsigned kTimerMessageFade = 88;
-    static constexpr unsigned kTimerProgress = 99;
+    static constexpr unsigned kTimerMessageShow = MessageOverlay::kTimerShow;
+    static constexpr unsigned kTimerMessageFade = MessageOverlay::kTimerFade;
+    static constexpr unsigned kTimerProgress = MessageOverlay::kTimerProgress;
 
 private:
     void OnMouseMove(unsigned flags, CPoint pt);
@@ -167,13 +171,10 @@ private:
     void OnKeyDown(unsigned key);
     void OnTimerMessage(unsigned id);
     void DrawBackground(cairo_t* cr);
-    void DrawOverlay(cairo_t* cr);
     bool AnyAnimationWanted();
     void EnsureSurface();
     void SetCapture(bool on);
     void BeginWindowDrag(CPoint pt);
-    void PaintTooltip();
-    void DrawTooltip(cairo_t* cr);
     unsigned ModifierWord() const;
     MControl* Attach(std::unique_ptr<MControl> control, int kind);
 
@@ -201,18 +202,8 @@ private:
     unsigned m_scrollResH = 0;
     uint32_t m_disabledColor = 0x808080;
 
-    std::wstring m_overlayText;
-    MsgLevel m_overlayLevel = MsgInfo;
-    int m_overlayAlpha = 0;
-    int m_shownProgress = 0;
-    int m_targetProgress = 0;
-    CRect m_overlayRect;
-
-    unsigned m_tooltipOwner = 0;
-    std::wstring m_tooltipText;
-    CRect m_tooltipRect;
-    int m_tooltipShows = 0;
-    CRect m_tooltipBox;
+    MessageOverlay m_overlay{*this};
+    WindowTooltip m_tooltip{*this};
 
     MControl* m_hover = nullptr;
     MControl* m_focus = nullptr;
@@ -235,7 +226,7 @@ private:
     std::map<std::wstring, ImgResInfo> m_images;
     std::map<unsigned, ImgResInfo> m_appResources;
     std::map<unsigned, ImgResInfo> m_ownResources;
-    std::map<std::wstring, std::wstring> m_fonts;
+    FontRegistry m_fonts;
 
     cairo_surface_t* m_surface = nullptr;
     int m_paints = 0;
