@@ -3,7 +3,7 @@
 // so re-arming or recording never leaves a key pressed on one side and released on the other.
 #include "keys/HidUsbFilter.h"
 
-#include "keys/KeyTables.h"
+#include "keys/KeyCodeTranslation.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 // always record as the numeric-keypad virtual keys (96-105, 110) and keypad Enter as 108.
 #include "keys/KeyRecorder.h"
 
-#include "keys/KeyTables.h"
+#include "keys/KeyCodeTranslation.h"
 
 CapturedInputEvent DecodeWindowKey(const WindowKeyEvent& event) {
     CapturedInputEvent result;

@@ -5,7 +5,7 @@
 #include "keys/EvdevNode.h"
 #include "keys/IMacroSource.h"
 #include "keys/InputNodeFinder.h"
-#include "keys/KeyTables.h"
+#include "keys/KeyCodeTranslation.h"
 #include "keys/VHidev.h"
 #include "link/KeyCodeTable.h"
 #include "link/MediaCodes.h"

@@ -1,7 +1,7 @@
 // Thin layer over libevdev-uinput; the only code that creates kernel input devices.
 #include "keys/UinputDevice.h"
 
-#include "keys/KeyTables.h"
+#include "keys/KeyCodeTranslation.h"
 
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>

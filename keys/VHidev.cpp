@@ -4,7 +4,7 @@
 
 #include "keys/IClipboard.h"
 #include "keys/InputEventBatch.h"
-#include "keys/KeyTables.h"
+#include "keys/KeyCodeTranslation.h"
 #include "keys/UinputDevice.h"
 #include "link/MediaCodes.h"
 #include "link/PacingClock.h"

@@ -3,7 +3,7 @@
 #include "keys/KeyAssignmentService.h"
 #include "keys/KeyRecorder.h"
 #include "platform/TextIds.h"
-#include "tests/app/ServiceTestSupport.h"
+#include "tests/keys/ServiceTestSupport.h"
 #include "tests/store/FullDiskVfs.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "keys/MacroEditor.h"
 #include "keys/NameRules.h"
 #include "platform/TextIds.h"
-#include "tests/app/ServiceTestSupport.h"
+#include "tests/keys/ServiceTestSupport.h"
 
 #include <filesystem>
 

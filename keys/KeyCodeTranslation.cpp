@@ -1,6 +1,6 @@
 // The tables are facts from the HID usage tables (keyboard page 7, consumer page 0x0C), the
 // kernel's input-event-codes.h and the Windows virtual-key list, written as pairs.
-#include "keys/KeyTables.h"
+#include "keys/KeyCodeTranslation.h"
 
 #include <linux/input-event-codes.h>
 

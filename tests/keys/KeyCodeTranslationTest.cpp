@@ -1,5 +1,5 @@
 // Key tables: both directions agree, and recorded keys replay as the keys they were.
-#include "keys/KeyTables.h"
+#include "keys/KeyCodeTranslation.h"
 #include "link/KeyCodeTable.h"
 #include "link/MediaCodes.h"
 

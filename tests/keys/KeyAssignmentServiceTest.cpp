@@ -2,7 +2,7 @@
 #include "keys/KeyAssignmentService.h"
 #include "keys/CustomKeyModel.h"
 #include "platform/TextIds.h"
-#include "tests/app/ServiceTestSupport.h"
+#include "tests/keys/ServiceTestSupport.h"
 
 namespace {
 
