@@ -27,7 +27,7 @@ struct Gallery {
     explicit Gallery(int scale) : dlg(DemoOptions{}) {
         Start();
         g_backend->SetDesktopScale(scale);
-        dlg.Create(0, L"gallery", WS_POPUP, 0, CRect(0, 0, 980, 600));
+        dlg.Create(0, L"gallery", WS_POPUP, 0, CRect(0, 0, 1180, 680)); // the demo's size
         dlg.ShowWindow(SW_SHOW);
         dlg.UpdateWindow();
     }
