@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <poll.h>
@@ -98,6 +99,13 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
         if (arg == "close") window.RunCloseBehaviourDialog();
         if (arg == "message") window.AskMessageBox(168, 167, MessageBoxStyle::YesNo);
         if (arg == "wait") window.RunWaitDialog();
+    } else if (verb == "state") {
+        // What an end-to-end script checks after its clicks: the page, the tab strip, the window.
+        if (FILE* f = std::fopen(arg.c_str(), "w")) {
+            std::fprintf(f, "page=%d tabs=%d visible=%d\n", static_cast<int>(window.CurrentPage()),
+                         window.TabStripVisible() ? 1 : 0, window.IsWindowVisible());
+            std::fclose(f);
+        }
     } else if (verb == "hide") {
         window.ShowWindow(SW_HIDE); // as hiding to the tray does
     } else if (verb == "close-popups") {

@@ -1,0 +1,67 @@
+#!/bin/bash
+# molvane --simulate on a virtual X server driven by xdotool: the device selector opens the tab strip, each tab
+# switches the page, a second start raises the first and never opens a second window, and the close button
+# with exit_mode 2 ends the program with code 0.
+# usage: window_e2e.sh <molvane> <work folder>; exits 77 (skipped) when xvfb-run, xdotool or python3 is missing.
+set -u
+molvane=$1
+work=$2
+for tool in xvfb-run xdotool python3; do
+    command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
+done
+rm -rf "$work" && mkdir -p "$work/config/Molvane" "$work/data" "$work/run" && chmod 700 "$work/run"
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run MOLVANE_AUTOMATION=1
+export LANG=en_US.UTF-8 MOLVANE_E2E_BIN=$molvane MOLVANE_E2E_WORK=$work
+printf '[settings]\nLCID=1033\nexit_mode=1\n' >"$work/config/Molvane/settings.ini"
+
+xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+    set -u
+    bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK
+    fail() { echo "FAIL: $*"; kill $pid 2>/dev/null; exit 1; }
+    state() {
+        rm -f "$work/state"
+        python3 -c "import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.sendall((\"state \"+sys.argv[2]+\"\n\").encode())" \
+            "$XDG_RUNTIME_DIR/Molvane.sock" "$work/state"
+        for _ in $(seq 50); do [ -s "$work/state" ] && break; sleep 0.1; done
+        cat "$work/state"
+    }
+    windows() { xdotool search --onlyvisible --name "^Molvane\$" 2>/dev/null | wc -l; }
+    click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; sleep 0.6; }
+
+    "$bin" --simulate >"$work/first.log" 2>&1 &
+    pid=$!
+    pos=""
+    for _ in $(seq 100); do
+        for w in $(xdotool search --onlyvisible --name "^Molvane\$" 2>/dev/null); do
+            pos=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n "s/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p")
+            [ -n "$pos" ] && break 2
+        done
+        sleep 0.1
+    done
+    [ -n "$pos" ] || fail "no window"
+    set -- $pos; left=$1; top=$2
+    sleep 1.5 # the first scan finds the emulated keyboard
+
+    [ "$(state)" = "page=0 tabs=0 visible=1" ] || fail "start: $(cat $work/state)"
+    click 646 337 # the keyboard in the device selector
+    [ "$(state)" = "page=1 tabs=1 visible=1" ] || fail "device click: $(cat $work/state)"
+    for tab in "2 242" "3 323" "5 640" "1 161"; do
+        set -- $tab
+        click 40 $2
+        [ "$(state)" = "page=$1 tabs=1 visible=1" ] || fail "tab $1: $(cat $work/state)"
+    done
+
+    "$bin" --simulate >"$work/second.log" 2>&1
+    [ $? -eq 0 ] || fail "second start exit code"
+    grep -q "already running" "$work/second.log" || fail "second start: $(cat $work/second.log)"
+    sleep 0.5
+    [ "$(windows)" -eq 1 ] || fail "$(windows) windows after the second start"
+
+    printf "[settings]\nLCID=1033\nexit_mode=2\n" >"$XDG_CONFIG_HOME/Molvane/settings.ini"
+    click 1245 35 # close
+    for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null && fail "still running after close with exit_mode 2"
+    wait $pid; code=$?
+    [ $code -eq 0 ] || fail "exit code $code"
+    echo "window end to end: ok"
+'
