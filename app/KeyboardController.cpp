@@ -210,15 +210,20 @@ bool KeyboardController::KeyboardConnected(int deviceType) const {
 }
 
 ServiceOutcome KeyboardController::FullReset() {
-    WriteSettingString("exit_mode", "0");
     if (!m_def.m_keyboardName.empty()) {
         const std::string folder = GetUserDataFolder();
         m_db.Close();
-        // No file to delete is no failure: the open below creates a fresh one either way.
-        (void)m_db.DeleteDatabaseFile(folder, m_def.m_keyboardName);
+        // No file to delete is no failure: the open below creates a fresh one either way. A file
+        // another process has open stays, and so does everything else: the reset is refused.
+        const bool deleted = m_db.DeleteDatabaseFile(folder, m_def.m_keyboardName);
+        if (!deleted && m_db.DeleteRefusedInUse()) {
+            (void)m_db.Open(folder, m_def.m_keyboardName);
+            return ServiceOutcome::Refused(TXT_FACTORY_RESET_TITLE, TXT_DATABASE_IN_USE);
+        }
         if (!m_db.Open(folder, m_def.m_keyboardName)) return ServiceOutcome::Failed();
         LoadPages(LOAD_ALL);
     }
+    WriteSettingString("exit_mode", "0");
     ArmSoftwarePlayback();
     QueueJob(JOB_RESET_DEVICE);
     ShowWaitDialog();

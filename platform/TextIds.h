@@ -222,6 +222,8 @@ enum TextId : int {
     TXT_WEB_ADDRESS = 1204,
     TXT_TEXT_TO_TYPE = 1205,
     TXT_FILL_IN_FIRST = 1206,
+    // The full reset refused while another process has the profile database open.
+    TXT_DATABASE_IN_USE = 1210,
 
     // Lighting effect names, named by id in the layout files (range 3000 to 3099).
     TXT_EFFECT_OFF = 3000,
@@ -462,6 +464,7 @@ inline constexpr int kAllTextIds[] = {
     TXT_WEB_ADDRESS,
     TXT_TEXT_TO_TYPE,
     TXT_FILL_IN_FIRST,
+    TXT_DATABASE_IN_USE,
     TXT_EFFECT_OFF,
     TXT_EFFECT_STATIC,
     TXT_EFFECT_BREATHING,

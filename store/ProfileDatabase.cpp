@@ -1,11 +1,14 @@
 // The process-wide profile database: one SQLite file per keyboard model and every operation on its rows.
 #include "store/ProfileDatabase.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "store/ProfileSql.h"
 #include "store/SQLiteAutoTransaction.h"
@@ -147,6 +150,7 @@ ProfileDatabase::ProfileDatabase() = default;
 
 ProfileDatabase::~ProfileDatabase() {
     if (m_open) Close();
+    ReleaseFileLock();
     m_path.clear();
     m_key.clear();
 }
@@ -206,7 +210,11 @@ bool ProfileDatabase::Open(const std::string& dataFolder, const std::string& key
         m_openResult = DatabaseOpenResult::Failed;
         return m_open = false;
     }
+    ReleaseFileLock();
     m_path = path;
+    // Held while the connection is open, so a reset in another process cannot unlink the file under it.
+    m_lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd >= 0) (void)::flock(m_lockFd, LOCK_SH);
     bool ok = false;
     if (!FileExists(m_path)) {
         ok = CreateSchema();
@@ -214,7 +222,13 @@ bool ProfileDatabase::Open(const std::string& dataFolder, const std::string& key
     } else {
         ok = OpenExisting();
     }
+    if (!ok && !m_db.IsOpen()) ReleaseFileLock();
     return m_open = ok;
+}
+
+void ProfileDatabase::ReleaseFileLock() {
+    if (m_lockFd >= 0) ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 bool ProfileDatabase::OpenExisting() {
@@ -261,6 +275,7 @@ bool ProfileDatabase::Close() {
     }
     bool ok = m_db.Close();
     if (ok) {
+        ReleaseFileLock();
         m_open = false;
         m_openResult = DatabaseOpenResult::NotOpened;
     }
@@ -280,21 +295,41 @@ bool ProfileDatabase::DeleteDatabaseFile(const std::string& dataFolder, const st
     Lock lock(m_mutex);
     // Unlinking a file that is still open would leave the program writing into a file nobody can reach.
     if (m_db.IsOpen()) return false;
+    m_deleteRefusedInUse = false;
     std::string path = DatabasePath(dataFolder, keyboardName);
     if (!FileExists(path)) return false;
+    // Another process (the window, or the command line) with the file open keeps it: refuse.
+    const int lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lockFd);
+        m_deleteRefusedInUse = true;
+        return false;
+    }
+    bool ok = false;
     bool unreadable =
         !HasSqliteHeader(path) || (path == m_path && m_openResult == DatabaseOpenResult::Unreadable);
     if (unreadable) {
-        // Someone's data may still be recoverable from it: keep it beside the new file.
-        std::string aside = path + ".unreadable";
+        // Someone's data may still be recoverable from it: keep it, and every earlier copy, beside
+        // the new file under a name of its own.
+        char stamp[32] = {};
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        std::string aside = path + ".unreadable-" + stamp;
+        for (int n = 2; FileExists(aside) || FileExists(aside + "-wal"); ++n)
+            aside = path + ".unreadable-" + stamp + "-" + std::to_string(n);
         std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
         ::unlink((path + "-shm").c_str());
-        return std::rename(path.c_str(), aside.c_str()) == 0;
+        ok = std::rename(path.c_str(), aside.c_str()) == 0;
+    } else {
+        // A stale WAL beside a new file would be replayed into it.
+        ::unlink((path + "-wal").c_str());
+        ::unlink((path + "-shm").c_str());
+        ok = ::unlink(path.c_str()) == 0;
     }
-    // A stale WAL beside a new file would be replayed into it.
-    ::unlink((path + "-wal").c_str());
-    ::unlink((path + "-shm").c_str());
-    return ::unlink(path.c_str()) == 0;
+    if (lockFd >= 0) ::close(lockFd);
+    return ok;
 }
 
 // ---- Profiles ------------------------------------------------------------------------------

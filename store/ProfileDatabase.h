@@ -39,12 +39,16 @@ public:
     [[nodiscard]] bool CreateSchema();
     bool Close();
     // Removes the model's file with its WAL companions. Refused (false) while a connection is open.
-    // A file that is not a readable database is renamed to "<file>.unreadable" instead of deleted.
+    // A file that is not a readable database is renamed to "<file>.unreadable-<date>-<time>" (with
+    // "-2", "-3", ... when that name is taken) instead of deleted. Refused while another process has
+    // the file open (see DeleteRefusedInUse).
     [[nodiscard]] bool DeleteDatabaseFile(const std::string& dataFolder, const std::string& keyboardName);
     // The order a layout load uses: close when open, then open the model's file.
     [[nodiscard]] bool SwitchModel(const std::string& dataFolder, const std::string& keyboardName);
 
     [[nodiscard]] bool IsOpen() const { return m_open; }
+    // True when the last DeleteDatabaseFile was refused because another process has the file open.
+    bool DeleteRefusedInUse() const { return m_deleteRefusedInUse; }
     DatabaseOpenResult GetOpenResult() const { return m_openResult; }
     const std::string& GetPath() const { return m_path; }
 
@@ -131,11 +135,14 @@ private:
     // Inserts inside the caller's transaction; a positive `macroId` overrides the records' own.
     [[nodiscard]] bool InsertMacroEvents(int macroId, const std::vector<MacroEventRecord>& list);
     [[nodiscard]] bool OpenExisting();
+    void ReleaseFileLock();
 
     SQLiteDB m_db;
     std::recursive_mutex m_mutex;
     std::string m_path;
     std::string m_key;
+    int m_lockFd = -1; // "<file>.lock", shared while open, exclusive for a delete
+    bool m_deleteRefusedInUse = false;
     std::atomic<bool> m_open = false; // read by the worker while the window switches models
     std::atomic<DatabaseOpenResult> m_openResult = DatabaseOpenResult::NotOpened;
 };

@@ -238,6 +238,28 @@ TEST(MolvaneCtl, ProgramExitCodesHelpAndTrace) {
     EXPECT_NE(lines.find("> feature"), std::string::npos) << lines.substr(0, 200);
 }
 
+// Catches a reset deleting the database file while another process (the window) has it open, whose
+// later writes would be lost, and a refusal that does not say why.
+TEST(MolvaneCtl, ResetIsRefusedWhileTheDatabaseIsOpenElsewhere) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    setenv("LANG", "en_US.UTF-8", 1);
+    ASSERT_EQ(Sim("profile add Kept").code, 0);
+    {
+        ProfileDatabase window; // its own open file, as another process would hold
+        ASSERT_TRUE(window.Open(GetUserDataFolder(), ModelName()));
+        const CtlRun refused = Sim("reset --yes");
+        EXPECT_EQ(refused.code, 3) << refused.err;
+        EXPECT_NE(refused.err.find("open in another"), std::string::npos) << refused.err;
+        std::vector<ProfileRecord> profiles;
+        EXPECT_EQ(window.LoadProfiles(profiles), 4);
+    }
+    const CtlRun reset = Sim("reset --yes");
+    EXPECT_EQ(reset.code, 0) << reset.err;
+    EXPECT_EQ(Sim("profiles").out, "* 1\tProfile 1\n  2\tProfile 2\n  3\tProfile 3\n");
+    SetModuleFolder("");
+}
+
 } // namespace
 
 // Catches molvanectl leaving a running window with stale pages, telling it to reload after a read-only

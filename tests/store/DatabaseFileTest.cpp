@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "StoreTestSupport.h"
@@ -20,6 +21,20 @@ protected:
     void SetUp() override { fs::create_directories(m_folder.Path() + "db"); }
     std::string File(const std::string& model = "MK71") const {
         return ProfileDatabase::DatabasePath(m_folder.Path(), model);
+    }
+    // The contents of every copy set aside as unreadable, oldest name first.
+    std::vector<std::string> AsideCopies() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_folder.Path() + "db")) {
+            const std::string name = entry.path().string();
+            if (name.rfind(File() + ".unreadable-", 0) == 0 && name.find("-wal") == std::string::npos)
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> contents;
+        for (const std::string& name : names)
+            contents.push_back(ReadBytes(name));
+        return contents;
     }
     TempFolder m_folder;
 };
@@ -71,9 +86,49 @@ TEST_F(DatabaseFileTest, UnreadableFileIsNeverOverwritten) {
 
     // The full reset's delete keeps the old bytes beside the new file.
     EXPECT_TRUE(db.DeleteDatabaseFile(m_folder.Path(), "MK71"));
-    EXPECT_EQ(ReadBytes(File() + ".unreadable"), garbage);
+    EXPECT_EQ(AsideCopies(), std::vector<std::string>{garbage});
     ASSERT_TRUE(db.Open(m_folder.Path(), "MK71"));
     EXPECT_EQ(db.GetOpenResult(), DatabaseOpenResult::Created);
+
+    // A second unreadable file in the same second keeps the first copy too.
+    ASSERT_TRUE(db.Close());
+    WriteBytes(File(), "second");
+    EXPECT_TRUE(db.DeleteDatabaseFile(m_folder.Path(), "MK71"));
+    EXPECT_EQ(AsideCopies(), (std::vector<std::string>{garbage, "second"}));
+}
+
+// Catches a reset in one process deleting the file another process still has open, whose later
+// writes would go to an unlinked file and be lost.
+TEST_F(DatabaseFileTest, ResetIsRefusedWhileAnotherProcessHasTheFileOpen) {
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ProfileDatabase other;
+        if (!other.Open(m_folder.Path(), "MK71") || other.CreateMacro("kept") <= 0) ::_exit(2);
+        char byte = 'x';
+        if (::write(ready[1], &byte, 1) != 1 || ::read(done[0], &byte, 1) != 1) ::_exit(3);
+        ::_exit(other.CreateMacro("written after the reset") > 0 ? 0 : 4);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ProfileDatabase db;
+    EXPECT_FALSE(db.DeleteDatabaseFile(m_folder.Path(), "MK71"));
+    EXPECT_TRUE(db.DeleteRefusedInUse());
+    ASSERT_EQ(::write(done[1], "x", 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_macro_data"), 2);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+
+    // Once the other process has closed it, the reset goes ahead.
+    EXPECT_TRUE(db.DeleteDatabaseFile(m_folder.Path(), "MK71"));
+    EXPECT_FALSE(db.DeleteRefusedInUse());
+    EXPECT_FALSE(fs::exists(File()));
 }
 
 // Catches a damaged first page being treated as an empty database and written over.
@@ -96,7 +151,7 @@ TEST_F(DatabaseFileTest, DamagedHeaderPageFailsOpen) {
     // The full reset's close and delete set it aside although its header looks like a database's.
     EXPECT_TRUE(db.Close());
     EXPECT_TRUE(db.DeleteDatabaseFile(m_folder.Path(), "MK71"));
-    EXPECT_EQ(ReadBytes(File() + ".unreadable"), bytes);
+    EXPECT_EQ(AsideCopies(), std::vector<std::string>{bytes});
 }
 
 // Catches an older rollback-journal file refused or altered in its rows by the switch to WAL.
