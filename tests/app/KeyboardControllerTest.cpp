@@ -32,48 +32,53 @@ public:
     std::optional<JobOutcome> m_profileWrite;
 };
 
+// The controller over an emulated keyboard (plugged only where a test plugs it) and its own database.
+template <class FrontEnd> struct ControllerRig {
+    VirtualPacingClock clock;
+    KeyboardEmulator emulator{KeyboardEmulator::DefaultModes(), &clock};
+    DeviceLink link{emulator.CreateBackend(), &clock};
+    ProfileDatabase database;
+    FrontEnd frontEnd;
+    KeyboardController controller{database, link, frontEnd, &clock};
+
+    bool LoadCatalogue() {
+        std::string error;
+        const bool loaded = controller.LoadCatalogueAndLayout(error);
+        if (!loaded) ADD_FAILURE() << error;
+        return loaded;
+    }
+};
+
 // Catches a profile deletion failing, hanging or leaving the wait dialog open when the keyboard is unplugged.
 TEST_F(ServiceFixture, ControllerDeletesAProfileWithNoKeyboardConnected) {
-    VirtualPacingClock clock;
-    KeyboardEmulator emulator(KeyboardEmulator::DefaultModes(), &clock); // never plugged
-    DeviceLink link(emulator.CreateBackend(), &clock);
-    ProfileDatabase database;
-    NoKeyboardFrontEnd frontEnd;
-    KeyboardController controller(database, link, frontEnd, &clock);
-    std::string error;
-    ASSERT_TRUE(controller.LoadCatalogueAndLayout(error)) << error;
-    controller.LoadPages(LOAD_ALL);
-    controller.Start();
-    ASSERT_TRUE(controller.WaitUntilIdle(10s));
-    EXPECT_FALSE(controller.DeviceJobsAllowed());
+    ControllerRig<NoKeyboardFrontEnd> rig; // the emulator is never plugged
+    ASSERT_TRUE(rig.LoadCatalogue());
+    rig.controller.LoadPages(LOAD_ALL);
+    rig.controller.Start();
+    ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
+    EXPECT_FALSE(rig.controller.DeviceJobsAllowed());
 
-    ASSERT_EQ(controller.Profiles().Items().size(), 3u);
-    const int doomed = controller.Profiles().Items()[1].m_id;
-    ASSERT_TRUE(controller.Profiles().DeleteProfile(1).Ok());
-    ASSERT_TRUE(controller.WaitUntilIdle(10s));
-    EXPECT_EQ(frontEnd.m_profileWrite, JobOutcome::Dropped);
-    EXPECT_EQ(frontEnd.m_open, 1);
-    EXPECT_EQ(frontEnd.m_closed, 1);
+    ASSERT_EQ(rig.controller.Profiles().Items().size(), 3u);
+    const int doomed = rig.controller.Profiles().Items()[1].m_id;
+    ASSERT_TRUE(rig.controller.Profiles().DeleteProfile(1).Ok());
+    ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
+    EXPECT_EQ(rig.frontEnd.m_profileWrite, JobOutcome::Dropped);
+    EXPECT_EQ(rig.frontEnd.m_open, 1);
+    EXPECT_EQ(rig.frontEnd.m_closed, 1);
     std::string name;
-    EXPECT_FALSE(database.GetProfileName(doomed, name));
-    EXPECT_TRUE(emulator.State().log.empty());
-    controller.Stop();
-    database.Close();
+    EXPECT_FALSE(rig.database.GetProfileName(doomed, name));
+    EXPECT_TRUE(rig.emulator.State().log.empty());
+    rig.controller.Stop();
+    rig.database.Close();
 }
 
 // Catches program-run keys opening the wrong thing, addresses prefixed twice, or a profile-switch
 // key not changing the current profile.
 TEST_F(ServiceFixture, ControllerRunsProgramKeys) {
-    VirtualPacingClock clock;
-    KeyboardEmulator emulator(KeyboardEmulator::DefaultModes(), &clock);
-    DeviceLink link(emulator.CreateBackend(), &clock);
-    ProfileDatabase database;
-    NoKeyboardFrontEnd frontEnd;
-    KeyboardController controller(database, link, frontEnd, &clock);
-    std::string error;
-    ASSERT_TRUE(controller.LoadCatalogueAndLayout(error)) << error;
-    controller.LoadPages(LOAD_ALL);
-    const int target = controller.Profiles().Items()[2].m_id;
+    ControllerRig<NoKeyboardFrontEnd> rig;
+    ASSERT_TRUE(rig.LoadCatalogue());
+    rig.controller.LoadPages(LOAD_ALL);
+    const int target = rig.controller.Profiles().Items()[2].m_id;
     struct Case {
         KeyFunction kind;
         std::string text; // empty: the profile switch
@@ -87,14 +92,14 @@ TEST_F(ServiceFixture, ControllerRunsProgramKeys) {
         {KeyFunction::Text, "gg wp", "", "gg wp"},
         {KeyFunction::ProfileSwitch, "", "", ""},
     };
-    const int profile = controller.Profiles().CurrentProfile();
+    const int profile = rig.controller.Profiles().CurrentProfile();
     for (const Case& c : cases) {
-        CustomKeyModel dialog(database, 0x3A, profile, c.kind);
+        CustomKeyModel dialog(rig.database, 0x3A, profile, c.kind);
         ASSERT_TRUE((c.text.empty() ? dialog.ApplyChoice(target) : dialog.ApplyText(c.text)).Ok());
         KeyAssignmentRecord row;
-        ASSERT_TRUE(database.LoadKeyAssignment(profile, 0, 0x3A, row));
+        ASSERT_TRUE(rig.database.LoadKeyAssignment(profile, 0, 0x3A, row));
         std::string opened, typed;
-        ASSERT_TRUE(controller
+        ASSERT_TRUE(rig.controller
                         .RunKeyAction(
                             row.m_macroValue, [&](const std::string& t) { opened = t; },
                             [&](const std::string& t) { typed = t; })
@@ -102,9 +107,9 @@ TEST_F(ServiceFixture, ControllerRunsProgramKeys) {
         EXPECT_EQ(opened, c.opened) << c.text;
         EXPECT_EQ(typed, c.typed) << c.text;
     }
-    EXPECT_EQ(controller.Profiles().CurrentProfile(), target);
-    EXPECT_EQ(database.GetSelectedProfile(), target);
-    database.Close();
+    EXPECT_EQ(rig.controller.Profiles().CurrentProfile(), target);
+    EXPECT_EQ(rig.database.GetSelectedProfile(), target);
+    rig.database.Close();
 }
 
 class PageThreadFrontEnd final : public IControllerFrontEnd {
@@ -125,49 +130,44 @@ public:
 // Catches pressed program keys being dropped, carried out on the filter's thread, opening the wrong
 // target or running on release, and a profile-switch key not selecting its profile or not re-arming.
 TEST_F(ServiceFixture, PressedProgramKeysRunOnTheWorker) {
-    VirtualPacingClock clock;
-    KeyboardEmulator emulator(KeyboardEmulator::DefaultModes(), &clock);
-    DeviceLink link(emulator.CreateBackend(), &clock);
-    ProfileDatabase database;
-    PageThreadFrontEnd frontEnd;
-    KeyboardController controller(database, link, frontEnd, &clock);
-    std::string error;
-    ASSERT_TRUE(controller.LoadCatalogueAndLayout(error)) << error;
-    controller.LoadPages(LOAD_ALL);
-    const int profile = controller.Profiles().CurrentProfile();
-    const int target = controller.Profiles().Items()[2].m_id;
+    ControllerRig<PageThreadFrontEnd> rig;
+    ASSERT_TRUE(rig.LoadCatalogue());
+    rig.controller.LoadPages(LOAD_ALL);
+    const int profile = rig.controller.Profiles().CurrentProfile();
+    const int target = rig.controller.Profiles().Items()[2].m_id;
     ASSERT_NE(profile, target);
     ASSERT_TRUE(
-        CustomKeyModel(database, 0x3A, profile, KeyFunction::Program).ApplyText("/usr/bin/true").Ok());
+        CustomKeyModel(rig.database, 0x3A, profile, KeyFunction::Program).ApplyText("/usr/bin/true").Ok());
     ASSERT_TRUE(
-        CustomKeyModel(database, 0x3B, profile, KeyFunction::WebAddress).ApplyText("example.org").Ok());
-    ASSERT_TRUE(CustomKeyModel(database, 0x3C, profile, KeyFunction::ProfileSwitch).ApplyChoice(target).Ok());
+        CustomKeyModel(rig.database, 0x3B, profile, KeyFunction::WebAddress).ApplyText("example.org").Ok());
+    ASSERT_TRUE(
+        CustomKeyModel(rig.database, 0x3C, profile, KeyFunction::ProfileSwitch).ApplyChoice(target).Ok());
 
     VHidev device; // never opened: these keys need no virtual device
     NoMacros macros;
-    SoftwarePlayback playback(device, macros, clock);
-    controller.SetPlayback(&playback);
+    SoftwarePlayback playback(device, macros, rig.clock);
+    rig.controller.SetPlayback(&playback);
     std::mutex lock;
     std::vector<std::string> opened;
     bool openedOnFilterThread = false;
     const std::thread::id filterThread = std::this_thread::get_id();
-    controller.SetKeyActionFunctions(
+    rig.controller.SetKeyActionFunctions(
         [&](const std::string& what) {
             std::lock_guard guard(lock);
             opened.push_back(what);
             openedOnFilterThread |= std::this_thread::get_id() == filterThread;
         },
         nullptr);
-    controller.ArmSoftwarePlayback();
-    controller.Start();
-    ASSERT_TRUE(controller.WaitUntilIdle(10s));
-    const int arms = controller.ArmCount();
+    rig.controller.ArmSoftwarePlayback();
+    rig.controller.Start();
+    ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
+    const int arms = rig.controller.ArmCount();
 
     for (int key : {0x3A, 0x3B}) {
         playback.OnFilteredKey(key, true);
         playback.OnFilteredKey(key, false);
     }
-    ASSERT_TRUE(controller.WaitUntilIdle(10s));
+    ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
     {
         std::lock_guard guard(lock);
         EXPECT_EQ(opened, (std::vector<std::string>{"/usr/bin/true", "www.example.org"}));
@@ -176,36 +176,30 @@ TEST_F(ServiceFixture, PressedProgramKeysRunOnTheWorker) {
 
     playback.OnFilteredKey(0x3C, true);
     playback.OnFilteredKey(0x3C, false);
-    ASSERT_TRUE(controller.WaitUntilIdle(10s));
-    EXPECT_EQ(frontEnd.m_pageTasks, 1);
-    EXPECT_EQ(controller.Profiles().CurrentProfile(), target);
-    EXPECT_EQ(database.GetSelectedProfile(), target);
-    EXPECT_EQ(controller.ArmCount(), arms + 1);
+    ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
+    EXPECT_EQ(rig.frontEnd.m_pageTasks, 1);
+    EXPECT_EQ(rig.controller.Profiles().CurrentProfile(), target);
+    EXPECT_EQ(rig.database.GetSelectedProfile(), target);
+    EXPECT_EQ(rig.controller.ArmCount(), arms + 1);
     // The filter now holds the target profile's keys, which assign nothing.
     playback.OnFilteredKey(0x3A, true);
-    ASSERT_TRUE(controller.WaitUntilIdle(10s));
+    ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
     {
         std::lock_guard guard(lock);
         EXPECT_EQ(opened.size(), 2u);
     }
-    controller.Stop();
-    controller.SetPlayback(nullptr);
-    database.Close();
+    rig.controller.Stop();
+    rig.controller.SetPlayback(nullptr);
+    rig.database.Close();
 }
 
 // Catches the desktop opener being handed a scheme-less address (which it takes for a missing file),
 // or a program path given to the opener instead of being run.
 TEST_F(ServiceFixture, DefaultOpenerRunsProgramsAndOpensAddresses) {
-    VirtualPacingClock clock;
-    KeyboardEmulator emulator(KeyboardEmulator::DefaultModes(), &clock);
-    DeviceLink link(emulator.CreateBackend(), &clock);
-    ProfileDatabase database;
-    NoKeyboardFrontEnd frontEnd;
-    KeyboardController controller(database, link, frontEnd, &clock);
-    std::string error;
-    ASSERT_TRUE(controller.LoadCatalogueAndLayout(error)) << error;
-    controller.LoadPages(LOAD_ALL);
-    const int profile = controller.Profiles().CurrentProfile();
+    ControllerRig<NoKeyboardFrontEnd> rig;
+    ASSERT_TRUE(rig.LoadCatalogue());
+    rig.controller.LoadPages(LOAD_ALL);
+    const int profile = rig.controller.Profiles().CurrentProfile();
     const std::string log = m_folder.Path("opened.txt");
     const std::string opener =
         m_folder.Write("bin/xdg-open", "#!/bin/sh\necho \"opener $1\" >> '" + log + "'\n");
@@ -226,17 +220,17 @@ TEST_F(ServiceFixture, DefaultOpenerRunsProgramsAndOpensAddresses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::filesystem::remove(log);
-        ASSERT_TRUE(CustomKeyModel(database, 0x3A, profile, c.kind).ApplyText(c.text).Ok());
+        ASSERT_TRUE(CustomKeyModel(rig.database, 0x3A, profile, c.kind).ApplyText(c.text).Ok());
         KeyAssignmentRecord row;
-        ASSERT_TRUE(database.LoadKeyAssignment(profile, 0, 0x3A, row));
-        controller.CarryOutKeyAction(QueuedKeyAction{c.kind, row.m_macroValue});
+        ASSERT_TRUE(rig.database.LoadKeyAssignment(profile, 0, 0x3A, row));
+        rig.controller.CarryOutKeyAction(QueuedKeyAction{c.kind, row.m_macroValue});
         // The started program runs apart from us: wait for its line.
         for (int i = 0; i < 500 && TestFolder::Read(log).empty(); ++i)
             std::this_thread::sleep_for(10ms);
         EXPECT_EQ(TestFolder::Read(log), c.logged);
     }
     setenv("PATH", oldPath.c_str(), 1);
-    database.Close();
+    rig.database.Close();
 }
 
 } // namespace
