@@ -310,6 +310,30 @@ TEST_F(Keyboard, HoverTipShowsTheKeyWithoutFocusAndStaysOnScreen) {
     EXPECT_FALSE(m_backend->Find(tips->GetSafeHwnd())->visible);
 }
 
+// Catches a 2x window that stretches the 1x picture instead of taking its @2x twin, or outlines that lose
+// their place at 2x.
+TEST_F(Keyboard, TwiceScaledWindowDrawsTheHiDpiPictureUnderTheSameKeys) {
+    WriteSkin("kb.png", 1, kPictureW, kPictureH, {kPictureColour});
+    WriteSkin("kb@2x.png", 1, kPictureW * 2, kPictureH * 2, {0xFF406080});
+    m_backend->SetDesktopScale(2);
+    KeyboardCtrl* kb = Make(false);
+    ASSERT_EQ(Dialog().GetScale(), 2);
+    kb->SetKeyColor(0x14, 0x0000FF);
+    kb->SetKeyboardCtrlMode(104);
+    Repaint();
+    cairo_surface_t* s = Dialog().m_pm.GetSurface();
+    ASSERT_EQ(cairo_image_surface_get_width(s), 800);
+    auto device_pixel = [s](int x, int y) {
+        cairo_surface_flush(s);
+        const auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+        return reinterpret_cast<const uint32_t*>(row)[x];
+    };
+    EXPECT_EQ(device_pixel(2 * Centre(1).x, 2 * Centre(1).y), 0xFF406080u);
+    EXPECT_TRUE(Near(device_pixel(2 * Edge(1).x, 2 * Edge(1).y), 0xFFFF0000))
+        << std::hex << device_pixel(2 * Edge(1).x, 2 * Edge(1).y);
+    m_backend->SetDesktopScale(1);
+}
+
 // Catches a missing picture that crashes or paints stale keys, and icon-less keys drawn off centre.
 TEST_F(Keyboard, MissingPictureDrawsOnlyTheBackgroundAndLabelModeStillWorks) {
     KeyboardCtrl* kb = Make(false);
