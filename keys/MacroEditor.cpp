@@ -4,6 +4,7 @@
 #include "keys/KeyAssignmentService.h"
 #include "keys/KeyRecorder.h"
 #include "keys/NameRules.h"
+#include "keys/NamedItems.h"
 #include "platform/LanguageText.h"
 #include "platform/NumberText.h"
 #include "platform/TextIds.h"
@@ -27,18 +28,15 @@ int64_t MacroEditor::NowMs() const {
 }
 
 int MacroEditor::SelectedMacroId() const {
-    return m_selected >= 0 && m_selected < static_cast<int>(m_items.size()) ? m_items[m_selected].m_id : 0;
+    return SelectedItemId(m_items, m_selected);
 }
 
 int MacroEditor::IndexOf(int macroId) const {
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].m_id == macroId) return static_cast<int>(i);
-    return -1;
+    return IndexOfItem(m_items, macroId);
 }
 
 void MacroEditor::ApplyLanguage() {
-    for (MacroListItem& item : m_items)
-        item.m_shownName = DisplayName(NamedList::Macros, item.m_storedName);
+    ShowNamesInLanguage(m_items, NamedList::Macros);
 }
 
 void MacroEditor::ClearPage() {

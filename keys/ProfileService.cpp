@@ -5,6 +5,7 @@
 #include "keys/KeyAssignmentService.h"
 #include "keys/MacroEditor.h"
 #include "keys/NameRules.h"
+#include "keys/NamedItems.h"
 #include "platform/LanguageText.h"
 #include "platform/TextIds.h"
 #include "store/ProfileDatabase.h"
@@ -19,13 +20,11 @@ ProfileListItem ProfileService::MakeItem(int id, const std::string& storedName) 
 }
 
 int ProfileService::CurrentProfile() const {
-    return m_selected >= 0 && m_selected < static_cast<int>(m_items.size()) ? m_items[m_selected].m_id : 0;
+    return SelectedItemId(m_items, m_selected);
 }
 
 int ProfileService::IndexOf(int profileId) const {
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].m_id == profileId) return static_cast<int>(i);
-    return -1;
+    return IndexOfItem(m_items, profileId);
 }
 
 void ProfileService::LoadProfileList() {
@@ -126,8 +125,7 @@ ServiceOutcome ProfileService::RestoreDefaults() {
 }
 
 void ProfileService::ApplyLanguage() {
-    for (ProfileListItem& item : m_items)
-        item.m_shownName = DisplayName(NamedList::Profiles, item.m_storedName);
+    ShowNamesInLanguage(m_items, NamedList::Profiles);
 }
 
 ServiceOutcome ProfileService::ExportProfile(int index, const std::string& path) {
