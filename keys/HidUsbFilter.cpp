@@ -126,15 +126,10 @@ void HidUsbFilter::Run() {
             NodeState& state = m_nodes[i];
             short revents = fds[i + 1].revents;
             if (state.removed || revents == 0) continue;
-            if (state.grabbed)
-                ReadEvents(state);
-            else
-                TryGrab(state);
-            if ((revents & (POLLHUP | POLLERR | POLLNVAL)) && !(revents & POLLIN)) {
-                // The keyboard went away: whatever it held is released on our side too.
-                ReleaseHeld(state);
-                state.removed = true;
-            }
+            bool alive = state.grabbed ? ReadEvents(state) : TryGrab(state);
+            // A removed evdev node keeps reporting input and hang-up while read says ENODEV:
+            // it must leave the poll set at once or the thread spins on it.
+            if (!alive || (revents & (POLLHUP | POLLERR | POLLNVAL))) Remove(state);
         }
         CountGrabs();
     }
@@ -144,30 +139,41 @@ void HidUsbFilter::Run() {
 // a moment with nothing held. What queued before it belongs to the system and is dropped; a
 // key pressed between that check and the grab is caught by a second check, which gives the
 // grab back until the key is released.
-void HidUsbFilter::TryGrab(NodeState& state) {
+bool HidUsbFilter::TryGrab(NodeState& state) {
     input_event events[64];
-    while (::read(state.node->EventFd(), events, sizeof events) > 0) {
+    ssize_t got;
+    while ((got = state.node->ReadEvents(events, sizeof events)) > 0 || (got < 0 && errno == EINTR)) {
     }
+    if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
     KeyBits held;
-    if (state.node->QueryHeldKeys(held) && held.any()) return;
-    if (!state.node->SetGrab(true)) return;
+    if (state.node->QueryHeldKeys(held) && held.any()) return true;
+    if (!state.node->SetGrab(true)) return true;
     if (state.node->QueryHeldKeys(held) && held.any()) {
         (void)state.node->SetGrab(false);
-        return;
+        return true;
     }
     state.grabbed = true;
+    return true;
 }
 
-void HidUsbFilter::ReadEvents(NodeState& state) {
+void HidUsbFilter::Remove(NodeState& state) {
+    // Whatever the keyboard held is released on the clone and at the proxies, which release
+    // what they hold on the virtual device in turn.
+    ReleaseHeld(state);
+    state.removed = true;
+}
+
+bool HidUsbFilter::ReadEvents(NodeState& state) {
     input_event events[64];
     for (;;) {
-        ssize_t got = ::read(state.node->EventFd(), events, sizeof events);
+        ssize_t got = state.node->ReadEvents(events, sizeof events);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return;
+        if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+        if (got == 0) return false;
         std::size_t count = static_cast<std::size_t>(got) / sizeof(input_event);
         for (std::size_t i = 0; i < count; ++i)
             HandleEvent(state, events[i]);
-        if (count < 64) return;
+        if (count < 64) return true;
     }
 }
 

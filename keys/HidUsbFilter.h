@@ -98,8 +98,11 @@ private:
 
     void Run();
     void CountGrabs();
-    void TryGrab(NodeState& state);
-    void ReadEvents(NodeState& state);
+    // False once the node is gone.
+    bool TryGrab(NodeState& state);
+    // False once the node is gone (ENODEV, end of file or another hard error).
+    bool ReadEvents(NodeState& state);
+    void Remove(NodeState& state);
     void HandleEvent(NodeState& state, const input_event& event);
     void HandleKey(NodeState& state, const input_event& event);
     void FlushPending(NodeState& state, const input_event* report);

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
 #include <string>
+#include <sys/types.h>
+#include <unistd.h>
 
 // Key state indexed by evdev code (KEY_MAX + 1 codes).
 using KeyBits = std::bitset<0x300>;
@@ -13,6 +16,8 @@ public:
     virtual ~IKeyboardNode() = default;
     // Non-blocking descriptor delivering struct input_event.
     virtual int EventFd() const = 0;
+    // Reads queued events from EventFd; like read(2), a removed device answers -1 with ENODEV.
+    virtual ssize_t ReadEvents(void* buffer, std::size_t size) { return ::read(EventFd(), buffer, size); }
     // Descriptor of the node's uinput clone, where events that are not withheld go.
     virtual int OutputFd() const = 0;
     // The keys the device reports held right now (EVIOCGKEY); false when it cannot say.

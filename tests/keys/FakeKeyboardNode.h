@@ -19,6 +19,8 @@ struct NodeScript {
     KeyBits held;
     int queries = 0;
     std::vector<bool> grabs;
+    bool unplugged = false; // reads fail with ENODEV, as on a removed evdev node
+    int reads = 0;
 
     template <class Predicate> bool WaitFor(Predicate predicate) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -39,6 +41,17 @@ public:
         : m_eventFd(eventFd), m_outputFd(outputFd), m_script(std::move(script)) {}
     int EventFd() const override { return m_eventFd; }
     int OutputFd() const override { return m_outputFd; }
+    ssize_t ReadEvents(void* buffer, std::size_t size) override {
+        {
+            std::lock_guard<std::mutex> guard(m_script->lock);
+            ++m_script->reads;
+            if (m_script->unplugged) {
+                errno = ENODEV;
+                return -1;
+            }
+        }
+        return ::read(m_eventFd, buffer, size);
+    }
     bool QueryHeldKeys(KeyBits& held) override {
         std::lock_guard<std::mutex> guard(m_script->lock);
         ++m_script->queries;

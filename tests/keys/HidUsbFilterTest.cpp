@@ -129,15 +129,48 @@ TEST_F(FilterTest, SynDroppedResynchronisesKeyState) {
     ExpectOnlyMarkerNext();
 }
 
-// Catches a vanished keyboard leaving its keys held on the clone and at the proxies.
-TEST_F(FilterTest, RemovedKeyboardReleasesItsKeys) {
+// How a keyboard goes away: a pipe's writer closing (end of file), or the kernel's way, where
+// read fails with ENODEV while poll still reports the queued input, with or without hang-up.
+struct Removal {
+    const char* name;
+    bool enodev;
+    bool hangUp;
+};
+
+class RemovalTest : public FilterTest, public ::testing::WithParamInterface<Removal> {};
+
+// Catches a vanished keyboard leaving its keys held on the clone and at the proxies, or a filter
+// thread that keeps polling and reading the dead node instead of going back to sleep.
+TEST_P(RemovalTest, RemovedKeyboardReleasesItsKeysAndTheThreadSleeps) {
     StartFilter();
     m_in.Write({Key(KEY_B, 1), Syn(), Key(KEY_A, 1), Syn()});
     EXPECT_EVENTS(m_out.ReadCount(2), {Key(KEY_B, 1), Syn()});
-    m_in.CloseWriter();
+    ASSERT_EQ(m_log->WaitFor(1).size(), 1u);
+    if (GetParam().enodev) {
+        std::lock_guard<std::mutex> guard(m_script->lock);
+        m_script->unplugged = true;
+    }
+    m_in.Write({Key(KEY_B, 0), Syn()}); // the kernel's own releases, never readable once removed
+    if (GetParam().hangUp) m_in.CloseWriter();
     EXPECT_EVENTS(m_out.ReadCount(2), {Key(KEY_B, 0), Syn()});
     EXPECT_EQ(m_log->WaitFor(2), (Reports{{0x04, true}, {0x04, false}}));
+    EXPECT_TRUE(m_script->WaitFor([&] { return m_filter.GrabbedCount() == 0; }));
+
+    int reads = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_script->lock);
+        reads = m_script->reads;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::lock_guard<std::mutex> guard(m_script->lock);
+    EXPECT_EQ(m_script->reads, reads) << "the thread keeps reading the removed node";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, RemovalTest,
+                         ::testing::Values(Removal{"EndOfFile", false, true},
+                                           Removal{"EnodevAndHangUp", true, true},
+                                           Removal{"EnodevWhileInputQueued", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Catches recording that lets keys through or loses repeats and releases the recorder needs.
 TEST_F(FilterTest, RecordingTakesEveryKey) {
