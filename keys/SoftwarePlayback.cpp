@@ -55,6 +55,10 @@ bool SoftwarePlayback::InitSoftwarePlayback() {
 }
 
 int SoftwarePlayback::ArmSoftwarePlayback(const std::vector<KeyAssignmentRecord>& rows) {
+    {
+        std::lock_guard<std::mutex> guard(m_holdLock);
+        m_holders.clear();
+    }
     m_device.ReleaseAll();
     std::vector<uint16_t> table;
     std::unordered_map<int, KeyAction> assignments;
@@ -146,11 +150,24 @@ int SoftwarePlayback::OnFilteredKey(int keyCode, bool pressed) {
 void SoftwarePlayback::PlayKeyCombination(int usage, int modifiers, bool pressed) {
     if (pressed)
         for (const auto& modifier : kModifierUsages)
-            if (modifiers & modifier.bit) m_device.SetKeyboardUsage(modifier.usage, true);
-    m_device.SetKeyboardUsage(usage, pressed);
+            if (modifiers & modifier.bit) HoldUsage(modifier.usage, true);
+    HoldUsage(usage, pressed);
     if (!pressed)
         for (auto it = std::rbegin(kModifierUsages); it != std::rend(kModifierUsages); ++it)
-            if (modifiers & it->bit) m_device.SetKeyboardUsage(it->usage, false);
+            if (modifiers & it->bit) HoldUsage(it->usage, false);
+}
+
+// Two assignments may hold the same key or modifier (Ctrl+C and Ctrl+V): releasing one must not
+// lift it from under the other.
+void SoftwarePlayback::HoldUsage(int usage, bool pressed) {
+    std::lock_guard<std::mutex> guard(m_holdLock);
+    int& holders = m_holders[usage];
+    if (pressed) {
+        if (holders++ == 0) m_device.SetKeyboardUsage(usage, true);
+    } else if (holders > 0 && --holders == 0) {
+        m_holders.erase(usage);
+        m_device.SetKeyboardUsage(usage, false);
+    }
 }
 
 void SoftwarePlayback::PlayMacro(int macroId) {

@@ -58,6 +58,7 @@ public:
 
 private:
     void PlayKeyCombination(int usage, int modifiers, bool pressed);
+    void HoldUsage(int usage, bool pressed);
     struct KeyAction {
         KeyFunction type = KeyFunction::Default;
         int value = 0;
@@ -74,4 +75,7 @@ private:
     std::unordered_map<int, KeyAction> m_assignments;
     std::function<void(int)> m_queueMacro;
     std::function<void(KeyFunction, int)> m_queueAction;
+    // How many held assignments hold each output usage: it goes up with the first and down with the last.
+    std::mutex m_holdLock;
+    std::unordered_map<int, int> m_holders;
 };

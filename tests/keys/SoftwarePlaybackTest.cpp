@@ -67,6 +67,35 @@ protected:
 
 } // namespace
 
+// Catches two held assignments sharing an output key or modifier undoing each other: releasing
+// one must leave what the other still holds down.
+TEST_F(PlaybackTest, SharedOutputKeysAreReleasedByTheirLastHolder) {
+    struct Case {
+        const char* what;
+        KeyAssignmentRecord second;
+        std::vector<input_event> expected;
+    } cases[] = {
+        {"Ctrl+C and Ctrl+V share Ctrl",
+         Assignment(0x3C, KeyFunction::KeyCombination, 0x19, 1),
+         {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_C, 1), Syn(), Key(KEY_V, 1), Syn(), Key(KEY_C, 0), Syn(),
+          Key(KEY_V, 0), Syn(), Key(KEY_LEFTCTRL, 0), Syn()}},
+        {"Ctrl+C and C share C",
+         Assignment(0x3C, KeyFunction::KeyCombination, 0x06),
+         {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_C, 1), Syn(), Key(KEY_LEFTCTRL, 0), Syn(), Key(KEY_C, 0),
+          Syn()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_playback.ArmSoftwarePlayback({Assignment(0x3B, KeyFunction::KeyCombination, 0x06, 1), c.second});
+        m_out.ReadAvailable();
+        m_playback.OnFilteredKey(0x3B, true);
+        m_playback.OnFilteredKey(0x3C, true);
+        m_playback.OnFilteredKey(0x3B, false);
+        m_playback.OnFilteredKey(0x3C, false);
+        EXPECT_EVENTS(m_out.ReadAvailable(), c.expected);
+    }
+}
+
 // Catches a wrong action for an assignment type: every press and release as the table says.
 TEST_F(PlaybackTest, EachAssignmentTypeProducesItsFunction) {
     struct Case {
