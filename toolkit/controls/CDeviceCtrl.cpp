@@ -81,17 +81,9 @@ DeviceItem CDeviceCtrl::GetItem(int index) {
 }
 
 void CDeviceCtrl::DrawControl(cairo_t* cr, CRect) {
-    const int w = m_rect.Width(), h = m_rect.Height();
-    if (w <= 0 || h <= 0) return;
-    if (!m_cacheValid || !m_memDC.surface || m_memDC.cx != w || m_memDC.cy != h) {
-        cairo_t* c = cairo_create(UpdateMemDC(w, h));
-        cairo_set_operator(c, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(c);
-        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+    DrawThroughCache(cr, [this](cairo_t* c, int w, int) {
         if (m_connected != 0) Render(c, w);
-        cairo_destroy(c);
-    }
-    MRender::AlphaBlend(cr, m_rect.left, m_rect.top, w, h, m_memDC.surface, 0, 0);
+    });
 }
 
 void CDeviceCtrl::Render(cairo_t* cr, int w) {

@@ -48,17 +48,8 @@ void MPicture::SetCustomRect(CRect source) {
 }
 
 void MPicture::DrawControl(cairo_t* cr, CRect) {
-    const int w = m_rect.Width(), h = m_rect.Height();
-    if (w <= 0 || h <= 0 || !m_own) return;
-    if (!m_cacheValid || !m_memDC.surface || m_memDC.cx != w || m_memDC.cy != h) {
-        cairo_t* c = cairo_create(UpdateMemDC(w, h));
-        cairo_set_operator(c, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(c);
-        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-        Render(c, CRect(0, 0, w, h));
-        cairo_destroy(c);
-    }
-    MRender::AlphaBlend(cr, m_rect.left, m_rect.top, w, h, m_memDC.surface, 0, 0);
+    if (!m_own) return;
+    DrawThroughCache(cr, [this](cairo_t* c, int w, int h) { Render(c, CRect(0, 0, w, h)); });
 }
 
 void MPicture::Render(cairo_t* cr, CRect box) {

@@ -60,17 +60,7 @@ void MText::EnableVCenter(int on) {
 }
 
 void MText::DrawControl(cairo_t* cr, CRect) {
-    const int w = m_rect.Width(), h = m_rect.Height();
-    if (w <= 0 || h <= 0) return;
-    if (!m_cacheValid || !m_memDC.surface || m_memDC.cx != w || m_memDC.cy != h) {
-        cairo_t* c = cairo_create(UpdateMemDC(w, h));
-        cairo_set_operator(c, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(c);
-        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-        Render(c, w, h);
-        cairo_destroy(c);
-    }
-    MRender::AlphaBlend(cr, m_rect.left, m_rect.top, w, h, m_memDC.surface, 0, 0);
+    DrawThroughCache(cr, [this](cairo_t* c, int w, int h) { Render(c, w, h); });
 }
 
 void MText::Render(cairo_t* cr, int w, int h) {

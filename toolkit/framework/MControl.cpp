@@ -374,6 +374,20 @@ cairo_surface_t* MControl::UpdateMemDC(int cx, int cy) {
     return Refresh(m_memDC, cx, cy, GetScale());
 }
 
+void MControl::DrawThroughCache(cairo_t* cr, const std::function<void(cairo_t*, int w, int h)>& render) {
+    const int w = m_rect.Width(), h = m_rect.Height();
+    if (w <= 0 || h <= 0) return;
+    if (!m_cacheValid || !m_memDC.surface || m_memDC.cx != w || m_memDC.cy != h) {
+        cairo_t* c = cairo_create(UpdateMemDC(w, h));
+        cairo_set_operator(c, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(c);
+        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+        render(c, w, h);
+        cairo_destroy(c);
+    }
+    MRender::AlphaBlend(cr, m_rect.left, m_rect.top, w, h, m_memDC.surface, 0, 0);
+}
+
 cairo_surface_t* MControl::UpdateAnimateDC(int cx, int cy) {
     m_animCacheValid = 1;
     return Refresh(m_animDC, cx, cy, GetScale());

@@ -13,6 +13,7 @@
 #include "TavikUI/MObject.h"
 
 #include <cairo.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +171,9 @@ protected:
     // (Re)creates the cache when the size changed and marks it valid; returns its surface.
     cairo_surface_t* UpdateMemDC(int cx, int cy);
     cairo_surface_t* UpdateAnimateDC(int cx, int cy);
+    // Paints the control from its cache; `render` redraws the cache (cleared, the control's size) only
+    // when it is stale or the control was resized. Nothing is drawn for an empty rect.
+    void DrawThroughCache(cairo_t* cr, const std::function<void(cairo_t*, int w, int h)>& render);
     void DropMouseChild() { m_mouseChild = nullptr; }
     // Point as the children see it: translated unless the child is a panel's own scroll bar (id 1 or 2).
     static CPoint ChildPoint(const MControl* child, CPoint raw, CPoint translated);
