@@ -47,6 +47,19 @@ TEST(KeyTables, RecordedVirtualKeyReplaysSameKey) {
     EXPECT_GT(checked, 100);
 }
 
+// Catches keys that record but replay nothing: their virtual-key code had no usage to play.
+TEST(KeyTables, LanguageAndHelpKeysReplay) {
+    struct Case {
+        int evdev;
+        int usage;
+    } cases[] = {{KEY_HANGEUL, 0x90}, {KEY_HANJA, 0x91}, {KEY_HELP, 0x75}};
+    for (const Case& c : cases) {
+        int usage = VirtualKeyToUsage(EvdevToVirtualKey(c.evdev));
+        EXPECT_EQ(usage, c.usage) << "evdev " << c.evdev;
+        EXPECT_EQ(HidUsageToEvdev(usage), c.evdev) << "evdev " << c.evdev;
+    }
+}
+
 // Catches wrong facts in the tables, where both directions could agree on a wrong pair.
 TEST(KeyTables, KnownPairs) {
     struct Case {
