@@ -279,8 +279,9 @@ public:
             return;
         }
         const int xfd = DisplayFd();
-        if (xfd < 0) {
-            // No window shown yet: SDL waits alone; watched descriptors are looked at after each wake.
+        if (xfd < 0 && HasShownWindow()) {
+            // A display connection that is not X11's: SDL waits alone; watched descriptors are looked at
+            // after each wake.
             SDL_Event e;
             if (fds.empty() ? SDL_WaitEventTimeout(&e, timeout_ms < 0 ? -1 : timeout_ms)
                             : SDL_WaitEventTimeout(&e, timeout_ms < 0 ? 50 : std::min(timeout_ms, 50))) {
@@ -290,10 +291,13 @@ public:
             if (!fds.empty()) poll(fds.data(), fds.size(), 0);
             return;
         }
+        // Before any window is shown SDL's own wait would poll every millisecond, yet nothing but our wake
+        // event can arrive: the wake descriptor stands in for the display connection.
         std::vector<pollfd> all;
         all.reserve(fds.size() + 2);
         all.push_back({m_wakeFd, POLLIN, 0});
-        all.push_back({xfd, POLLIN, 0});
+        if (xfd >= 0) all.push_back({xfd, POLLIN, 0});
+        const size_t first = all.size();
         all.insert(all.end(), fds.begin(), fds.end());
         int n = poll(all.data(), all.size(), timeout_ms);
         if (n > 0 && (all[0].revents & POLLIN)) {
@@ -301,7 +305,7 @@ public:
             [[maybe_unused]] ssize_t r = read(m_wakeFd, &count, sizeof count);
         }
         for (size_t i = 0; i < fds.size(); ++i)
-            fds[i].revents = n > 0 ? all[i + 2].revents : 0;
+            fds[i].revents = n > 0 ? all[first + i].revents : 0;
         Drain(sink);
     }
 
@@ -422,6 +426,12 @@ private:
     }
 
     // The X connection of the shown windows; -1 before the first window exists or on another system.
+    bool HasShownWindow() const {
+        for (auto& [hwnd, w] : m_windows)
+            if (w.sdl) return true;
+        return false;
+    }
+
     int DisplayFd() {
         if (m_displayFd >= 0) return m_displayFd;
         for (auto& [hwnd, w] : m_windows) {
