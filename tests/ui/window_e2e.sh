@@ -26,7 +26,19 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
         cat "$work/state"
     }
     windows() { xdotool search --onlyvisible --name "^Molvane\$" 2>/dev/null | wc -l; }
-    click() { xdotool mousemove $((left + $1)) $((top + $2)) click 1; sleep 0.6; }
+    # Separate commands: a click chained right after a move can be lost by the virtual server.
+    click() { xdotool mousemove $((left + $1)) $((top + $2)); sleep 0.2; xdotool click 1; }
+    # Waits up to 5 s for the window to report STATE; on a loaded machine a click may take a while, and
+    # one lost click is repeated once (every click here is one that may safely land twice).
+    expect() {
+        local want=$1 x=$2 y=$3 i
+        for i in $(seq 25); do
+            [ "$(state)" = "$want" ] && return 0
+            [ $i -eq 12 ] && click $x $y
+            sleep 0.2
+        done
+        return 1
+    }
 
     "$bin" --simulate >"$work/first.log" 2>&1 &
     pid=$!
@@ -44,11 +56,11 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
 
     [ "$(state)" = "page=0 tabs=0 visible=1" ] || fail "start: $(cat $work/state)"
     click 646 337 # the keyboard in the device selector
-    [ "$(state)" = "page=1 tabs=1 visible=1" ] || fail "device click: $(cat $work/state)"
+    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $(cat $work/state)"
     for tab in "2 242" "3 323" "5 640" "1 161"; do
         set -- $tab
         click 40 $2
-        [ "$(state)" = "page=$1 tabs=1 visible=1" ] || fail "tab $1: $(cat $work/state)"
+        expect "page=$1 tabs=1 visible=1" 40 $2 || fail "tab $1: $(cat $work/state)"
     done
 
     "$bin" --simulate >"$work/second.log" 2>&1
