@@ -16,6 +16,9 @@ bool WriteScreenCapture(MDialog& main, const std::string& path) {
     const CRect frame = main.GetWindowRect();
     cairo_surface_t* out = cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(base), cairo_image_surface_get_height(base));
+    // The window pictures carry the window's device scale; the capture carries it too, so they are copied
+    // pixel for pixel instead of being shrunk to their logical size.
+    cairo_surface_set_device_scale(out, scale, scale);
     cairo_t* cr = cairo_create(out);
     cairo_set_source_surface(cr, base, 0, 0);
     cairo_paint(cr);
@@ -27,7 +30,7 @@ bool WriteScreenCapture(MDialog& main, const std::string& path) {
         if (!picture) continue;
         const CRect at = dialog->GetWindowRect();
         cairo_save(cr);
-        cairo_translate(cr, (at.left - frame.left) * scale, (at.top - frame.top) * scale);
+        cairo_translate(cr, at.left - frame.left, at.top - frame.top);
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
