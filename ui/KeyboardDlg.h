@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/KeyboardController.h"
+#include "ui/FileChooser.h"
 #include "ui/WindowIds.h"
 #include "ui/dialogs/CUIMessageBox.h"
 #include "update/UpdateJobs.h"
@@ -33,6 +34,12 @@ public:
     virtual void Quit(int code) = 0;
     // Opens an address in the desktop's browser.
     virtual void OpenAddress(const std::string& address) = 0;
+    // Asks for a file without blocking; `done` runs later on the UI thread. Until a chooser is
+    // wired, every request answers as cancelled.
+    virtual void ChooseFile(const FileRequest& request, FileChosen done) {
+        (void)request;
+        done(std::nullopt);
+    }
 };
 
 class KeyboardDlg : public TavikUI::MDialog, public IControllerFrontEnd {
