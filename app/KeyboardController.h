@@ -5,6 +5,7 @@
 
 #include "device/DeviceCatalogue.h"
 #include "device/KeyboardLayout.h"
+#include "device/KeyboardLayoutView.h"
 #include "jobs/JobCodes.h"
 #include "jobs/JobQueue.h"
 #include "jobs/JobWorker.h"
@@ -48,13 +49,6 @@ public:
     // A profile-switch key changes the pages and re-arms the filter: run `task` on the thread that
     // owns the pages. The default runs it here, for a front end whose thread waits meanwhile.
     virtual void RunOnPageThread(std::function<void()> task) { task(); }
-};
-
-// One key of the keyboard picture.
-struct LayoutKey {
-    int m_code = 0;
-    std::string m_name;
-    std::string m_description;
 };
 
 class KeyboardController final : public IJobRunner,

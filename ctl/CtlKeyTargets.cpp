@@ -1,8 +1,8 @@
 // Key names and assignment targets of molvanectl.
 #include "ctl/CtlKeyTargets.h"
 
-#include "app/KeyboardController.h"
 #include "device/KeyTables.h"
+#include "device/KeyboardLayoutView.h"
 #include "keys/CustomKeyModel.h"
 
 #include <charconv>

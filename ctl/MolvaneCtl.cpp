@@ -2,24 +2,26 @@
 // and the jobs the window queues.
 #include "ctl/MolvaneCtl.h"
 
-#include "app/KeyboardController.h"
 #include "ctl/CtlKeyTargets.h"
+#include "ctl/ICtlController.h"
 #include "ctl/LightingCommands.h"
 #include "keys/CustomKeyModel.h"
 #include "keys/EvdevNode.h"
 #include "keys/IMacroSource.h"
 #include "keys/InputNodeFinder.h"
+#include "keys/KeyAssignmentService.h"
+#include "keys/MacroEditor.h"
 #include "keys/NameRules.h"
+#include "keys/ProfileService.h"
 #include "keys/SoftwarePlayback.h"
 #include "keys/VHidev.h"
-#include "link/DeviceLink.h"
+#include "lighting/LightingService.h"
 #include "link/PacingClock.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
 #include "platform/NumberText.h"
 #include "platform/SingleInstance.h"
 #include "platform/TextIds.h"
-#include "sim/SimulatedKeyboard.h"
 #include "store/ProfileDatabase.h"
 
 #include <algorithm>
@@ -93,39 +95,10 @@ void PrintUsage(std::ostream& out) {
            "MOLVANE_HID_TRACE=FILE (or -) writes every report sent to and read from the keyboard.\n";
 }
 
-// Runs the controller's jobs on its worker; device-state reports are kept for the command.
-class CtlFrontEnd final : public IControllerFrontEnd {
-public:
-    void SetController(KeyboardController* controller) { m_controller = controller; }
-    // The command's thread waits while the worker runs, so the pages can be reloaded here.
-    void ReloadPages(int mask) override {
-        if (m_controller) m_controller->LoadPages(mask);
-    }
-    void JobFinished(int code, JobOutcome outcome) override {
-        std::lock_guard lock(m_mutex);
-        m_outcomes[code] = outcome;
-    }
-    std::optional<JobOutcome> Outcome(int code) const {
-        std::lock_guard lock(m_mutex);
-        auto found = m_outcomes.find(code);
-        return found == m_outcomes.end() ? std::nullopt : std::optional<JobOutcome>(found->second);
-    }
-    void Forget(int code) {
-        std::lock_guard lock(m_mutex);
-        m_outcomes.erase(code);
-    }
-
-private:
-    KeyboardController* m_controller = nullptr;
-    mutable std::mutex m_mutex;
-    std::map<int, JobOutcome> m_outcomes;
-};
-
 struct Ctl {
     std::ostream& out;
     std::ostream& err;
-    KeyboardController& controller;
-    CtlFrontEnd& frontEnd;
+    ICtlController& controller;
     bool workerStarted = false;
 };
 
@@ -175,12 +148,12 @@ int NoKeyboard(Ctl& ctl) {
 // Runs a job as the window would and waits for it.
 int RunDeviceJob(Ctl& ctl, int code, const std::string& what) {
     if (!ConnectKeyboard(ctl)) return NoKeyboard(ctl);
-    ctl.frontEnd.Forget(code);
+    ctl.controller.ForgetJobResult(code);
     if (!ctl.controller.RunJobAndWait(code, kJobTimeout)) {
         ctl.err << "molvanectl: " << what << ": the keyboard did not finish in time\n";
         return CTL_USAGE;
     }
-    switch (ctl.frontEnd.Outcome(code).value_or(JobOutcome::Failed)) {
+    switch (ctl.controller.JobResult(code).value_or(JobOutcome::Failed)) {
     case JobOutcome::Done:
         return CTL_OK;
     case JobOutcome::Dropped:
@@ -213,13 +186,12 @@ const char* ModeName(ConnectionModeCode mode) {
 int CmdDevices(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "devices", "takes no arguments");
     const bool usable = ConnectKeyboard(ctl);
-    const ConnectionState state = ctl.controller.Monitor().State();
     for (const DeviceDescriptor& keyboard : ctl.controller.Catalogue().m_keyboards) {
         const bool connected = ctl.controller.KeyboardConnected(keyboard.m_deviceType);
         ctl.out << keyboard.m_name << " (device type " << keyboard.m_deviceType
                 << "): " << (connected ? "connected" : "not connected");
         if (connected && usable) {
-            ctl.out << ", " << ModeName(state.connectionMode);
+            ctl.out << ", " << ModeName(ctl.controller.ConnectionMode());
             ctl.controller.RunJobAndWait(JOB_CHECK_FIRMWARE, kJobTimeout);
             if (std::optional<int> version = ctl.controller.FirmwareVersion()) {
                 char text[16];
@@ -538,8 +510,8 @@ int CmdLighting(Ctl& ctl, const std::string& command, const Args& args) {
 int CmdUpload(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "upload", "takes no arguments");
     const int code = RunDeviceJob(ctl, JOB_WRITE_PROFILE, "upload");
-    if (code == CTL_OK && ctl.controller.LastKeyUpload().notFitted > 0)
-        ctl.err << "molvanectl upload: " << ctl.controller.LastKeyUpload().notFitted
+    if (code == CTL_OK && ctl.controller.KeysNotFitted() > 0)
+        ctl.err << "molvanectl upload: " << ctl.controller.KeysNotFitted()
                 << " assignments found no free slot in the keyboard\n";
     return code;
 }
@@ -548,11 +520,11 @@ int CmdReset(Ctl& ctl, const Args& args) {
     if (args.size() != 1 || args[0] != "--yes")
         return Usage(ctl, "reset", "erases every profile and macro; confirm with --yes");
     if (!ConnectKeyboard(ctl)) return NoKeyboard(ctl);
-    ctl.frontEnd.Forget(JOB_RESET_DEVICE);
+    ctl.controller.ForgetJobResult(JOB_RESET_DEVICE);
     const int code = Report(ctl, ctl.controller.FullReset(), "reset");
     if (code != CTL_OK) return code;
     ctl.controller.WaitUntilIdle(kJobTimeout);
-    return ctl.frontEnd.Outcome(JOB_RESET_DEVICE) == JobOutcome::Done ? CTL_OK : NoKeyboard(ctl);
+    return ctl.controller.JobResult(JOB_RESET_DEVICE) == JobOutcome::Done ? CTL_OK : NoKeyboard(ctl);
 }
 
 std::vector<std::unique_ptr<IKeyboardNode>> OpenKeyboardNodes(Ctl& ctl) {
@@ -631,15 +603,10 @@ int ReloadMaskOf(const std::string& command) {
     return found == masks.end() ? 0 : found->second;
 }
 
-// Virtual pacing for the emulated keyboard: it needs no pauses, and scripts should not wait for them.
-VirtualPacingClock& SimulationClock() {
-    static VirtualPacingClock clock;
-    return clock;
-}
-
 } // namespace
 
-int RunMolvaneCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunMolvaneCtl(const std::vector<std::string>& args, const CtlControllerOpener& open, std::ostream& out,
+                  std::ostream& err) {
     size_t next = 0;
     int simulate = -1;
     for (; next < args.size() && args[next].starts_with("--"); ++next) {
@@ -681,26 +648,16 @@ int RunMolvaneCtl(const std::vector<std::string>& args, std::ostream& out, std::
             return CTL_OK;
         }
 
-    ChooseStartLanguage();
-    DeviceLink& link = DeviceLink::Instance();
-    if (simulate >= 0) {
-        link.SetPacingClock(&SimulationClock());
-        StartSimulatedKeyboard(simulate);
-    }
-    CtlFrontEnd frontEnd;
-    KeyboardController controller(GetProfileDatabase(), link, frontEnd,
-                                  simulate >= 0 ? &SimulationClock() : nullptr);
-    frontEnd.SetController(&controller);
     std::string error;
-    if (!controller.LoadCatalogueAndLayout(error)) {
+    std::unique_ptr<ICtlController> controller =
+        open(simulate >= 0 ? std::optional(static_cast<ConnectionModeCode>(simulate)) : std::nullopt, error);
+    if (!controller) {
         err << "molvanectl: " << error << "\n";
         return CTL_USAGE;
     }
-    controller.LoadPages(LOAD_PROFILES | LOAD_MACROS);
-    Ctl ctl{out, err, controller, frontEnd};
+    Ctl ctl{out, err, *controller};
     const int code = Dispatch(ctl, command, rest);
-    controller.Stop();
-    frontEnd.SetController(nullptr);
+    controller.reset();
     // A running window shows what changed at once instead of stale pages.
     if (const int mask = ReloadMaskOf(command); code == CTL_OK && mask != 0)
         (void)SingleInstance::SendCommand("reload " + std::to_string(mask));

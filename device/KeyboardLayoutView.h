@@ -23,6 +23,13 @@ struct LayoutKeyItem {
     std::string m_icon; // always empty
 };
 
+// One key of the key assignment picture, as the controller keeps it after a layout load.
+struct LayoutKey {
+    int m_code = 0;
+    std::string m_name;
+    std::string m_description;
+};
+
 // The window's side of a layout load. The defaults do nothing, so a caller overrides only what it has.
 class KeyboardLayoutView {
 public:

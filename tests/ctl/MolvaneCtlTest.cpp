@@ -1,6 +1,7 @@
 // molvanectl end to end: a scripted session on the emulated keyboard, checked in the database
 // and the emulator, and the real program's exit codes and packet trace.
 #include "ctl/MolvaneCtl.h"
+#include "app/KeyboardCtlController.h"
 #include "link/ProtocolReports.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
@@ -29,7 +30,7 @@ struct CtlRun {
 CtlRun Ctl(std::vector<std::string> args) {
     std::ostringstream out, err;
     CtlRun run;
-    run.code = RunMolvaneCtl(args, out, err);
+    run.code = RunMolvaneCtl(args, OpenKeyboardCtlController, out, err);
     run.out = out.str();
     run.err = err.str();
     return run;
