@@ -95,7 +95,8 @@ void KeyboardController::SetPlayback(SoftwarePlayback* playback) {
     }
     m_playback = playback;
     if (!m_playback) return;
-    m_playback->SetMacroQueue([this](int macroId) { m_queue.PushMacro(macroId); });
+    m_playback->SetMacroQueue([this](int macroId) { m_queue.PushMacro(macroId); },
+                              [this] { m_queue.ClearMacros(); });
     // The filter's thread only queues: the actions read the database, start programs and may
     // switch the profile, which re-arms the very filter that called.
     m_playback->SetActionQueue([this](KeyFunction type, int extraId) {
@@ -188,6 +189,8 @@ void KeyboardController::Start() {
 }
 
 void KeyboardController::Stop() {
+    // The worker finishes its pass before it stops: a long macro would hold it for minutes.
+    if (m_playback) m_playback->CancelMacros();
     m_worker.Stop();
 }
 

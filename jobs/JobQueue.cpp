@@ -66,6 +66,14 @@ std::optional<int> JobQueue::PopMacro() {
     return id;
 }
 
+void JobQueue::ClearMacros() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_macros.clear();
+    }
+    m_changed.notify_all();
+}
+
 void JobQueue::PushKeyAction(QueuedKeyAction action) {
     {
         std::lock_guard lock(m_mutex);

@@ -31,6 +31,8 @@ public:
     // Macro ids waiting to be played.
     void PushMacro(int macroId);
     std::optional<int> PopMacro();
+    // Drops every macro waiting to be played.
+    void ClearMacros();
 
     // Pressed program keys waiting to be carried out.
     void PushKeyAction(QueuedKeyAction action);

@@ -37,9 +37,10 @@ SoftwarePlayback::~SoftwarePlayback() {
     m_device.ReleaseAll();
 }
 
-void SoftwarePlayback::SetMacroQueue(std::function<void(int macroId)> queue) {
+void SoftwarePlayback::SetMacroQueue(std::function<void(int macroId)> queue, std::function<void()> clear) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_queueMacro = std::move(queue);
+    m_clearMacros = std::move(clear);
 }
 
 void SoftwarePlayback::SetActionQueue(std::function<void(KeyFunction type, int extraId)> queue) {
@@ -55,11 +56,9 @@ bool SoftwarePlayback::InitSoftwarePlayback() {
 }
 
 int SoftwarePlayback::ArmSoftwarePlayback(const std::vector<KeyAssignmentRecord>& rows) {
-    {
-        std::lock_guard<std::mutex> guard(m_holdLock);
-        m_holders.clear();
-    }
-    m_device.ReleaseAll();
+    // A macro of the old assignments (or the old profile) must not go on playing under the new
+    // ones; this also releases everything.
+    CancelMacros();
     std::vector<uint16_t> table;
     std::unordered_map<int, KeyAction> assignments;
     for (const KeyAssignmentRecord& row : rows) {
@@ -170,16 +169,33 @@ void SoftwarePlayback::HoldUsage(int usage, bool pressed) {
     }
 }
 
-void SoftwarePlayback::PlayMacro(int macroId) {
-    if (!m_device.Open()) return;
+bool SoftwarePlayback::PlayMacro(int macroId) {
+    const PlaybackCancel::Token token = m_cancel.Current();
+    if (!m_device.Open()) return false;
     m_device.ReleaseAll();
     MacroRecord macro;
-    if (!m_macros.LoadMacro(macroId, macro)) return;
+    if (!m_macros.LoadMacro(macroId, macro)) return false;
     std::vector<MacroStep> steps;
     for (const MacroEventRecord& event : m_macros.LoadMacroEvents(macroId))
         steps.push_back(
             MacroStep{VirtualKeyToUsage(event.m_value), event.m_type == kMacroPressType, event.m_delayTime});
-    m_device.PlayMacro(steps, macro.m_playTimes, m_clock);
+    return m_device.PlayMacro(steps, macro.m_playTimes, m_clock, &m_cancel, token);
+}
+
+void SoftwarePlayback::CancelMacros() {
+    std::function<void()> clear;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        clear = m_clearMacros;
+    }
+    // The queue first: a macro queued before the cancel must not start after it.
+    if (clear) clear();
+    m_cancel.CancelAll();
+    {
+        std::lock_guard<std::mutex> guard(m_holdLock);
+        m_holders.clear();
+    }
+    m_device.ReleaseAll();
 }
 
 bool SoftwarePlayback::TypeText(const std::string& utf8, IClipboard& clipboard) {
@@ -188,6 +204,7 @@ bool SoftwarePlayback::TypeText(const std::string& utf8, IClipboard& clipboard) 
 }
 
 void SoftwarePlayback::DisarmFilter() {
+    CancelMacros();
     m_filter.Stop();
     (void)m_filter.SetKeyTable({});
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "keys/HidUsbFilter.h"
+#include "keys/PlaybackCancel.h"
 #include "store/ProfileRecords.h"
 
 #include <functional>
@@ -26,8 +27,9 @@ public:
     SoftwarePlayback(const SoftwarePlayback&) = delete;
     SoftwarePlayback& operator=(const SoftwarePlayback&) = delete;
 
-    // Receives the macro ids that withheld keys ask for (the worker's playback queue).
-    void SetMacroQueue(std::function<void(int macroId)> queue);
+    // Receives the macro ids that withheld keys ask for (the worker's playback queue); `clear`
+    // empties that queue when playback is cancelled.
+    void SetMacroQueue(std::function<void(int macroId)> queue, std::function<void()> clear = nullptr);
     // Receives the presses of keys of types 8 to 11 (type, extra record id). Called on the
     // filter's event thread: it must only queue, since carrying them out may re-arm the filter.
     void SetActionQueue(std::function<void(KeyFunction type, int extraId)> queue);
@@ -47,8 +49,12 @@ public:
     bool AttachKeyboard(int vendorId, int productId, std::string& error);
     // Event-thread callback: produces the function assigned to `keyCode`. Always 0.
     int OnFilteredKey(int keyCode, bool pressed);
-    // Worker thread: plays macro `macroId` with its stored pauses `play_times` times.
-    void PlayMacro(int macroId);
+    // Worker thread: plays macro `macroId` with its stored pauses `play_times` times, unless
+    // CancelMacros comes first. False when it was cancelled or could not play.
+    bool PlayMacro(int macroId);
+    // Any thread: ends the macro playing now at once, drops the queued ones and releases every key
+    // the virtual device holds. Re-arming and disarming do it too.
+    void CancelMacros();
     // Types `utf8` through the clipboard and Ctrl+V.
     bool TypeText(const std::string& utf8, IClipboard& clipboard);
     // Stops the filter (releasing what it holds and giving back the keyboard) and empties the table.
@@ -69,11 +75,13 @@ private:
     IMacroSource& m_macros;
     PacingClock& m_clock;
     HidUsbFilter m_filter;
+    PlaybackCancel m_cancel;
 
     // Rebuilt on the UI thread while the event thread reads it.
     std::mutex m_lock;
     std::unordered_map<int, KeyAction> m_assignments;
     std::function<void(int)> m_queueMacro;
+    std::function<void()> m_clearMacros;
     std::function<void(KeyFunction, int)> m_queueAction;
     // How many held assignments hold each output usage: it goes up with the first and down with the last.
     std::mutex m_holdLock;

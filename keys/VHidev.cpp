@@ -73,12 +73,21 @@ bool VHidev::Open() {
     m_unavailableReason = error;
     if (!m_reportedUnavailable) {
         m_reportedUnavailable = true;
-        std::string text = "Molvane: software key remapping is off (" + error + ").\n" +
-                           "To enable it, run once: sudo sh " + m_driverFolder + "/install.sh\n";
-        std::fputs(text.c_str(), stdout);
-        std::fflush(stdout);
+        const std::string message = UnavailableMessageLocked();
+        if (m_reporter) {
+            m_reporter(message);
+        } else {
+            std::fputs(("Molvane: " + message + "\n").c_str(), stderr);
+            std::fflush(stderr);
+        }
     }
     return false;
+}
+
+void VHidev::SetUnavailableReporter(std::function<void(const std::string& message)> reporter) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_reporter = std::move(reporter);
+    m_reportedUnavailable = false;
 }
 
 bool VHidev::IsOpen() const {
@@ -116,6 +125,10 @@ void VHidev::SetDriverFolder(const std::string& folder) {
 
 std::string VHidev::UnavailableMessage() const {
     std::lock_guard<std::mutex> guard(m_lock);
+    return UnavailableMessageLocked();
+}
+
+std::string VHidev::UnavailableMessageLocked() const {
     if (m_unavailableReason.empty()) return {};
     return "Software key remapping needs access to /dev/uinput (" + m_unavailableReason +
            "). Install the rules once with:\nsudo sh " + m_driverFolder + "/install.sh";
@@ -246,7 +259,8 @@ void VHidev::PlayShortcut(int value, PacingClock& clock) {
     }
 }
 
-void VHidev::PlayMacro(const std::vector<MacroStep>& steps, int playTimes, PacingClock& clock) {
+bool VHidev::PlayMacro(const std::vector<MacroStep>& steps, int playTimes, PacingClock& clock,
+                       PlaybackCancel* cancel, PlaybackCancel::Token token) {
     for (int round = 0; round < playTimes; ++round) {
         for (const MacroStep& step : steps) {
             {
@@ -257,10 +271,17 @@ void VHidev::PlayMacro(const std::vector<MacroStep>& steps, int playTimes, Pacin
                 else
                     SetKeyboardUsageLocked(step.code, step.pressed);
             }
-            Pause(clock, std::max(step.delayMs, kMinMacroPauseMs));
+            const std::chrono::milliseconds pause(std::max(step.delayMs, kMinMacroPauseMs));
+            if (cancel == nullptr) {
+                clock.Sleep(pause);
+            } else if (!cancel->Pause(clock, pause, token)) {
+                ReleaseAll();
+                return false;
+            }
         }
         ReleaseAll();
     }
+    return true;
 }
 
 bool VHidev::TypeText(const std::string& utf8, IClipboard& clipboard, PacingClock& clock) {

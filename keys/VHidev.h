@@ -3,11 +3,13 @@
 #pragma once
 
 #include "keys/IVHidevProxy.h"
+#include "keys/PlaybackCancel.h"
 
 #include <array>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,8 +46,10 @@ public:
     static VHidev& Instance();
 
     // Creates the uinput device unless one is open. Without access to /dev/uinput it returns false
-    // and, the first time only, prints which rules to install (see UnavailableMessage).
+    // and, the first time only, reports which rules to install (UnavailableMessage) to the reporter.
     bool Open();
+    // Where that one report goes (null: standard error). A new reporter has not been told yet.
+    void SetUnavailableReporter(std::function<void(const std::string& message)> reporter);
     bool IsOpen() const;
     void Close();
     // Writes the events to `fd` (not owned) instead of a uinput device; -1 detaches.
@@ -69,8 +73,10 @@ public:
     void ReleaseAll();
     // Plays shortcut `value` (1-15): each press and release its own report, then a 10 ms pause.
     void PlayShortcut(int value, PacingClock& clock);
-    // Plays `steps` `playTimes` times, releasing everything after each round.
-    void PlayMacro(const std::vector<MacroStep>& steps, int playTimes, PacingClock& clock);
+    // Plays `steps` `playTimes` times, releasing everything after each round. Once `cancel` makes
+    // `token` stale it stops at once, releases everything and returns false.
+    bool PlayMacro(const std::vector<MacroStep>& steps, int playTimes, PacingClock& clock,
+                   PlaybackCancel* cancel = nullptr, PlaybackCancel::Token token = 0);
     // Puts `utf8` on the clipboard and pastes it with Ctrl+V; false when the clipboard refused.
     bool TypeText(const std::string& utf8, IClipboard& clipboard, PacingClock& clock);
 
@@ -90,6 +96,7 @@ private:
     void SetConsumerUsageLocked(uint16_t usage);
     void ReleaseAllLocked();
     int OutputFdLocked() const;
+    std::string UnavailableMessageLocked() const;
 
     // Guards the report buffers, the emitted state and every write: the key filter thread and
     // the worker both send, and neither may see the other's half-updated bitmap.
@@ -97,6 +104,7 @@ private:
     std::unique_ptr<UinputDevice> m_device;
     int m_externalFd = -1;
     bool m_reportedUnavailable = false;
+    std::function<void(const std::string&)> m_reporter;
     std::string m_unavailableReason;
     std::string m_driverFolder = "/usr/share/molvane/driver";
 

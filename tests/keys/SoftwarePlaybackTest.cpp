@@ -238,3 +238,50 @@ TEST(SoftwarePlaybackWithoutDevice, LeavesTheKeyboardAlone) {
     EXPECT_FALSE(playback.Filter().IsRunning());
     EXPECT_TRUE(script->grabs.empty());
 }
+
+// Ways playback is told to stop: the stop command itself, a re-arm (profile switch or changed
+// assignments) and letting go of the keyboard (quit).
+struct MacroCancelWay {
+    const char* name;
+    void (*cancel)(SoftwarePlayback&);
+};
+
+class MacroCancelTest : public ::testing::TestWithParam<MacroCancelWay> {};
+
+// Catches a long macro that keeps its keys down and holds the worker for its whole length after
+// stop, quit or a profile switch, and queued macros that start after the cancel.
+TEST_P(MacroCancelTest, EndsAtOnceAndReleasesItsKeys) {
+    EventPipe out;
+    VHidev device;
+    device.UseOutput(out.WriteFd());
+    FakeMacros macros;
+    MacroRecord macro;
+    macro.m_macroId = 1;
+    macro.m_playTimes = 3;
+    macros.m_macros[1] = macro;
+    macros.m_events[1] = {MacroEvent(2, 65, 60000), MacroEvent(3, 65, 0)}; // A held a minute, thrice
+    SteadyPacingClock clock;
+    SoftwarePlayback playback(device, macros, clock);
+    int cleared = 0;
+    playback.SetMacroQueue([](int) {}, [&] { ++cleared; });
+    ASSERT_TRUE(playback.InitSoftwarePlayback());
+    out.ReadAvailable();
+
+    bool completed = true;
+    std::thread worker([&] { completed = playback.PlayMacro(1); });
+    ASSERT_EQ(out.ReadCount(2).size(), 2u); // A went down
+    const auto start = std::chrono::steady_clock::now();
+    GetParam().cancel(playback);
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_FALSE(completed);
+    EXPECT_EVENTS(out.ReadAvailable(), {Key(KEY_A, 0), Syn()});
+    EXPECT_GE(cleared, 1) << "queued macros survive the cancel";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MacroCancelTest,
+    ::testing::Values(MacroCancelWay{"Stop", [](SoftwarePlayback& p) { p.CancelMacros(); }},
+                      MacroCancelWay{"Rearm", [](SoftwarePlayback& p) { (void)p.ArmSoftwarePlayback({}); }},
+                      MacroCancelWay{"Disarm", [](SoftwarePlayback& p) { p.DisarmFilter(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
