@@ -27,11 +27,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <ostream>
 #include <pthread.h>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -548,20 +550,24 @@ int CmdRemap(Ctl& ctl, const Args& args) {
                 << " window is running and already carries out assignments and macros in software\n";
         return CTL_REFUSED;
     }
+    DatabaseMacroSource source;
+    SoftwarePlayback playback(VHidev::Instance(), source, SteadyPacingClock::Shared());
+    // Without /dev/uinput the user is told once which script installs the rules: a missing
+    // permission is a refusal, not a missing keyboard.
+    VHidev::Instance().SetDriverFolder(GetModuleFolder() + "driver");
+    VHidev::Instance().SetUnavailableReporter(
+        [&ctl](const std::string& message) { ctl.err << "molvanectl remap: " << message << "\n"; });
+    const bool deviceOpen = playback.InitSoftwarePlayback();
+    VHidev::Instance().SetUnavailableReporter(nullptr);
+    if (!deviceOpen) return CTL_REFUSED;
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes = OpenKeyboardNodes(ctl);
+    if (nodes.empty()) return NoKeyboard(ctl);
     // Interrupts are taken by sigwait below, so every thread started from here on must block them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    DatabaseMacroSource source;
-    SoftwarePlayback playback(VHidev::Instance(), source, SteadyPacingClock::Shared());
-    if (!playback.InitSoftwarePlayback()) {
-        ctl.err << "molvanectl remap: " << VHidev::Instance().UnavailableMessage() << "\n";
-        return CTL_NO_KEYBOARD;
-    }
-    std::vector<std::unique_ptr<IKeyboardNode>> nodes = OpenKeyboardNodes(ctl);
-    if (nodes.empty()) return NoKeyboard(ctl);
     ctl.controller.SetPlayback(&playback);
     ctl.controller.ArmSoftwarePlayback();
     if (!ctl.workerStarted) {
@@ -573,6 +579,14 @@ int CmdRemap(Ctl& ctl, const Args& args) {
             << std::flush;
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    // Ending cancels any macro at once; should something still hold the end up, a second
+    // interrupt ends the process (the kernel drops the grabs and the devices with it).
+    std::thread([stopSignals] {
+        int again = 0;
+        sigwait(&stopSignals, &again);
+        VHidev::Instance().ReleaseAllFromSignal();
+        std::_Exit(128 + again);
+    }).detach();
     playback.DisarmFilter();
     ctl.controller.Stop();
     ctl.controller.SetPlayback(nullptr);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -288,4 +289,20 @@ TEST(MolvaneCtl, RunningWindowIsToldToReloadAndKeepsTheFilter) {
     EXPECT_EQ(remap.code, 3) << remap.err;
     EXPECT_NE(remap.err.find("window is running"), std::string::npos) << remap.err;
     SetModuleFolder("");
+}
+
+// Catches the permission message printed twice or on standard output, naming an install script
+// that is not there, or a missing permission reported as a missing keyboard.
+TEST(MolvaneCtl, RemapWithoutUinputNamesTheRealInstallScriptOnce) {
+    if (::access("/dev/uinput", W_OK) == 0) GTEST_SKIP() << "/dev/uinput is writable here";
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    const CtlRun remap = Sim("remap");
+    SetModuleFolder("");
+    EXPECT_EQ(remap.code, 3) << remap.err;
+    EXPECT_EQ(remap.out, "");
+    const std::string script = MOLVANE_SOURCE_DIR "/data/driver/install.sh";
+    EXPECT_NE(remap.err.find("sudo sh " + script), std::string::npos) << remap.err;
+    EXPECT_EQ(remap.err.find("install.sh"), remap.err.rfind("install.sh")) << remap.err;
+    EXPECT_TRUE(std::filesystem::exists(script));
 }

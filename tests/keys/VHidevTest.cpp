@@ -187,17 +187,18 @@ TEST_F(VHidevTest, SignalReleaseWritesReleasesOfHeldKeys) {
     EXPECT_EVENTS(m_out.ReadAvailable(), {});
 }
 
-// Catches a missing /dev/uinput ending the program or repeating the message on every key.
+// Catches a missing /dev/uinput ending the program, repeating the message on every key, or
+// printing it among the program's normal output.
 TEST(VHidevUnavailable, TellsOnceWhichRulesToInstall) {
     if (::access("/dev/uinput", W_OK) == 0)
         GTEST_SKIP() << "/dev/uinput is writable here, so the device opens and there is nothing to report";
     VHidev device;
     device.SetDriverFolder("/opt/molvane/driver");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(device.Open());
     EXPECT_FALSE(device.Open());
     device.SetKeyboardUsage(0x04, true); // no device: skipped silently
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("sudo sh /opt/molvane/driver/install.sh"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("install.sh"), printed.rfind("install.sh")) << "printed more than once";
     EXPECT_NE(device.UnavailableMessage().find("install.sh"), std::string::npos);
