@@ -132,6 +132,7 @@ constexpr CodePair kHidToEvdev[] = {
     {0x74, KEY_OPEN},
     {0x75, KEY_HELP},
     {0x76, KEY_PROPS},
+    {0x77, KEY_SELECT}, // the kernel reads a keyboard's Select as KEY_FRONT; both come back as 0x77
     {0x77, KEY_FRONT},
     {0x78, KEY_STOP},
     {0x79, KEY_AGAIN},

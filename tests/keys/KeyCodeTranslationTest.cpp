@@ -48,16 +48,18 @@ TEST(KeyTables, RecordedVirtualKeyReplaysSameKey) {
 }
 
 // Catches keys that record but replay nothing: their virtual-key code had no usage to play.
-TEST(KeyTables, LanguageAndHelpKeysReplay) {
+TEST(KeyTables, LanguageHelpAndSelectKeysReplay) {
     struct Case {
         int evdev;
         int usage;
-    } cases[] = {{KEY_HANGEUL, 0x90}, {KEY_HANJA, 0x91}, {KEY_HELP, 0x75}};
+    } cases[] = {{KEY_HANGEUL, 0x90}, {KEY_HANJA, 0x91}, {KEY_HELP, 0x75}, {KEY_SELECT, 0x77}};
     for (const Case& c : cases) {
         int usage = VirtualKeyToUsage(EvdevToVirtualKey(c.evdev));
         EXPECT_EQ(usage, c.usage) << "evdev " << c.evdev;
         EXPECT_EQ(HidUsageToEvdev(usage), c.evdev) << "evdev " << c.evdev;
     }
+    // The kernel reads a keyboard's own Select (0x77) as KEY_FRONT; an assignment on it must still match.
+    EXPECT_EQ(EvdevToHidUsage(KEY_FRONT), 0x77);
 }
 
 // Catches wrong facts in the tables, where both directions could agree on a wrong pair.
