@@ -11,10 +11,11 @@ enum TextId : int {
     TXT_TRAY_CLOSE_BEHAVIOR = 10,
     TXT_TRAY_QUIT = 11,
 
-    // Buttons of the message box, the close-behaviour dialog and the assignment dialog.
+    // Buttons of the message box, the close-behaviour dialog, the assignment dialog and the path dialog.
     TXT_OK = 20,
     TXT_APPLY = 22,
     TXT_YES = 23,
+    TXT_CANCEL = 24,
     TXT_NO = 25,
 
     // Close-behaviour dialog: heading, then the two choices (hide to the tray, quit); the close
@@ -297,6 +298,7 @@ inline constexpr int kAllTextIds[] = {
     TXT_OK,
     TXT_APPLY,
     TXT_YES,
+    TXT_CANCEL,
     TXT_NO,
     TXT_IMPORT,
     TXT_EXPORT,

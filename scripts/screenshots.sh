@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes PNG screenshots of the main window and its dialogs into OUTDIR, from molvane --simulate under
 # xvfb-run: the home page with and without a keyboard, the settings page in English and Chinese, and the
-# close-behaviour dialog, the message box and the wait dialog. TAVIK_SCALE=2 gives them at double size.
+# close-behaviour dialog, the message box, the wait dialog and the path dialog. TAVIK_SCALE=2 gives them at double size.
 # Needs what ./scripts/test.sh installs, and a build (BUILD_DIR, default build).
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/screenshots.sh OUTDIR" >&2; exit 2; }
@@ -45,5 +45,7 @@ shoot --simulate -- "screenshot home-keyboard" \
   "page 5" "language 1033" "screenshot settings-en" "language 2052" "screenshot settings-zh" \
   "language 1033" "dialog close" "screenshot dialog-close-behaviour" "close-popups" \
   "dialog message" "screenshot dialog-message-box" "close-popups" \
-  "dialog wait" "screenshot dialog-wait" "close-popups"
+  "dialog wait" "screenshot dialog-wait" "close-popups" \
+  "dialog file" "screenshot dialog-file-path" "close-popups" \
+  "language 2052" "dialog file" "screenshot dialog-file-path-zh" "close-popups" "language 1033"
 ls "$out"/*.png

@@ -3,6 +3,7 @@
 #include "ui/KeyboardDlg.h"
 
 #include "ui/dialogs/CloseWindowTipDlg.h"
+#include "ui/dialogs/FilePathDlg.h"
 #include "ui/dialogs/WaitDlg.h"
 #include "ui/pages/SettingsPage.h"
 
@@ -573,8 +574,9 @@ void KeyboardDlg::CloseAllPopups() {
 
 void KeyboardDlg::ClosePopupsNow() {
     // Only the windows open now: a dialog opened after this call must stay.
-    static const wchar_t* const captions[] = {CloseWindowTipDlg::kCaption, L"CustomKeyDlg",
-                                              CUIMessageBox::kCaption, WaitDlg::kCaption, L"Menu Window"};
+    static const wchar_t* const captions[] = {
+        CloseWindowTipDlg::kCaption, FilePathDlg::kCaption, L"CustomKeyDlg",
+        CUIMessageBox::kCaption,     WaitDlg::kCaption,     L"Menu Window"};
     for (MWindow* window : Manager::GetWindows())
         for (const wchar_t* caption : captions)
             if (window->GetWindowTextW() == caption)

@@ -34,8 +34,8 @@ public:
     virtual void Quit(int code) = 0;
     // Opens an address in the desktop's browser.
     virtual void OpenAddress(const std::string& address) = 0;
-    // Asks for a file without blocking; `done` runs later on the UI thread. Until a chooser is
-    // wired, every request answers as cancelled.
+    // Asks for a file without blocking; `done` runs later on the UI thread, with nothing when the user
+    // cancelled. A host without choosers answers every request that way.
     virtual void ChooseFile(const FileRequest& request, FileChosen done) {
         (void)request;
         done(std::nullopt);

@@ -4,6 +4,7 @@
 #include "ui/KeyboardDlg.h"
 #include "ui/ScreenCapture.h"
 #include "ui/StatusNotifierTray.h"
+#include "ui/dialogs/FilePathDlg.h"
 
 #include "app/CommandLine.h"
 #include "app/Startup.h"
@@ -59,11 +60,20 @@ public:
         const bool schemeless = address.find("://") == std::string::npos;
         (void)SpawnDetached({"xdg-open", schemeless ? "http://" + address : address});
     }
-    void SetWindow(KeyboardDlg* window) { m_window = window; }
+    void ChooseFile(const FileRequest& request, FileChosen done) override {
+        m_files.Choose(request, std::move(done));
+    }
+    void SetWindow(KeyboardDlg* window) {
+        m_window = window;
+        // A chooser still open answers nobody once the window is gone.
+        if (!window) m_files.Abandon();
+    }
+    void SetOwner(WindowHandle owner) { m_files.SetOwner(owner); }
     int Code() const { return m_code; }
 
 private:
     StatusNotifierTray& m_tray;
+    FileChooser m_files;
     KeyboardDlg* m_window = nullptr;
     int m_code = 0;
 };
@@ -99,6 +109,9 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
         if (arg == "close") window.RunCloseBehaviourDialog();
         if (arg == "message") window.AskMessageBox(168, 167, MessageBoxStyle::YesNo);
         if (arg == "wait") window.RunWaitDialog();
+        if (arg == "file")
+            (void)RunFilePathDialog(ExchangeFileRequest(ExchangeFileKind::ExportProfile),
+                                    FileChooser::LastFolder() + "Profile 1", window.GetSafeHwnd());
     } else if (verb == "state") {
         // What an end-to-end script checks after its clicks: the page, the tab strip, the window.
         if (FILE* f = std::fopen(arg.c_str(), "w")) {
@@ -200,6 +213,7 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
             Manager::UnInitGdiplus();
             return 1;
         }
+        host.SetOwner(window.GetSafeHwnd());
         if (std::getenv("MOLVANE_TIMING")) {
             window.UpdateWindow();
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -1,6 +1,8 @@
 // The notification-area icon against a private session bus, with a small watcher written here.
 #include "ui/StatusNotifierTray.h"
 
+#include "tests/ui/PrivateBus.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -14,61 +16,20 @@
 
 namespace {
 
-// A dbus-daemon of its own, so the test never touches the user's session bus.
-class PrivateBus {
-public:
-    PrivateBus() {
-        FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        char address[512] = {}, pid[32] = {};
-        if (out && std::fgets(address, sizeof(address), out) && std::fgets(pid, sizeof(pid), out)) {
-            m_address = address;
-            m_address.erase(m_address.find_last_not_of("\n") + 1);
-            m_pid = std::atoi(pid);
-        }
-        if (out) pclose(out);
-        if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) m_old = old;
-        setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
-    }
-    ~PrivateBus() {
-        if (m_pid > 0) kill(m_pid, SIGTERM);
-        if (m_old.empty())
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        else
-            setenv("DBUS_SESSION_BUS_ADDRESS", m_old.c_str(), 1);
-    }
-    bool Running() const { return m_pid > 0 && !m_address.empty(); }
-
-private:
-    std::string m_address, m_old;
-    int m_pid = 0;
-};
-
 // The panel's side: owns the watcher name and records which items registered.
 class TestWatcher {
 public:
-    TestWatcher() {
-        static const sd_bus_vtable table[] = {
-            SD_BUS_VTABLE_START(0),
-            SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", Register, SD_BUS_VTABLE_UNPRIVILEGED),
-            SD_BUS_VTABLE_END,
-        };
-        if (sd_bus_open_user(&m_bus) < 0) return;
-        sd_bus_add_object_vtable(m_bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
-                                 table, this);
-        if (sd_bus_request_name(m_bus, "org.kde.StatusNotifierWatcher", 0) < 0) return;
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                while (sd_bus_process(m_bus, nullptr) > 0) {
-                }
-                sd_bus_wait(m_bus, 50000);
-            }
-        });
-    }
-    ~TestWatcher() {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-        sd_bus_flush_close_unref(m_bus);
-    }
+    TestWatcher()
+        : m_service([this](sd_bus* bus) {
+              static const sd_bus_vtable table[] = {
+                  SD_BUS_VTABLE_START(0),
+                  SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", Register, SD_BUS_VTABLE_UNPRIVILEGED),
+                  SD_BUS_VTABLE_END,
+              };
+              return sd_bus_add_object_vtable(bus, nullptr, "/StatusNotifierWatcher",
+                                              "org.kde.StatusNotifierWatcher", table, this) >= 0 &&
+                     sd_bus_request_name(bus, "org.kde.StatusNotifierWatcher", 0) >= 0;
+          }) {}
     std::string Registered() {
         std::lock_guard lock(m_mutex);
         return m_registered;
@@ -84,11 +45,9 @@ private:
         return sd_bus_reply_method_return(m, "");
     }
 
-    sd_bus* m_bus = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::string m_registered;
+    BusService m_service; // last: its thread stops before the members it touches go
 };
 
 struct Counts {

@@ -1,0 +1,128 @@
+// The path dialog: title, the path field, the filter it expects, OK and cancel.
+#include "ui/dialogs/FilePathDlg.h"
+
+#include "platform/LanguageText.h"
+#include "platform/TextIds.h"
+
+#include "TavikUI/ControlNotify.h"
+#include "TavikUI/MButton.h"
+#include "TavikUI/MEdit.h"
+#include "TavikUI/MRender.h"
+#include "TavikUI/MText.h"
+#include "TavikUI/Manager.h"
+
+#include <sys/stat.h>
+
+using namespace TavikUI;
+
+namespace {
+
+std::wstring Text(int id) {
+    return MRender::FromUtf8(LoadText(id));
+}
+
+std::string Trimmed(std::string text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    text.erase(text.find_last_not_of(" \t\r\n") + 1);
+    return text.substr(first);
+}
+
+} // namespace
+
+FilePathDlg::FilePathDlg(FileRequest request, std::string startPath)
+    : m_request(std::move(request)), m_start(std::move(startPath)) {}
+
+int FilePathDlg::OnInitDialog() {
+    MDialog::OnInitDialog();
+    BringToTop();
+    if (auto* path = dynamic_cast<MEdit*>(GetControl(ID_PATH))) {
+        SetFocusControl(path);
+        path->ShowEdit();
+        // The caret after the folder, ready for the name.
+        const int length = static_cast<int>(path->GetEditText().size());
+        path->GetEditor().SetSel(length, length);
+    }
+    return 1;
+}
+
+void FilePathDlg::InitUI(CRect c) {
+    LoadBKImage(L"bk_prompt.png");
+    SetBackMode(BackModeNineGrid, 30);
+    SetLayeredWindow(1);
+    const int w = c.Width(), h = c.Height();
+    auto* title = static_cast<MText*>(
+        m_pm.AddControl(std::make_unique<MText>(this, ID_TITLE, CRect(20, 15, w - 20, 40),
+                                                MRender::FromUtf8(m_request.m_title).c_str(), 1),
+                        1));
+    title->SetFont(nullptr, 16, FontStyleBold);
+    title->SetAlignment(1);
+    auto* path = static_cast<MEdit*>(
+        m_pm.AddControl(std::make_unique<MEdit>(this, ID_PATH, CRect(20, 60, w - 20, 92), L"", 1, 1), 1));
+    path->SetLimitText(4096);
+    path->SetTitle(MRender::FromUtf8(m_start).c_str());
+    std::string filters;
+    for (const FileFilter& filter : m_request.m_filters)
+        filters += (filters.empty() ? "" : ", ") + filter.m_name;
+    auto* hint = static_cast<MText*>(
+        m_pm.AddControl(std::make_unique<MText>(this, ID_FILTER, CRect(20, 98, w - 20, 120),
+                                                MRender::FromUtf8(filters).c_str(), 1),
+                        1));
+    hint->SetFont(nullptr, 12, FontStyleRegular);
+    hint->SetTextColor(0xFF969696);
+    auto button = [this](unsigned id, int textId, CRect rect) {
+        auto* b = static_cast<MButton*>(
+            m_pm.AddControl(std::make_unique<MButton>(this, id, rect, Text(textId).c_str(), 1, 1), 1));
+        b->SetImage(L"btn_apply.png", 4);
+        b->SetFont(nullptr, 14, FontStyleRegular);
+        b->SetTabStop(1);
+        return b;
+    };
+    button(ID_OK, TXT_OK, CRect(w / 2 - 120, h - 45, w / 2 - 20, h - 15));
+    button(ID_CANCEL, TXT_CANCEL, CRect(w / 2 + 20, h - 45, w / 2 + 120, h - 15));
+}
+
+void FilePathDlg::Accept() {
+    auto* edit = dynamic_cast<MEdit*>(GetControl(ID_PATH));
+    const std::string path = Trimmed(edit ? MRender::ToUtf8(edit->GetControlTitle()) : std::string());
+    // A folder, or nothing past it, names no file: stay open for the name.
+    struct stat info {};
+    if (path.empty() || path.back() == '/' || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
+        return;
+    m_path = path;
+    DoOK();
+}
+
+long FilePathDlg::OnMessage(unsigned id, unsigned code, unsigned, long) {
+    if (code != NOTIFY_CLICK) return 0;
+    if (id == ID_OK) {
+        Accept();
+        return 1;
+    }
+    if (id == ID_CANCEL) {
+        DoCancel();
+        return 1;
+    }
+    return 0;
+}
+
+long FilePathDlg::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
+    if (msg == WM_KEYDOWN && wparam == VK_ESCAPE) {
+        DoCancel();
+        return 1;
+    }
+    if (msg == WM_KEYDOWN && wparam == VK_RETURN) {
+        Accept();
+        return 1;
+    }
+    return MDialog::OnWindowMessage(msg, wparam, lparam);
+}
+
+std::string RunFilePathDialog(const FileRequest& request, const std::string& startPath, WindowHandle owner) {
+    FilePathDlg dialog(request, startPath);
+    if (!dialog.Create(owner, FilePathDlg::kCaption, 0x96020000u, WS_EX_TOOLWINDOW,
+                       CRect(0, 0, FilePathDlg::kWidth, FilePathDlg::kHeight)))
+        return {};
+    dialog.CenterWindow(Manager::FindWnd(owner));
+    return dialog.ShowModal(SW_SHOWNORMAL) == IDOK ? dialog.Path() : std::string();
+}
