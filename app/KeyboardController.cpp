@@ -3,6 +3,7 @@
 
 #include "device/KeyboardLayoutView.h"
 #include "keys/KeyRecorder.h"
+#include "keys/KeyRecordingSession.h"
 #include "keys/SoftwarePlayback.h"
 #include "link/DeviceLink.h"
 #include "platform/Folders.h"
@@ -82,10 +83,8 @@ KeyboardController::KeyboardController(ProfileDatabase& database, DeviceLink& li
       m_macros(database, *this), m_profiles(database, m_keys, *this, *this), m_lighting(database, *this),
       m_worker(m_queue, *this, frontEnd, clock) {
     m_macros.SetKeyPage(&m_keys);
-    // While a macro records, every key of the grabbed keyboard goes to the recorder instead.
-    m_macros.SetRecorderHook([this](KeyRecorder* recorder) {
-        if (m_playback) m_playback->Filter().SetRecordingSink(recorder);
-    });
+    // While a macro records, every keyboard is grabbed and its keys go to the recorder instead.
+    m_macros.SetRecorderHook([this](KeyRecorder* recorder) { return RouteRecording(recorder); });
 }
 
 void KeyboardController::SetPlayback(SoftwarePlayback* playback) {
@@ -131,6 +130,21 @@ void KeyboardController::CarryOutKeyAction(QueuedKeyAction action) {
 KeyboardController::~KeyboardController() {
     Stop();
     m_macros.SetRecorderHook(nullptr);
+    m_recording.reset();
+}
+
+bool KeyboardController::RouteRecording(KeyRecorder* recorder) {
+    m_recording.reset();
+    if (!recorder) return false;
+    HidUsbFilter* filter = m_playback ? &m_playback->Filter() : nullptr;
+    if (!filter) {
+        if (!m_idleFilter) m_idleFilter = std::make_unique<HidUsbFilter>();
+        filter = m_idleFilter.get();
+    }
+    m_recording = std::make_unique<KeyRecordingSession>(*filter, *recorder);
+    if (m_recording->Start(m_recordingNodes)) return true;
+    m_recording.reset();
+    return false;
 }
 
 bool KeyboardController::LoadCatalogueAndLayout(std::string& error) {

@@ -21,12 +21,16 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 class DeviceLink;
+class HidUsbFilter;
+class KeyRecorder;
+class KeyRecordingSession;
 class PacingClock;
 class ProfileDatabase;
 class SoftwarePlayback;
@@ -96,6 +100,9 @@ public:
     // The software player that the filter hook arms, whose macros the worker plays and whose key
     // filter feeds recording; null: the hook only counts. Reset it before the player goes away.
     void SetPlayback(SoftwarePlayback* playback);
+    // The keyboards a macro recording grabs (empty: every keyboard udev knows). A test names a
+    // node that cannot be opened to make recording take the window's key events.
+    void SetRecordingNodes(std::vector<std::string> nodes) { m_recordingNodes = std::move(nodes); }
 
     ProfileService& Profiles() { return m_profiles; }
     KeyAssignmentService& Keys() { return m_keys; }
@@ -136,6 +143,10 @@ public:
 private:
     class LayoutCollector;
 
+    // Starts (recorder) or ends (null) the keyboard capture of a recording; true when the
+    // recorder is fed from input nodes.
+    bool RouteRecording(KeyRecorder* recorder);
+
     ProfileDatabase& m_db;
     DeviceLink& m_link;
     IControllerFrontEnd& m_frontEnd;
@@ -155,6 +166,9 @@ private:
     KeyUploadResult m_lastKeyUpload;
     std::map<int, std::function<bool()>> m_handlers;
     SoftwarePlayback* m_playback = nullptr;
+    std::vector<std::string> m_recordingNodes;
+    std::unique_ptr<HidUsbFilter> m_idleFilter; // stands in for the playback filter the window has not
+    std::unique_ptr<KeyRecordingSession> m_recording;
     std::mutex m_keyActionLock; // the functions may be replaced while the worker runs
     std::function<void(const std::string&)> m_openTarget;
     std::function<void(const std::string&)> m_typeText;

@@ -18,7 +18,7 @@ MacroEditor::MacroEditor(ProfileDatabase& database, IPlaybackArm& arm, std::func
     : m_db(database), m_arm(arm), m_clockMs(std::move(clockMs)) {}
 
 MacroEditor::~MacroEditor() {
-    if (m_recorder && m_recorderHook) m_recorderHook(nullptr);
+    if (m_recorder && m_recorderHook) (void)m_recorderHook(nullptr);
 }
 
 int64_t MacroEditor::NowMs() const {
@@ -291,10 +291,12 @@ ServiceOutcome MacroEditor::StartRecording() {
         m_mode = RecordingMode::Recording;
     }
     m_editingEnabled = false;
-    if (m_recorder && m_recorderHook) m_recorderHook(nullptr);
-    m_recorder =
-        std::make_unique<KeyRecorder>([this](const CapturedInputEvent& event) { RecordEvent(event); });
-    if (m_recorderHook) m_recorderHook(m_recorder.get());
+    if (m_recorder && m_recorderHook) (void)m_recorderHook(nullptr);
+    m_recorder = std::make_unique<KeyRecorder>([this](const CapturedInputEvent& event) {
+        RecordEvent(event);
+        if (m_recordListener) m_recordListener();
+    });
+    m_windowKeys = !(m_recorderHook && m_recorderHook(m_recorder.get()));
     return ServiceOutcome::Done();
 }
 
@@ -324,7 +326,7 @@ void MacroEditor::RecordEvent(const CapturedInputEvent& event) {
 }
 
 ServiceOutcome MacroEditor::StopRecording() {
-    if (m_recorderHook) m_recorderHook(nullptr);
+    if (m_recorderHook) (void)m_recorderHook(nullptr);
     m_recorder.reset();
     ServiceOutcome saved = SaveEventList();
     {
@@ -339,6 +341,57 @@ ServiceOutcome MacroEditor::StopRecording() {
 RecordingMode MacroEditor::Mode() const {
     std::lock_guard guard(m_lock);
     return m_mode;
+}
+
+bool MacroEditor::OnWindowKey(const WindowKeyEvent& event) {
+    switch (Mode()) {
+    case RecordingMode::Recording:
+        if (!m_windowKeys || !m_recorder) return false;
+        m_recorder->OnWindowKey(event);
+        return true;
+    case RecordingMode::SingleKeyCapture:
+        if (!event.released) OnCaptureInput(DecodeWindowKey(event));
+        return true;
+    default:
+        return false;
+    }
+}
+
+ServiceOutcome MacroEditor::InsertKeyEvents(bool before) {
+    const int id = SelectedMacroId();
+    if (id <= 0 || m_keyFieldCode <= 0 || m_keyField.empty()) return ServiceOutcome::Ignored();
+    {
+        std::lock_guard guard(m_lock);
+        if (m_mode == RecordingMode::Recording) return ServiceOutcome::Ignored();
+        const int count = static_cast<int>(m_events.size());
+        int at = m_selectedEvent < 0 ? (before ? 0 : count) : m_selectedEvent + (before ? 0 : 1);
+        MacroEventRecord press;
+        press.m_macroId = id;
+        press.m_type = kEventPressed;
+        press.m_value = m_keyFieldCode;
+        press.m_description = m_keyField;
+        MacroEventRecord release = press;
+        release.m_type = kEventReleased;
+        m_events.insert(m_events.begin() + at, {press, release});
+        m_selectedEvent = at;
+    }
+    return SaveEventList();
+}
+
+ServiceOutcome MacroEditor::InsertDelay(bool before, int milliseconds) {
+    if (SelectedMacroId() <= 0 || milliseconds <= 0) return ServiceOutcome::Ignored();
+    {
+        std::lock_guard guard(m_lock);
+        if (m_mode == RecordingMode::Recording) return ServiceOutcome::Ignored();
+        const int count = static_cast<int>(m_events.size());
+        // The pause belongs to the event it follows.
+        const int owner =
+            m_selectedEvent < 0 ? (before ? -1 : count - 1) : m_selectedEvent - (before ? 1 : 0);
+        if (owner < 0 || owner >= count) return ServiceOutcome::Ignored();
+        int& pause = m_events[owner].m_delayTime;
+        pause = static_cast<int>(std::clamp<int64_t>(int64_t{pause} + milliseconds, 0, kMaxPauseMs));
+    }
+    return SaveEventList();
 }
 
 void MacroEditor::StartKeyCapture() {

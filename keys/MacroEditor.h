@@ -46,8 +46,12 @@ public:
     // The key page redrawn after a macro delete removed key assignments.
     void SetKeyPage(KeyAssignmentService* keys) { m_keys = keys; }
     // Called with the recorder when recording starts and with null when it stops, so the owner
-    // can route the grabbed keyboard's keys to it.
-    void SetRecorderHook(std::function<void(KeyRecorder*)> hook) { m_recorderHook = std::move(hook); }
+    // can route the grabbed keyboard's keys to it. The hook answers true when it feeds the
+    // recorder from the keyboard's input nodes; false leaves recording to the window's own keys.
+    void SetRecorderHook(std::function<bool(KeyRecorder*)> hook) { m_recorderHook = std::move(hook); }
+    // Called after every recorded event, on the thread that delivered it (the filter's thread for
+    // grabbed keyboards), so a view can post a refresh of the event list.
+    void SetRecordListener(std::function<void()> listener) { m_recordListener = std::move(listener); }
 
     // List
     void LoadMacroList();
@@ -100,6 +104,19 @@ public:
     void RecordEvent(const CapturedInputEvent& event);
     ServiceOutcome StopRecording();
     RecordingMode Mode() const;
+    // True while recording takes the window's own key events (the input nodes could not be read):
+    // the window must feed them through OnWindowKey and only hears them while it has the focus.
+    bool RecordsWindowKeys() const { return m_mode == RecordingMode::Recording && m_windowKeys; }
+    // A key event of the window: recorded while RecordsWindowKeys, the key field's capture while
+    // single-key capture runs. True when the key was taken (the window then ignores it).
+    bool OnWindowKey(const WindowKeyEvent& event);
+
+    // Inserts a press and a release of the key in the key field before or after the selected
+    // event (at the start or the end without a selection); the press becomes selected.
+    ServiceOutcome InsertKeyEvents(bool before);
+    // Adds `milliseconds` to the pause before the insertion point: the pause of the selected
+    // event (after) or of the one before it (before), kept within 0..31000 ms.
+    ServiceOutcome InsertDelay(bool before, int milliseconds);
 
     // Single-key capture of the key field: started when it gains the focus (emptying it), fed
     // with decoded input, ended when its editing ends.
@@ -127,7 +144,8 @@ private:
     IPlaybackArm& m_arm;
     std::function<int64_t()> m_clockMs;
     KeyAssignmentService* m_keys = nullptr;
-    std::function<void(KeyRecorder*)> m_recorderHook;
+    std::function<bool(KeyRecorder*)> m_recorderHook;
+    std::function<void()> m_recordListener;
 
     std::vector<MacroListItem> m_items;
     int m_selected = -1;
@@ -151,4 +169,5 @@ private:
     int64_t m_previousEventMs = 0;
     bool m_hasPrevious = false;
     std::unique_ptr<KeyRecorder> m_recorder;
+    bool m_windowKeys = true;
 };

@@ -323,3 +323,113 @@ TEST_F(MacroEditorTest, MacroFiles) {
 }
 
 } // namespace
+
+// Catches window keys being recorded while the keyboard's nodes feed the recorder (each key twice),
+// or dropped when they are the only source, and a view not told about recorded events.
+TEST_F(MacroEditorTest, WindowKeysRecordOnlyWithoutInputNodes) {
+    for (bool nodesReadable : {false, true}) {
+        std::vector<KeyRecorder*> hooked;
+        m_editor.SetRecorderHook([&](KeyRecorder* recorder) {
+            hooked.push_back(recorder);
+            return nodesReadable;
+        });
+        int told = 0;
+        m_editor.SetRecordListener([&] { ++told; });
+        ASSERT_TRUE(m_editor.NewMacro().Ok());
+        EXPECT_FALSE(m_editor.OnWindowKey({0x04, false, false})) << "not recording yet";
+        ASSERT_TRUE(m_editor.StartRecording().Ok());
+        EXPECT_EQ(m_editor.RecordsWindowKeys(), !nodesReadable);
+        EXPECT_EQ(m_editor.OnWindowKey({0x04, false, false}), !nodesReadable);
+        EXPECT_EQ(m_editor.OnWindowKey({0x04, true, false}), !nodesReadable);
+        m_editor.Recorder()->OnRecordedKey(48, 1); // B from a grabbed node
+        ASSERT_TRUE(m_editor.StopRecording().Ok());
+        EXPECT_FALSE(m_editor.RecordsWindowKeys());
+        ASSERT_EQ(hooked.size(), 2u);
+        EXPECT_NE(hooked[0], nullptr);
+        EXPECT_EQ(hooked[1], nullptr) << "the capture must end with the recording";
+        const size_t expected = nodesReadable ? 1u : 3u;
+        EXPECT_EQ(StoredEvents(m_editor.SelectedMacroId()).size(), expected);
+        EXPECT_EQ(told, static_cast<int>(expected));
+    }
+    m_editor.SetRecorderHook(nullptr);
+    m_editor.SetRecordListener(nullptr);
+}
+
+// Catches the key field's capture letting keys through to the field or taking a key's release.
+TEST_F(MacroEditorTest, WindowKeysFillTheKeyFieldDuringCapture) {
+    m_editor.StartKeyCapture();
+    EXPECT_TRUE(m_editor.OnWindowKey({0x29, false, false})); // Escape
+    EXPECT_TRUE(m_editor.OnWindowKey({0x04, true, false}));
+    EXPECT_EQ(m_editor.KeyField(), "Esc");
+    EXPECT_EQ(m_editor.KeyFieldCode(), 27);
+    m_editor.StopKeyCapture();
+    EXPECT_FALSE(m_editor.OnWindowKey({0x05, false, false}));
+}
+
+// Catches inserted keys landing on the wrong side of the selection, a pause added to the wrong
+// event or past the limit, and inserts that are not saved.
+TEST_F(MacroEditorTest, InsertKeysAndPauses) {
+    ASSERT_TRUE(m_editor.NewMacro().Ok());
+    const int id = m_editor.SelectedMacroId();
+    auto seed = [&] {
+        std::vector<MacroEventRecord> events;
+        for (int i = 0; i < 2; ++i) {
+            MacroEventRecord e;
+            e.m_macroId = id;
+            e.m_type = 2 + i;
+            e.m_recordIndex = i;
+            e.m_value = 'A';
+            e.m_delayTime = 100;
+            e.m_description = "A";
+            events.push_back(e);
+        }
+        ASSERT_TRUE(m_db.ReplaceMacroEvents(id, events));
+        m_editor.SelectIndex(0);
+    };
+    auto shape = [&] {
+        std::string s;
+        for (const MacroEventRecord& e : StoredEvents(id))
+            s += e.m_description + (e.m_type == 2 ? "v" : "^") + std::to_string(e.m_delayTime) + " ";
+        return s;
+    };
+    m_editor.StartKeyCapture();
+    m_editor.OnCaptureInput(DecodeWindowKey({0x05, false, false}));
+    m_editor.StopKeyCapture();
+    struct Case {
+        int selected;
+        bool before;
+        const char* shape;
+        int selectedAfter;
+    } keyCases[] = {
+        {0, true, "Bv0 B^0 Av100 A^100 ", 0},
+        {0, false, "Av100 Bv0 B^0 A^100 ", 1},
+        {-1, false, "Av100 A^100 Bv0 B^0 ", 2},
+        {-1, true, "Bv0 B^0 Av100 A^100 ", 0},
+    };
+    for (const Case& c : keyCases) {
+        seed();
+        m_editor.SelectEvent(c.selected);
+        ASSERT_TRUE(m_editor.InsertKeyEvents(c.before).Ok());
+        EXPECT_EQ(shape(), c.shape) << c.selected << " " << c.before;
+        EXPECT_EQ(m_editor.SelectedEvent(), c.selectedAfter);
+    }
+    struct DelayCase {
+        int selected;
+        bool before;
+        int ms;
+        const char* shape;
+        OutcomeKind outcome;
+    } delayCases[] = {
+        {1, true, 50, "Av150 A^100 ", OutcomeKind::Done},
+        {0, false, 50, "Av150 A^100 ", OutcomeKind::Done},
+        {-1, false, 40000, "Av100 A^31000 ", OutcomeKind::Done},
+        {0, true, 50, "Av100 A^100 ", OutcomeKind::Ignored}, // nothing before the first event
+        {0, false, 0, "Av100 A^100 ", OutcomeKind::Ignored},
+    };
+    for (const DelayCase& c : delayCases) {
+        seed();
+        m_editor.SelectEvent(c.selected);
+        EXPECT_EQ(m_editor.InsertDelay(c.before, c.ms).m_kind, c.outcome);
+        EXPECT_EQ(shape(), c.shape) << c.selected << " " << c.before << " " << c.ms;
+    }
+}
