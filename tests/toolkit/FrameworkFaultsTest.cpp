@@ -267,7 +267,15 @@ TEST_F(FrameworkFaults, KeysCarryScanCodeExtendedBitAndSide) {
         EXPECT_EQ(k.scan, c.scan);
         EXPECT_EQ(k.extended, c.extended);
         EXPECT_EQ(k.character, c.character);
+        // A key message's scan code leads back to the key's position, whatever the layout typed.
+        if (k.scan) {
+            EXPECT_EQ(UsageOfScanCode(k.scan, k.extended), c.scancode);
+        }
     }
+    EXPECT_EQ(UsageOfScanCode(0x1C, false), 40) << "Enter";
+    EXPECT_EQ(UsageOfScanCode(0x1C, true), 88) << "keypad Enter";
+    EXPECT_EQ(UsageOfScanCode(0, false), 0);
+    EXPECT_EQ(UsageOfScanCode(0x1FF, false), 0);
     // The key state tells the sides apart and keeps the generic code down while either side is.
     ProbeDialog& dlg = Dialog();
     auto key = [&](unsigned msg, unsigned vk, unsigned scan, bool ext) {

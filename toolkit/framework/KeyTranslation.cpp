@@ -3,6 +3,9 @@
 
 #include "TavikUI/Messages.h"
 
+#include <array>
+#include <cstdint>
+
 namespace TavikUI {
 
 namespace {
@@ -233,6 +236,21 @@ KeyStroke TranslateKey(int sym, int scancode) {
     if (!k.vk && has_character && sym >= 0x20 && sym != 0x7F && sym <= 0x10FFFF)
         k.character = static_cast<wchar_t>(sym);
     return k;
+}
+
+int UsageOfScanCode(unsigned scan, bool extended) {
+    // The inverse of the position table (SDL scan codes, which are the usages up to the media keys); where
+    // two share a scan code the lower one stands for both.
+    static const auto table = [] {
+        std::array<std::array<uint16_t, 256>, 2> t{};
+        for (int usage = 300; usage > 0; --usage) {
+            const Position pos = FromPosition(usage);
+            if (pos.scan > 0 && pos.scan < 256)
+                t[pos.extended ? 1 : 0][pos.scan] = static_cast<uint16_t>(usage);
+        }
+        return t;
+    }();
+    return scan < 256 ? table[extended ? 1 : 0][scan] : 0;
 }
 
 } // namespace TavikUI

@@ -17,4 +17,7 @@ struct KeyStroke {
 // other layouts) take the code of their position, as Win32 layouts do.
 KeyStroke TranslateKey(int sym, int scancode);
 
+// The USB usage of the key a key message's set-1 scan code and extended bit stand for; 0 when none does.
+int UsageOfScanCode(unsigned scan, bool extended);
+
 } // namespace TavikUI
