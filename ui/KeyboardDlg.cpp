@@ -5,6 +5,7 @@
 #include "ui/dialogs/CloseWindowTipDlg.h"
 #include "ui/dialogs/FilePathDlg.h"
 #include "ui/dialogs/WaitDlg.h"
+#include "ui/pages/MacroPage.h"
 #include "ui/pages/SettingsPage.h"
 
 #include "platform/Folders.h"
@@ -22,6 +23,7 @@
 #include "TavikUI/MTabCtrl.h"
 #include "TavikUI/MText.h"
 #include "TavikUI/Manager.h"
+#include "TavikUI/MenuWnd.h"
 
 #include <cstdlib>
 
@@ -66,6 +68,7 @@ KeyboardDlg::KeyboardDlg(IWindowHost& host) : m_host(host) {}
 
 KeyboardDlg::~KeyboardDlg() {
     *m_alive = false;
+    if (m_controller) m_controller->Macros().SetRecordListener(nullptr);
 }
 
 bool KeyboardDlg::CreateMainWindow(bool hidden) {
@@ -110,7 +113,45 @@ void KeyboardDlg::InitUI(CRect client) {
     BuildHomePage();
     m_settings = std::make_unique<SettingsPage>(*m_pages[PageIndex(ID_PAGE_SETTINGS)]);
     m_settings->Build();
+    BuildMacroPage();
     ApplyTexts();
+}
+
+void KeyboardDlg::BuildMacroPage() {
+    if (!m_controller) return;
+    MacroPage::Host host;
+    host.showOutcome = [this](const ServiceOutcome& outcome) { ShowOutcome(outcome); };
+    host.message = [this](int title, int text) { AskMessageBox(title, text, MessageBoxStyle::Ok); };
+    host.chooseFile = [this](const FileRequest& request, FileChosen done) {
+        // The answer may come after the window is gone.
+        std::weak_ptr<bool> alive = m_alive;
+        m_host.ChooseFile(request, [alive, done = std::move(done)](std::optional<std::string> path) {
+            if (auto live = alive.lock(); live && *live) done(std::move(path));
+        });
+    };
+    host.showPasteMenu = [this] {
+        auto* menu = new MenuWnd(this);
+        menu->Create(GetSafeHwnd(), ClientToScreen(m_lastRightClick), kMacroMenuMessage, L"menu_bk.png", 30,
+                     200, BackModeNineGrid);
+        menu->AddMenu(Text(TXT_PASTE), MENU_PASTE_MACRO, L"");
+        menu->ShowModal(SW_SHOW);
+    };
+    host.recording = [this](bool recording) { m_tabCtrl->SetEnabled(recording ? 0 : 1); };
+    m_macroPage = std::make_unique<MacroPage>(*m_pages[PageIndex(ID_PAGE_MACROS)], m_controller->Macros(),
+                                              std::move(host));
+    m_macroPage->Build();
+    // Keys of a grabbed keyboard are recorded on the filter's thread.
+    m_controller->Macros().SetRecordListener([this] {
+        Post([this] {
+            if (m_macroPage) m_macroPage->ShowRecordedEvents();
+        });
+    });
+}
+
+void KeyboardDlg::LoadPages(int mask) {
+    if (!m_controller) return;
+    m_controller->LoadPages(mask);
+    if ((mask & LOAD_MACROS) && m_macroPage) m_macroPage->Reload();
 }
 
 void KeyboardDlg::BuildFrame(CRect) {
@@ -238,6 +279,7 @@ void KeyboardDlg::UISize(CRect client) {
     home.GetControl(ID_COPYRIGHT)->SetRect(CRect(w / 2 - 350, h - 40, w / 2 + 350, h - 5));
     home.GetControl(ID_VERSION)->SetRect(CRect(10, h - 40, 170, h - 5));
     if (m_settings) m_settings->Layout(CRect(80, 50, w - 1, h - 1));
+    if (m_macroPage) m_macroPage->Layout(CRect(80, 50, w - 1, h - 1));
 }
 
 void KeyboardDlg::PlaceSettingsTab() {
@@ -287,6 +329,9 @@ void KeyboardDlg::OnTabSelected(int index) {
     // Home hides the tab strip again; the device selector brings it back.
     if (tab == PageTab::Home) ShowTabStrip(false);
     if (tab == PageTab::Lighting && m_controller) m_controller->LoadLightingPage();
+    // Macros may have come in from elsewhere (a profile import) since the page was shown.
+    if (tab == PageTab::Macros && m_macroPage && m_controller->Macros().Mode() != RecordingMode::Recording)
+        m_macroPage->Reload();
     PlaceSettingsTab();
     m_pm.Invalidate();
 }
@@ -309,7 +354,8 @@ void KeyboardDlg::OnDevicePressed() {
 // ---------------------------------------------------------------------------------------------
 // Dispatch
 
-long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wparam, long) {
+long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) {
+    if (m_macroPage && m_macroPage->Owns(id)) return m_macroPage->OnNotify(id, code, wparam, lparam) ? 1 : 0;
     if (id == ID_TABS && code == NOTIFY_CLICK) {
         OnTabSelected(static_cast<int>(wparam));
         return 1;
@@ -343,8 +389,32 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wparam, long) {
     return 0;
 }
 
+namespace {
+bool IsKeyMessage(unsigned msg) {
+    return msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP ||
+           msg == WM_CHAR;
+}
+} // namespace
+
 long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
+    // A recording from the window's keys takes them before any control sees them.
+    if (IsKeyMessage(msg) && m_macroPage && m_macroPage->OnWindowKey(msg, wparam, lparam)) return 0;
+    if (msg == kMacroMenuMessage) {
+        if (m_macroPage) m_macroPage->OnMenuCommand(static_cast<unsigned>(lparam));
+        return 0;
+    }
+    if (msg == WM_RBUTTONUP || msg == WM_RBUTTONDOWN)
+        m_lastRightClick =
+            CPoint(static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF));
     return MDialog::OnWindowMessage(msg, wparam, lparam);
+}
+
+int KeyboardDlg::PreTranslateMessage(MSG* msg) {
+    // Tab and the other keys the window handles before dispatch are recorded too.
+    if (msg && msg->hwnd == GetSafeHwnd() && IsKeyMessage(msg->message) && m_macroPage &&
+        m_macroPage->OnWindowKey(msg->message, msg->wParam, msg->lParam))
+        return 1;
+    return MDialog::PreTranslateMessage(msg);
 }
 
 int KeyboardDlg::OnLButtonDown(unsigned, CPoint) {
@@ -396,7 +466,7 @@ void KeyboardDlg::OnInstanceCommand(const std::string& command) {
     if (command.rfind("reload", 0) == 0) {
         char* end = nullptr;
         const long mask = command.size() > 6 ? std::strtol(command.c_str() + 6, &end, 10) : long{LOAD_ALL};
-        if (m_controller) m_controller->LoadPages(mask > 0 ? static_cast<int>(mask) : LOAD_ALL);
+        LoadPages(mask > 0 ? static_cast<int>(mask) : LOAD_ALL);
     }
 }
 
@@ -545,6 +615,7 @@ void KeyboardDlg::ApplyTexts() {
     else
         Font(ID_STATUS)->SetTitle(Text(TXT_STATUS_NO_KEYBOARD).c_str());
     if (m_settings) m_settings->ApplyTexts();
+    if (m_macroPage) m_macroPage->ApplyTexts();
     OnTabSelected(TabIndex(m_page));
 }
 
@@ -610,9 +681,7 @@ void KeyboardDlg::ShowConnection(const ConnectionState&, bool usable) {
 }
 
 void KeyboardDlg::ReloadPages(int mask) {
-    Post([this, mask] {
-        if (m_controller) m_controller->LoadPages(mask);
-    });
+    Post([this, mask] { LoadPages(mask); });
 }
 
 void KeyboardDlg::FirmwareVersionRead(int) {}

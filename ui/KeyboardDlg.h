@@ -21,6 +21,7 @@ class MControlFont;
 class MTabCtrl;
 class MTabLayout;
 } // namespace TavikUI
+class MacroPage;
 class SettingsPage;
 class WaitDlg;
 
@@ -61,6 +62,7 @@ public:
     void UISize(TavikUI::CRect client) override;
     long OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) override;
     long OnWindowMessage(unsigned msg, unsigned wparam, long lparam) override;
+    int PreTranslateMessage(TavikUI::MSG* msg) override;
     int OnLButtonDown(unsigned flags, TavikUI::CPoint pt) override;
 
     // IControllerFrontEnd: called from any thread; each posts its work to the UI thread.
@@ -108,6 +110,9 @@ public:
 
     // Runs `task` on the UI thread unless the window is gone by then.
     void Post(std::function<void()> task);
+    // Reloads the pages in `mask` (LoadMaskBits) from the database and shows them.
+    void LoadPages(int mask);
+    MacroPage* Macros() const { return m_macroPage.get(); }
 
 protected:
     IWindowHost& m_host;
@@ -116,6 +121,7 @@ protected:
 private:
     void BuildFrame(TavikUI::CRect client);
     void BuildHomePage();
+    void BuildMacroPage();
     void BuildTabs();
     void ShowTabStrip(bool shown);
     void OnTabSelected(int index);
@@ -132,6 +138,8 @@ private:
     TavikUI::CDeviceCtrl* m_devices = nullptr;
     TavikUI::MTabCtrl* m_tabCtrl = nullptr;
     std::unique_ptr<SettingsPage> m_settings;
+    std::unique_ptr<MacroPage> m_macroPage;
+    TavikUI::CPoint m_lastRightClick; // where a context menu opens
     WaitDlg* m_wait = nullptr;
     PageTab m_page = PageTab::Home;
     bool m_tabsShown = false;

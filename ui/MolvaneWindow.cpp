@@ -5,6 +5,7 @@
 #include "ui/ScreenCapture.h"
 #include "ui/StatusNotifierTray.h"
 #include "ui/dialogs/FilePathDlg.h"
+#include "ui/pages/MacroPage.h"
 
 #include "app/CommandLine.h"
 #include "app/Startup.h"
@@ -123,6 +124,8 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
         window.ShowWindow(SW_HIDE); // as hiding to the tray does
     } else if (verb == "close-popups") {
         window.ClosePopupsNow();
+    } else if (verb == "macro" && window.Macros()) {
+        window.Macros()->OnAutomation(arg);
     }
 }
 
