@@ -33,7 +33,7 @@ std::optional<KeyTarget> ParseCombination(const std::string& combination,
     static const std::pair<const char*, int> kModifiers[] = {
         {"ctrl", MOD_CTRL}, {"shift", MOD_SHIFT}, {"alt", MOD_ALT}, {"win", MOD_WIN}, {"super", MOD_WIN}};
     KeyTarget target;
-    target.m_kind = KeyTarget::Kind::Combination;
+    target.m_function = KeyFunction::KeyCombination;
     size_t start = 0;
     for (;;) {
         const size_t plus = combination.find('+', start);
@@ -110,20 +110,20 @@ std::optional<KeyTarget> ParseKeyTarget(const std::string& text, const std::vect
                                         std::string& error) {
     KeyTarget target;
     if (text == "disable" || text == "default") {
-        target.m_kind = text == "disable" ? KeyTarget::Kind::Disable : KeyTarget::Kind::Default;
+        target.m_function = text == "disable" ? KeyFunction::Disabled : KeyFunction::Default;
         return target;
     }
     const size_t colon = text.find(':');
     const std::string kind = colon == std::string::npos ? text : text.substr(0, colon);
     const std::string value = colon == std::string::npos ? std::string() : text.substr(colon + 1);
     target.m_text = value;
-    auto number = [&](KeyTarget::Kind k, int low, int high) -> std::optional<KeyTarget> {
+    auto number = [&](KeyFunction function, int low, int high) -> std::optional<KeyTarget> {
         std::optional<int> n = ParseNumber(value);
         if (!n || *n < low || *n > high) {
             error = kind + ": takes a number from " + std::to_string(low) + " to " + std::to_string(high);
             return std::nullopt;
         }
-        target.m_kind = k;
+        target.m_function = function;
         target.m_value = *n;
         return target;
     };
@@ -133,7 +133,8 @@ std::optional<KeyTarget> ParseKeyTarget(const std::string& text, const std::vect
             error = "unknown key \"" + value + "\"";
             return std::nullopt;
         }
-        target.m_kind = KeyTarget::Kind::Key;
+        target.m_function = KeyFunction::KeyCombination;
+        target.m_picked = true;
         target.m_value = *usage;
         return target;
     }
@@ -141,7 +142,8 @@ std::optional<KeyTarget> ParseKeyTarget(const std::string& text, const std::vect
     if (kind == "media") {
         for (const auto& [name, code] : MediaNames())
             if (Lower(value) == name) {
-                target.m_kind = KeyTarget::Kind::Media;
+                target.m_function = KeyFunction::KeyCombination;
+                target.m_picked = true;
                 target.m_value = code;
                 return target;
             }
@@ -150,25 +152,25 @@ std::optional<KeyTarget> ParseKeyTarget(const std::string& text, const std::vect
     }
     if (kind == "mouse") {
         if (std::optional<int> button = MouseValue(value)) {
-            target.m_kind = KeyTarget::Kind::Mouse;
+            target.m_function = KeyFunction::Mouse;
             target.m_value = *button;
             return target;
         }
         error = "mouse: takes left, right, middle, 4 or 5";
         return std::nullopt;
     }
-    if (kind == "shortcut") return number(KeyTarget::Kind::Shortcut, 1, 15);
-    if (kind == "function") return number(KeyTarget::Kind::Function, 1, 7);
-    if (kind == "macro") return number(KeyTarget::Kind::Macro, 1, 0x7FFFFFFF);
-    if (kind == "profile") return number(KeyTarget::Kind::Profile, 1, 0x7FFFFFFF);
+    if (kind == "shortcut") return number(KeyFunction::Shortcut, 1, 15);
+    if (kind == "function") return number(KeyFunction::Further, 1, 7);
+    if (kind == "macro") return number(KeyFunction::Macro, 1, 0x7FFFFFFF);
+    if (kind == "profile") return number(KeyFunction::ProfileSwitch, 1, 0x7FFFFFFF);
     if (kind == "run" || kind == "url" || kind == "text") {
         if (colon == std::string::npos || value.empty()) {
             error = kind + ": needs something after the colon";
             return std::nullopt;
         }
-        target.m_kind = kind == "run"   ? KeyTarget::Kind::Program
-                        : kind == "url" ? KeyTarget::Kind::Url
-                                        : KeyTarget::Kind::Text;
+        target.m_function = kind == "run"   ? KeyFunction::Program
+                            : kind == "url" ? KeyFunction::WebAddress
+                                            : KeyFunction::Text;
         return target;
     }
     error = "unknown target \"" + text + "\"";

@@ -1,6 +1,8 @@
 // molvanectl's names for keys and for what a key can be assigned to.
 #pragma once
 
+#include "store/ProfileRecords.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,25 +11,13 @@ struct LayoutKey;
 
 // A parsed TARGET of "molvanectl key KEY TARGET".
 struct KeyTarget {
-    enum class Kind {
-        Key,
-        Combination,
-        Media,
-        Mouse,
-        Shortcut,
-        Function,
-        Macro,
-        Program,
-        Url,
-        Text,
-        Profile,
-        Disable,
-        Default
-    };
-    Kind m_kind = Kind::Default;
+    // What the key will do; Default and Disabled are the key menu's, the rest the assignment dialog's.
+    KeyFunction m_function = KeyFunction::Default;
+    // A choice of the key picker (a plain key or a media key) instead of the assignment dialog.
+    bool m_picked = false;
     int m_value = 0;     // usage, media code, mouse value, shortcut or function number, macro or profile id
     int m_modifiers = 0; // ModifierBits of a combination
-    std::string m_text;  // program path, address or text; the key's name for Key
+    std::string m_text;  // program path, address or text
 };
 
 // A number written in decimal or as 0x-prefixed hexadecimal; nothing for anything else.

@@ -312,28 +312,7 @@ int CmdKeys(Ctl& ctl, const Args& args) {
 // The assignment dialog's path: the menu's limit check, then the dialog's Apply.
 ServiceOutcome AssignThroughDialog(Ctl& ctl, int keyCode, const KeyTarget& target) {
     KeyAssignmentService& keys = ctl.controller.Keys();
-    const KeyFunction kind = [&] {
-        switch (target.m_kind) {
-        case KeyTarget::Kind::Combination:
-            return KeyFunction::KeyCombination;
-        case KeyTarget::Kind::Macro:
-            return KeyFunction::Macro;
-        case KeyTarget::Kind::Mouse:
-            return KeyFunction::Mouse;
-        case KeyTarget::Kind::Function:
-            return KeyFunction::Further;
-        case KeyTarget::Kind::Program:
-            return KeyFunction::Program;
-        case KeyTarget::Kind::Url:
-            return KeyFunction::WebAddress;
-        case KeyTarget::Kind::Text:
-            return KeyFunction::Text;
-        case KeyTarget::Kind::Profile:
-            return KeyFunction::ProfileSwitch;
-        default:
-            return KeyFunction::Shortcut;
-        }
-    }();
+    const KeyFunction kind = target.m_function;
     if (KeyAssignmentService::IsCounted(kind)) {
         ServiceOutcome allowed =
             keys.MenuCommand(kind == KeyFunction::Macro ? KEY_MENU_MACRO : KEY_MENU_FUNCTION);
@@ -341,13 +320,13 @@ ServiceOutcome AssignThroughDialog(Ctl& ctl, int keyCode, const KeyTarget& targe
     }
     CustomKeyModel dialog = keys.AssignmentDialog(keyCode, kind);
     ServiceOutcome applied;
-    switch (target.m_kind) {
-    case KeyTarget::Kind::Combination:
+    switch (target.m_function) {
+    case KeyFunction::KeyCombination:
         applied = dialog.ApplyCombination(target.m_value, target.m_modifiers);
         break;
-    case KeyTarget::Kind::Program:
-    case KeyTarget::Kind::Url:
-    case KeyTarget::Kind::Text:
+    case KeyFunction::Program:
+    case KeyFunction::WebAddress:
+    case KeyFunction::Text:
         applied = dialog.ApplyText(target.m_text);
         break;
     default:
@@ -368,25 +347,22 @@ int CmdKey(Ctl& ctl, const Args& args) {
     KeyAssignmentService& keys = ctl.controller.Keys();
     ServiceOutcome clicked = keys.ClickKey(*keyCode);
     if (!clicked.Ok()) return Report(ctl, clicked, "key");
-    if (target->m_kind == KeyTarget::Kind::Macro && ctl.controller.Macros().IndexOf(target->m_value) < 0)
+    if (target->m_function == KeyFunction::Macro && ctl.controller.Macros().IndexOf(target->m_value) < 0)
         return Usage(ctl, "key", "no macro with id " + std::to_string(target->m_value));
-    if (target->m_kind == KeyTarget::Kind::Profile && ctl.controller.Profiles().IndexOf(target->m_value) < 0)
+    if (target->m_function == KeyFunction::ProfileSwitch &&
+        ctl.controller.Profiles().IndexOf(target->m_value) < 0)
         return Usage(ctl, "key", "no profile with id " + std::to_string(target->m_value));
-    switch (target->m_kind) {
-    case KeyTarget::Kind::Default:
-        return Report(ctl, keys.MenuCommand(KEY_MENU_DEFAULT), "key");
-    case KeyTarget::Kind::Disable:
-        return Report(ctl, keys.MenuCommand(KEY_MENU_DISABLE), "key");
-    case KeyTarget::Kind::Key:
-        return Report(
-            ctl, keys.PickerChoice(PickerItem{target->m_value, 0, 0, KeyDisplayName(target->m_value, {})}),
-            "key");
-    case KeyTarget::Kind::Media: {
-        std::string description;
+    if (target->m_picked) {
+        std::string description = KeyDisplayName(target->m_value, {});
         for (const MediaItemText& media : kMediaItemTexts)
             if (media.value == target->m_value) description = LoadText(media.text);
         return Report(ctl, keys.PickerChoice(PickerItem{target->m_value, 0, 0, description}), "key");
     }
+    switch (target->m_function) {
+    case KeyFunction::Default:
+        return Report(ctl, keys.MenuCommand(KEY_MENU_DEFAULT), "key");
+    case KeyFunction::Disabled:
+        return Report(ctl, keys.MenuCommand(KEY_MENU_DISABLE), "key");
     default:
         return Report(ctl, AssignThroughDialog(ctl, *keyCode, *target), "key");
     }
