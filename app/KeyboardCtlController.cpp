@@ -104,7 +104,7 @@ std::unique_ptr<ICtlController> OpenKeyboardCtlController(std::optional<Connecti
     ChooseStartLanguage();
     if (simulate) {
         DeviceLink::Instance().SetPacingClock(&SimulationClock());
-        StartSimulatedKeyboard(static_cast<int>(*simulate));
+        StartSimulatedKeyboard(*simulate);
     }
     auto controller = std::make_unique<KeyboardCtlController>(simulate.has_value());
     if (!controller->Open(error)) return nullptr;

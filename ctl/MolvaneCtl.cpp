@@ -598,7 +598,7 @@ int ReloadMaskOf(const std::string& command) {
 int RunMolvaneCtl(const std::vector<std::string>& args, const CtlControllerOpener& open, std::ostream& out,
                   std::ostream& err) {
     size_t next = 0;
-    int simulate = -1;
+    std::optional<ConnectionModeCode> simulate;
     for (; next < args.size() && args[next].starts_with("--"); ++next) {
         const std::string& option = args[next];
         if (option == "--help") {
@@ -607,7 +607,7 @@ int RunMolvaneCtl(const std::vector<std::string>& args, const CtlControllerOpene
         }
         if (option == "--simulate" || option == "--simulate=0" || option == "--simulate=1" ||
             option == "--simulate=2") {
-            simulate = option.size() > 11 ? option[11] - '0' : 0;
+            simulate = static_cast<ConnectionModeCode>(option.size() > 11 ? option[11] - '0' : 0);
             continue;
         }
         err << "molvanectl: unknown option " << option << "\n";
@@ -639,8 +639,7 @@ int RunMolvaneCtl(const std::vector<std::string>& args, const CtlControllerOpene
         }
 
     std::string error;
-    std::unique_ptr<ICtlController> controller =
-        open(simulate >= 0 ? std::optional(static_cast<ConnectionModeCode>(simulate)) : std::nullopt, error);
+    std::unique_ptr<ICtlController> controller = open(simulate, error);
     if (!controller) {
         err << "molvanectl: " << error << "\n";
         return CTL_USAGE;

@@ -22,7 +22,7 @@ struct Collection {
 };
 
 std::vector<Collection> CollectionsOf(const EmulatedMode& mode) {
-    const std::string base = "sim/kbd-mode" + std::to_string(mode.modeValue);
+    const std::string base = "sim/kbd-mode" + std::to_string(static_cast<int>(mode.mode));
     if (mode.bus == HidBus::Bluetooth) {
         // One node carries both collections, as a Bluetooth keyboard's hidraw node does.
         return {{base + "/bt", 0x0001, 0x0006, -1, Role::Keyboard},
@@ -336,9 +336,9 @@ private:
 } // namespace
 
 std::vector<EmulatedMode> KeyboardEmulator::DefaultModes() {
-    return {{0, 0x2F5A, 0x7101, "Molvane MK71", HidBus::Usb},
-            {1, 0x2F5A, 0x7102, "Molvane MK71 2.4G", HidBus::Usb},
-            {2, 0x2F5A, 0x7103, "Molvane MK71 BT", HidBus::Bluetooth}};
+    return {{ConnectionModeCode::Cable, 0x2F5A, 0x7101, "Molvane MK71", HidBus::Usb},
+            {ConnectionModeCode::Receiver, 0x2F5A, 0x7102, "Molvane MK71 2.4G", HidBus::Usb},
+            {ConnectionModeCode::Bluetooth, 0x2F5A, 0x7103, "Molvane MK71 BT", HidBus::Bluetooth}};
 }
 
 KeyboardEmulator::KeyboardEmulator(std::vector<EmulatedMode> modes, PacingClock* clock)
@@ -353,9 +353,9 @@ std::unique_ptr<HidBackend> KeyboardEmulator::CreateBackend() const {
     return std::make_unique<EmulatedBackend>(m_core);
 }
 
-bool KeyboardEmulator::Plug(int modeValue) {
+bool KeyboardEmulator::Plug(ConnectionModeCode mode) {
     const auto it = std::find_if(m_core->m_modes.begin(), m_core->m_modes.end(),
-                                 [&](const EmulatedMode& m) { return m.modeValue == modeValue; });
+                                 [&](const EmulatedMode& m) { return m.mode == mode; });
     if (it == m_core->m_modes.end()) return false;
     Unplug();
     std::vector<std::string> names;

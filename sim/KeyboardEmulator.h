@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "device/DeviceCatalogue.h"
 #include "link/HidBackend.h"
 #include "link/PacingClock.h"
 #include "link/ProtocolReports.h"
 
 // How the keyboard shows itself in one connection mode.
 struct EmulatedMode {
-    int modeValue = 0;
+    ConnectionModeCode mode = ConnectionModeCode::Cable;
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     std::string productString;
@@ -78,8 +79,8 @@ public:
     // A HID backend that lists and opens this keyboard's interfaces; it may outlive the emulator.
     std::unique_ptr<HidBackend> CreateBackend() const;
 
-    // Connects the keyboard in connection mode `modeValue` (unplugging it first); false for an unknown mode.
-    bool Plug(int modeValue);
+    // Connects the keyboard in connection mode `mode` (unplugging it first); false for an unknown mode.
+    bool Plug(ConnectionModeCode mode);
     // Disconnects it: it leaves the enumeration and every handle opened before fails from now on.
     void Unplug();
     bool IsPlugged() const;

@@ -16,7 +16,7 @@ std::unique_ptr<EmulatorEventSource> g_events;
 
 } // namespace
 
-bool StartSimulatedKeyboard(int mode) {
+bool StartSimulatedKeyboard(ConnectionModeCode mode) {
     std::lock_guard lock(g_mutex);
     if (!g_emulator) {
         g_emulator = std::make_unique<KeyboardEmulator>();

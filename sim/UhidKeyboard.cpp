@@ -55,8 +55,8 @@ std::vector<uint8_t> UhidKeyboard::ReportDescriptor() {
             0x75, 0x08, 0x95, 0x07, 0x09, 0x02, 0xB1, 0x02, 0xC0};
 }
 
-UhidKeyboard::UhidKeyboard(KeyboardEmulator& emulator, int modeValue)
-    : m_emulator(emulator), m_modeValue(modeValue), m_backend(emulator.CreateBackend()) {}
+UhidKeyboard::UhidKeyboard(KeyboardEmulator& emulator, ConnectionModeCode mode)
+    : m_emulator(emulator), m_mode(mode), m_backend(emulator.CreateBackend()) {}
 
 UhidKeyboard::~UhidKeyboard() {
     Destroy();
@@ -64,8 +64,8 @@ UhidKeyboard::~UhidKeyboard() {
 
 bool UhidKeyboard::Create(std::string& error) {
     Destroy();
-    if (!m_emulator.Plug(m_modeValue)) {
-        error = "the emulator has no connection mode " + std::to_string(m_modeValue);
+    if (!m_emulator.Plug(m_mode)) {
+        error = "the emulator has no connection mode " + std::to_string(static_cast<int>(m_mode));
         return false;
     }
     m_vendor.reset();
@@ -85,7 +85,8 @@ bool UhidKeyboard::Create(std::string& error) {
     uhid_event create = Blank(UHID_CREATE2);
     auto& req = create.u.create2;
     std::snprintf(reinterpret_cast<char*>(req.name), sizeof req.name, "%s", m_identity.productString.c_str());
-    std::snprintf(reinterpret_cast<char*>(req.phys), sizeof req.phys, "molvane-sim/mode%d", m_modeValue);
+    std::snprintf(reinterpret_cast<char*>(req.phys), sizeof req.phys, "molvane-sim/mode%d",
+                  static_cast<int>(m_mode));
     const std::vector<uint8_t> descriptor = ReportDescriptor();
     req.rd_size = static_cast<uint16_t>(descriptor.size());
     std::copy(descriptor.begin(), descriptor.end(), req.rd_data);

@@ -19,8 +19,8 @@ public:
     static constexpr uint8_t kKeyboardReportId = 1;
     static constexpr uint8_t kConsumerReportId = 3;
 
-    // Plugs `emulator` in connection mode `modeValue`; Create makes the kernel device.
-    UhidKeyboard(KeyboardEmulator& emulator, int modeValue);
+    // Plugs `emulator` in connection mode `mode`; Create makes the kernel device.
+    UhidKeyboard(KeyboardEmulator& emulator, ConnectionModeCode mode);
     ~UhidKeyboard();
     UhidKeyboard(const UhidKeyboard&) = delete;
     UhidKeyboard& operator=(const UhidKeyboard&) = delete;
@@ -47,7 +47,7 @@ private:
     bool WriteEvent(const struct uhid_event& event);
 
     KeyboardEmulator& m_emulator;
-    int m_modeValue;
+    ConnectionModeCode m_mode;
     std::unique_ptr<HidBackend> m_backend;
     std::unique_ptr<HidDevice> m_vendor; // the collection that answers the command protocol
     HidDeviceInfo m_identity;

@@ -194,7 +194,7 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
     static VirtualPacingClock simulationClock;
     if (line.m_simulate) {
         link.SetPacingClock(&simulationClock);
-        StartSimulatedKeyboard(line.m_simulateMode);
+        StartSimulatedKeyboard(static_cast<ConnectionModeCode>(line.m_simulateMode));
     }
     StatusNotifierTray tray;
     WindowHost host(tray);

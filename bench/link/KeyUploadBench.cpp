@@ -74,7 +74,7 @@ double UploadMs(ProfileDatabase& db, PacingClock& clock, bool slotsInUse) {
     DeviceLink link(emulator.CreateBackend(), &clock);
     link.AddCatalogueEntry(0x2F5A, 0x7101, "", DeviceLink::kKeyboardDeviceType, ConnectionModeCode::Cable,
                            "");
-    emulator.Plug(0);
+    emulator.Plug(ConnectionModeCode::Cable);
     link.Enumerate();
     link.SelectType(DeviceLink::kKeyboardDeviceType);
     KeyboardProtocol protocol(link, db);

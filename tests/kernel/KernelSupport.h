@@ -23,7 +23,8 @@
 
 namespace kernel {
 
-inline constexpr int kModeBluetooth = 2; // uhid has no USB interface numbers; Bluetooth needs none
+inline constexpr ConnectionModeCode kModeBluetooth =
+    ConnectionModeCode::Bluetooth; // uhid has no USB interface numbers; Bluetooth needs none
 inline constexpr uint16_t kVendorId = 0x2F5A;
 inline constexpr uint16_t kProductId = 0x7103;
 

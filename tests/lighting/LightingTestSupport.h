@@ -81,7 +81,7 @@ protected:
                                   "PID_7102&MI_02");
         m_link->AddCatalogueEntry(0x2F5A, 0x7103, "Molvane MK71 BT", 201, ConnectionModeCode::Bluetooth,
                                   "VID_2F5A&PID_7103");
-        m_emulator->Plug(mode);
+        m_emulator->Plug(static_cast<ConnectionModeCode>(mode));
         m_link->Enumerate();
         m_link->SelectType(DeviceLink::kKeyboardDeviceType);
         m_link->ClearCurrent();

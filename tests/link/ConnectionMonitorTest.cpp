@@ -122,7 +122,7 @@ TEST(ConnectionMonitor, KeyboardWithOtherProductName) {
     f.device.link.AddCatalogueEntry(0x2F5A, 0x7101, "Molvane MK71", 201, ConnectionModeCode::Cable,
                                     "PID_7101&MI_02");
     f.device.link.AddCatalogueEntry(0x2F5A, 0x7101, "", 201, ConnectionModeCode::Receiver, "PID_7101&MI_02");
-    f.device.emulator.Plug(0);
+    f.device.emulator.Plug(ConnectionModeCode::Cable);
     f.monitor.Refresh();
     const ConnectionState s = f.monitor.State();
     EXPECT_TRUE(s.interfacesPresent);
@@ -139,7 +139,7 @@ TEST(ConnectionMonitor, EmulatorHotplugThroughItsFd) {
     EmulatorEventSource events(f.device.emulator);
     pollfd p{events.Fd(), POLLIN, 0};
     EXPECT_EQ(poll(&p, 1, 0), 0);
-    f.device.emulator.Plug(0);
+    f.device.emulator.Plug(ConnectionModeCode::Cable);
     ASSERT_EQ(poll(&p, 1, 0), 1);
     f.monitor.Dispatch(events);
     EXPECT_EQ(poll(&p, 1, 0), 0);

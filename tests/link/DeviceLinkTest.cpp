@@ -273,7 +273,7 @@ TEST(DeviceLink, CatalogueFromModeRecords) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].productName, "Molvane MK71 BT");
     EXPECT_EQ(entries[0].interfacePattern, "VID_2F5A&PID_7103");
-    emulator.Plug(2);
+    emulator.Plug(ConnectionModeCode::Bluetooth);
     EXPECT_EQ(link.Enumerate(), 1);
     link.SelectType(201);
     EXPECT_EQ(link.ConnectionMode(), ConnectionModeCode::Bluetooth);

@@ -54,7 +54,7 @@ TEST(HotplugWhileSending, LevelsFailCleanlyDuringRescans) {
         const int before = attempts();
         device.emulator.Unplug();
         if (round % 3 == 0) monitor.Refresh(); // rescan while unplugged: the link ends up empty
-        device.emulator.Plug(round % 3);
+        device.emulator.Plug(static_cast<ConnectionModeCode>(round % 3));
         monitor.Refresh();
         waitForSender(before);
     }

@@ -327,7 +327,7 @@ TEST(ProtocolRealClock, PausesHoldOnTheRealClock) {
     KeyboardEmulator emulator(KeyboardEmulator::DefaultModes(), &clock);
     DeviceLink link(emulator.CreateBackend(), &clock);
     AddDefaultCatalogue(link);
-    emulator.Plug(0);
+    emulator.Plug(ConnectionModeCode::Cable);
     link.Enumerate();
     link.SelectType(DeviceLink::kKeyboardDeviceType);
     LinkTempFolder folder;

@@ -43,7 +43,7 @@ struct EmulatedLink {
     explicit EmulatedLink(int mode = 0, std::vector<EmulatedMode> modes = KeyboardEmulator::DefaultModes())
         : emulator(std::move(modes), &clock), link(emulator.CreateBackend(), &clock) {
         AddDefaultCatalogue(link);
-        if (mode >= 0) emulator.Plug(mode);
+        if (mode >= 0) emulator.Plug(static_cast<ConnectionModeCode>(mode));
         Rescan();
     }
     void Rescan() {

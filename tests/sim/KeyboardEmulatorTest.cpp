@@ -23,22 +23,22 @@ int Feature(HidDevice& d, std::initializer_list<int> bytes) {
 TEST(KeyboardEmulator, InterfacesPerMode) {
     KeyboardEmulator emulator;
     EXPECT_TRUE(emulator.CreateBackend()->Enumerate().empty());
-    ASSERT_TRUE(emulator.Plug(1));
+    ASSERT_TRUE(emulator.Plug(ConnectionModeCode::Receiver));
     EXPECT_EQ(emulator.InterfaceNames(),
               (std::vector<std::string>{"HID#VID_2F5A&PID_7102&MI_00#SIM/KBD-MODE1/IF0",
                                         "HID#VID_2F5A&PID_7102&MI_02#SIM/KBD-MODE1/IF2",
                                         "HID#VID_2F5A&PID_7102&MI_03#SIM/KBD-MODE1/IF3"}));
-    ASSERT_TRUE(emulator.Plug(2));
+    ASSERT_TRUE(emulator.Plug(ConnectionModeCode::Bluetooth));
     EXPECT_EQ(emulator.InterfaceNames(), std::vector<std::string>{"HID#VID_2F5A&PID_7103#SIM/KBD-MODE2/BT"});
     EXPECT_EQ(emulator.CreateBackend()->Enumerate().size(), 2u);
-    EXPECT_FALSE(emulator.Plug(3));
+    EXPECT_FALSE(emulator.Plug(static_cast<ConnectionModeCode>(3)));
 }
 
 // Catches a macro slot stored before its 28th packet, a stray continuation accepted, or a restart not
 // discarding the half-sent slot.
 TEST(KeyboardEmulator, MacroSlotAssembly) {
     KeyboardEmulator emulator;
-    emulator.Plug(0);
+    emulator.Plug(ConnectionModeCode::Cable);
     auto backend = emulator.CreateBackend();
     auto d = OpenVendor(*backend);
     ASSERT_TRUE(d);
@@ -61,7 +61,7 @@ TEST(KeyboardEmulator, MacroSlotAssembly) {
 // interfaces changing the firmware state.
 TEST(KeyboardEmulator, HandlesDieWithTheConnection) {
     KeyboardEmulator emulator;
-    emulator.Plug(0);
+    emulator.Plug(ConnectionModeCode::Cable);
     auto backend = emulator.CreateBackend();
     auto vendor = OpenVendor(*backend);
     auto keyboard = backend->OpenPath(backend->Enumerate()[0].path);
@@ -72,7 +72,7 @@ TEST(KeyboardEmulator, HandlesDieWithTheConnection) {
     EXPECT_EQ(keyboard->GetFeatureReport(reply), -1);
 
     emulator.Unplug();
-    emulator.Plug(0);
+    emulator.Plug(ConnectionModeCode::Cable);
     EXPECT_EQ(Feature(*vendor, {7, 0xFA, 1, 1, 0x04, 1, 2, 1}), -1);
     EXPECT_EQ(vendor->LastError(), "device disconnected");
     EXPECT_EQ(vendor->Write(Report65{}), -1);
@@ -85,7 +85,7 @@ TEST(KeyboardEmulator, HandlesDieWithTheConnection) {
 // report past the table's end.
 TEST(KeyboardEmulator, MalformedOutputReportsAreRefused) {
     KeyboardEmulator emulator;
-    emulator.Plug(1);
+    emulator.Plug(ConnectionModeCode::Receiver);
     auto backend = emulator.CreateBackend();
     auto d = OpenVendor(*backend);
     Report65 second{0, 0xBB, 0xAA, 0x99, 0x88};

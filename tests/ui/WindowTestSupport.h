@@ -95,7 +95,7 @@ protected:
 
     // Plugs the emulated keyboard and lets the worker scan it.
     void PlugKeyboard() {
-        ASSERT_TRUE(m_emulator.Plug(0));
+        ASSERT_TRUE(m_emulator.Plug(ConnectionModeCode::Cable));
         m_controller->Start();
         m_controller->QueueJob(JOB_RESCAN);
         ASSERT_TRUE(m_controller->WaitUntilIdle(std::chrono::seconds(10)));

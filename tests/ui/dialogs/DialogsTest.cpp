@@ -129,7 +129,7 @@ TEST_F(WindowTest, DeviceChangeClosesTheWaitDialog) {
         for (MWindow* w : Manager::GetWindows())
             if (w->GetWindowTextW() == WaitDlg::kCaption && !sawOpen) {
                 sawOpen = true;
-                ASSERT_TRUE(m_emulator.Plug(0));
+                ASSERT_TRUE(m_emulator.Plug(ConnectionModeCode::Cable));
                 m_controller->QueueJob(JOB_RESCAN);
             }
     });
