@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,6 +11,9 @@
 
 #ifndef MOLVANE_INSTALL_DATA_FOLDER
 #define MOLVANE_INSTALL_DATA_FOLDER "/usr/local/share/molvane/"
+#endif
+#ifndef MOLVANE_DATA_FROM_BIN
+#define MOLVANE_DATA_FROM_BIN "../share/molvane/"
 #endif
 
 namespace {
@@ -47,15 +51,17 @@ std::string XdgFolder(const char* variable, const char* defaultBelowHome) {
     return HomeFolder() + defaultBelowHome;
 }
 
-std::string FindModuleFolder() {
-    const std::string exeFolder = GetExecutableFolder();
+} // namespace
+
+std::string FindDataFolder(const std::string& exeFolder) {
     if (IsFile(exeFolder + "config.xml")) return exeFolder;
+    const std::string beside =
+        WithSlash(std::filesystem::path(exeFolder + MOLVANE_DATA_FROM_BIN).lexically_normal().string());
+    if (IsFile(beside + "config.xml")) return beside;
     const std::string installed = WithSlash(MOLVANE_INSTALL_DATA_FOLDER);
     if (IsFile(installed + "config.xml")) return installed;
     return exeFolder;
 }
-
-} // namespace
 
 void SetProductName(const std::string& name) {
     std::lock_guard lock(g_mutex);
@@ -79,7 +85,7 @@ std::string GetExecutableFolder() {
 }
 
 std::string GetModuleFolder() {
-    static const std::string found = FindModuleFolder();
+    static const std::string found = FindDataFolder(GetExecutableFolder());
     std::lock_guard lock(g_mutex);
     return g_moduleFolderOverride.empty() ? found : g_moduleFolderOverride;
 }

@@ -12,9 +12,12 @@ std::string GetProductName();
 std::string GetExecutableFolder();
 
 // Folder holding the shipped data files (config.xml, layouts/, language/, skins/, ...), ending in '/':
-// the executable's folder when config.xml lies there, else <prefix>/share/molvane/ when it lies
-// there, else the executable's folder.
+// FindDataFolder() of the executable's folder.
 std::string GetModuleFolder();
+// The data folder of a program in `exeFolder` (ending in '/'): `exeFolder` itself when config.xml lies
+// there (the build tree), else the installed data folder beside it (../share/molvane/ from bin/), so an
+// installed tree works under whatever prefix it lands; else the configured prefix's, else `exeFolder`.
+std::string FindDataFolder(const std::string& exeFolder);
 // Replaces the data folder for the rest of the process (tests, tools); empty restores the lookup.
 void SetModuleFolder(const std::string& folder);
 

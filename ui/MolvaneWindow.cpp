@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <poll.h>
 #include <vector>
@@ -186,6 +187,9 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         out << GetProductName() << " is already running; its window was asked to come forward.\n";
         return 0;
     }
+    // An installed tree keeps the skins in the data folder, apart from the executable.
+    if (std::filesystem::is_directory(GetSkinFolder()))
+        Manager::SetModuleFolder(MRender::FromUtf8(GetModuleFolder()));
     if (!HasDisplay() || !Manager::InitGdiplus()) {
         SayNoDisplay(err);
         return 1;

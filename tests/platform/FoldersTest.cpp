@@ -31,6 +31,18 @@ TEST(Folders, ModuleAndSkinFolders) {
     EXPECT_NE(GetModuleFolder(), folder.Path("share/"));
 }
 
+// Catches an installed program not finding its data beside bin/ (looking for config.xml in bin/ only),
+// or the build tree's data beside the executable losing to an installed copy.
+TEST(Folders, DataFolderOfInstalledAndBuiltPrograms) {
+    TestFolder folder;
+    std::filesystem::create_directories(folder.Path("prefix/bin"));
+    EXPECT_EQ(FindDataFolder(folder.Path("prefix/bin/")), folder.Path("prefix/bin/")); // nothing anywhere
+    folder.Write("prefix/share/molvane/config.xml", "<config/>");
+    EXPECT_EQ(FindDataFolder(folder.Path("prefix/bin/")), folder.Path("prefix/share/molvane/"));
+    folder.Write("prefix/bin/config.xml", "<config/>");
+    EXPECT_EQ(FindDataFolder(folder.Path("prefix/bin/")), folder.Path("prefix/bin/"));
+}
+
 // Catches nested folders not being created, or a file in the way reported as success.
 TEST(Folders, MakeDirectoryPath) {
     TestFolder folder;

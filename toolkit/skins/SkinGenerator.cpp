@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace skin {
@@ -12,8 +13,11 @@ std::vector<std::pair<const char*, bool (*)()>>& Families();
 } // namespace skin
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--app-icons")
+        return skin::WriteAppIcons(argv[2], argv[3]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tavik-skingen <output folder>\n");
+        std::fprintf(stderr, "usage: tavik-skingen <output folder>\n"
+                             "       tavik-skingen --app-icons <icon theme folder> <icon name>\n");
         return 2;
     }
     skin::g_output = argv[1];

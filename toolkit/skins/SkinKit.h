@@ -47,6 +47,12 @@ bool Strip(const std::string& name, int frames, int w, int h, const FrameDraw& d
 // Creates the folders of `name` below the output folder and returns its full path.
 std::string OutputPath(const std::string& name);
 
+// The product mark, `size` pixels square at the origin: the window, tray and desktop icons.
+void Mark(cairo_t* cr, double size);
+// Writes the desktop's icon theme folders below `root`: scalable/apps/<name>.svg and
+// <N>x<N>/apps/<name>.png for the usual sizes, all drawn by Mark.
+bool WriteAppIcons(const std::string& root, const std::string& name);
+
 // Each file of the generator registers the images of one control family.
 struct Family {
     Family(const char* name, bool (*draw)());

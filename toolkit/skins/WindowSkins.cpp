@@ -136,6 +136,8 @@ bool PageIcon(const char* name, Icon icon) {
     });
 }
 
+} // namespace
+
 // The product mark: a keycap whose face carries three rising light bars.
 void Mark(cairo_t* cr, double size) {
     cairo_save(cr);
@@ -158,6 +160,8 @@ void Mark(cairo_t* cr, double size) {
     }
     cairo_restore(cr);
 }
+
+namespace {
 
 void Ground(cairo_t* cr, int w, int h, double radius, bool accent_line) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
