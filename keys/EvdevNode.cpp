@@ -21,7 +21,10 @@ EvdevNode::~EvdevNode() {
 }
 
 std::unique_ptr<EvdevNode> EvdevNode::Open(const std::string& path, std::string& error, bool withClone) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Writing is only needed to pass LED states on; a node we may only read still filters.
+    int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM))
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;

@@ -2,6 +2,8 @@
 // passed-through events to, the kernel's view of held keys, and the exclusive grab.
 #pragma once
 
+#include <linux/input.h>
+
 #include <bitset>
 #include <cstddef>
 #include <string>
@@ -20,6 +22,13 @@ public:
     virtual ssize_t ReadEvents(void* buffer, std::size_t size) { return ::read(EventFd(), buffer, size); }
     // Descriptor of the node's uinput clone, where events that are not withheld go.
     virtual int OutputFd() const = 0;
+    // Descriptor on which the clone delivers what programs set on it (LED states); -1 for none.
+    virtual int FeedbackFd() const { return OutputFd(); }
+    // Hands `count` events (LED states and their SYN_REPORT) to the device itself.
+    virtual bool WriteToDevice(const input_event* events, std::size_t count) {
+        const std::size_t size = count * sizeof(input_event);
+        return ::write(EventFd(), events, size) == static_cast<ssize_t>(size);
+    }
     // The keys the device reports held right now (EVIOCGKEY); false when it cannot say.
     virtual bool QueryHeldKeys(KeyBits& held) = 0;
     // Takes (true) or gives back (false) the exclusive grab (EVIOCGRAB).
