@@ -34,6 +34,7 @@
 #include <pthread.h>
 #include <string_view>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -76,7 +77,9 @@ constexpr CommandHelp kCommands[] = {
      "factory state. Needs --yes."},
     {"remap", "remap",
      "Arms the key filter for the current profile and carries out its assignments and macros until\n"
-     "interrupted (Ctrl+C)."},
+     "interrupted (Ctrl+C; a second Ctrl+C ends it at once). Holding both Shift keys and Esc for one\n"
+     "second releases every key, stops every macro and gives the keyboard back, whatever the\n"
+     "assignments say; remapping then ends."},
 };
 
 const CommandHelp* FindCommand(const std::string& name) {
@@ -550,6 +553,8 @@ int CmdRemap(Ctl& ctl, const Args& args) {
         ctl.controller.Start();
         ctl.workerStarted = true;
     }
+    // The panic combination has given the keyboard back: remapping ends as after Ctrl+C.
+    playback.SetPanicHandler([] { ::kill(::getpid(), SIGTERM); });
     playback.AttachKeyboard(std::move(nodes));
     ctl.out << "remapping with profile " << ctl.controller.Profiles().CurrentProfile() << "; Ctrl+C ends\n"
             << std::flush;
@@ -563,9 +568,13 @@ int CmdRemap(Ctl& ctl, const Args& args) {
         VHidev::Instance().ReleaseAllFromSignal();
         std::_Exit(128 + again);
     }).detach();
+    if (playback.Filter().Panicked())
+        ctl.out << "both Shift keys and Esc were held: every key is released and the keyboard given back\n";
     playback.DisarmFilter();
     ctl.controller.Stop();
     ctl.controller.SetPlayback(nullptr);
+    playback.SetPanicHandler(nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
     return CTL_OK;
 }
 

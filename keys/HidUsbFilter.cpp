@@ -5,6 +5,7 @@
 
 #include "keys/KeyCodeTranslation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -64,16 +65,22 @@ void HidUsbFilter::SetRecordingSink(IRecordingSink* sink) {
     m_recordingSink = sink;
 }
 
-bool HidUsbFilter::Start(std::vector<std::unique_ptr<IKeyboardNode>> nodes) {
+void HidUsbFilter::SetPanicHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> guard(m_proxyLock);
+    m_panicHandler = std::move(handler);
+}
+
+bool HidUsbFilter::Start(std::vector<std::unique_ptr<IKeyboardNode>> nodes,
+                         std::unique_ptr<IKeyboardNodeSource> source) {
     Stop();
     m_stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_stopFd < 0) return false;
     m_nodes.clear();
-    for (auto& node : nodes) {
-        NodeState state;
-        state.node = std::move(node);
-        m_nodes.push_back(std::move(state));
-    }
+    m_source = std::move(source);
+    m_panicked = false;
+    m_panicSince.reset();
+    for (auto& node : nodes)
+        AddNode(std::move(node));
     m_thread = std::thread([this] { Run(); });
     return true;
 }
@@ -91,16 +98,33 @@ void HidUsbFilter::Stop() {
         if (state.grabbed) (void)state.node->SetGrab(false);
     }
     m_nodes.clear();
+    m_source.reset();
+    PublishNames();
     m_grabbedCount = 0;
     if (m_stopFd >= 0) ::close(m_stopFd);
     m_stopFd = -1;
 }
 
 std::vector<std::string> HidUsbFilter::NodeNames() const {
+    std::lock_guard<std::mutex> guard(m_namesLock);
+    return m_names;
+}
+
+void HidUsbFilter::PublishNames() {
     std::vector<std::string> names;
     for (const NodeState& state : m_nodes)
-        names.push_back(state.node->Name());
-    return names;
+        if (!state.removed) names.push_back(state.node->Name());
+    std::lock_guard<std::mutex> guard(m_namesLock);
+    m_names = std::move(names);
+}
+
+void HidUsbFilter::AddNode(std::unique_ptr<IKeyboardNode> node) {
+    if (!node) return;
+    for (const NodeState& state : m_nodes)
+        if (!state.removed && state.node->Name() == node->Name()) return; // already filtered
+    NodeState state;
+    state.node = std::move(node);
+    m_nodes.push_back(std::move(state));
 }
 
 void HidUsbFilter::CountGrabs() {
@@ -112,27 +136,105 @@ void HidUsbFilter::CountGrabs() {
 
 void HidUsbFilter::Run() {
     for (NodeState& state : m_nodes)
-        TryGrab(state);
-    CountGrabs();
+        if (!TryGrab(state)) Remove(state);
     std::vector<pollfd> fds;
     for (;;) {
-        fds.assign(1, pollfd{m_stopFd, POLLIN, 0});
-        for (NodeState& state : m_nodes)
-            fds.push_back(pollfd{state.removed ? -1 : state.node->EventFd(), POLLIN, 0});
-        int ready = ::poll(fds.data(), fds.size(), -1);
+        // Removed nodes leave at once: their clones would linger as phantom keyboards.
+        std::erase_if(m_nodes, [](const NodeState& state) { return state.removed; });
+        PublishNames();
+        CountGrabs();
+        fds.assign({pollfd{m_stopFd, POLLIN, 0}, pollfd{m_source ? m_source->Fd() : -1, POLLIN, 0}});
+        for (NodeState& state : m_nodes) {
+            fds.push_back(pollfd{state.node->EventFd(), POLLIN, 0});
+            fds.push_back(pollfd{state.grabbed ? state.node->FeedbackFd() : -1, POLLIN, 0});
+        }
+        const std::chrono::milliseconds left = PanicTimeLeft();
+        int ready = ::poll(fds.data(), fds.size(), left.count() < 0 ? -1 : static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0 || (fds[0].revents & POLLIN)) return;
-        for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const std::size_t before = m_nodes.size();
+        for (std::size_t i = 0; i < before; ++i) {
             NodeState& state = m_nodes[i];
-            short revents = fds[i + 1].revents;
-            if (state.removed || revents == 0) continue;
+            const short revents = fds[2 + 2 * i].revents;
+            if (fds[3 + 2 * i].revents & POLLIN) PassFeedback(state);
+            if (revents == 0) continue;
             bool alive = state.grabbed ? ReadEvents(state) : TryGrab(state);
             // A removed evdev node keeps reporting input and hang-up while read says ENODEV:
             // it must leave the poll set at once or the thread spins on it.
             if (!alive || (revents & (POLLHUP | POLLERR | POLLNVAL))) Remove(state);
         }
-        CountGrabs();
+        if (fds[1].revents != 0) FollowSource();
+        if (PanicTimeLeft().count() == 0) {
+            Panic();
+            return;
+        }
     }
+}
+
+void HidUsbFilter::FollowSource() {
+    IKeyboardNodeSource::Changes changes = m_source->ReadChanges();
+    for (const std::string& name : changes.removed)
+        for (NodeState& state : m_nodes)
+            if (!state.removed && state.node->Name() == name) Remove(state);
+    for (auto& node : changes.added) {
+        const std::size_t count = m_nodes.size();
+        AddNode(std::move(node));
+        // A new node is taken with the same rule: grabbed once nothing is held on it.
+        if (m_nodes.size() > count && !TryGrab(m_nodes.back())) Remove(m_nodes.back());
+    }
+}
+
+// The clone is the keyboard the desktop sees, so the desktop sets Caps Lock and the other lights
+// there; the device itself only learns them from here. The kernel hands a uinput reader the LED
+// events without a SYN_REPORT, so one read is written as one report.
+void HidUsbFilter::PassFeedback(NodeState& state) {
+    input_event events[64];
+    const ssize_t got = ::read(state.node->FeedbackFd(), events, sizeof events);
+    if (got <= 0) return;
+    const std::size_t count = static_cast<std::size_t>(got) / sizeof(input_event);
+    for (std::size_t i = 0; i < count; ++i)
+        if (events[i].type == EV_LED || events[i].type == EV_SND)
+            state.feedback.Add(events[i].type, events[i].code, events[i].value);
+    if (state.feedback.Empty()) return;
+    state.feedback.Add(EV_SYN, SYN_REPORT, 0);
+    (void)state.node->WriteToDevice(state.feedback.Events().data(), state.feedback.Events().size());
+    state.feedback.Clear();
+}
+
+std::chrono::milliseconds HidUsbFilter::PanicTimeLeft() {
+    KeyBits down;
+    for (const NodeState& state : m_nodes)
+        if (!state.removed) down |= state.down;
+    if (!down.test(KEY_LEFTSHIFT) || !down.test(KEY_RIGHTSHIFT) || !down.test(KEY_ESC)) {
+        m_panicSince.reset();
+        return std::chrono::milliseconds(-1);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_panicSince) m_panicSince = now;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_panicSince + kPanicHold - now);
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+// The way out that works whatever the assignments do: every key the filter holds is released, the
+// keyboard goes back to the system, and the thread ends until the filter is started again.
+void HidUsbFilter::Panic() {
+    for (NodeState& state : m_nodes) {
+        if (state.removed) continue;
+        ReleaseHeld(state);
+        if (state.grabbed) (void)state.node->SetGrab(false);
+        state.grabbed = false;
+    }
+    m_nodes.clear();
+    m_source.reset();
+    PublishNames();
+    m_grabbedCount = 0;
+    m_panicked = true;
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> guard(m_proxyLock);
+        handler = m_panicHandler;
+    }
+    if (handler) handler();
 }
 
 // A key held while grabbing would stay down for every other program, so the grab waits for
@@ -140,11 +242,7 @@ void HidUsbFilter::Run() {
 // key pressed between that check and the grab is caught by a second check, which gives the
 // grab back until the key is released.
 bool HidUsbFilter::TryGrab(NodeState& state) {
-    input_event events[64];
-    ssize_t got;
-    while ((got = state.node->ReadEvents(events, sizeof events)) > 0 || (got < 0 && errno == EINTR)) {
-    }
-    if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    if (!Drain(state)) return false;
     KeyBits held;
     if (state.node->QueryHeldKeys(held) && held.any()) return true;
     if (!state.node->SetGrab(true)) return true;
@@ -156,11 +254,21 @@ bool HidUsbFilter::TryGrab(NodeState& state) {
     return true;
 }
 
+bool HidUsbFilter::Drain(NodeState& state) {
+    input_event events[64];
+    ssize_t got;
+    while ((got = state.node->ReadEvents(events, sizeof events)) > 0 || (got < 0 && errno == EINTR)) {
+    }
+    return got != 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
 void HidUsbFilter::Remove(NodeState& state) {
     // Whatever the keyboard held is released on the clone and at the proxies, which release
-    // what they hold on the virtual device in turn.
+    // what they hold on the virtual device in turn; then the node and its clone are closed.
     ReleaseHeld(state);
+    state.down.reset();
     state.removed = true;
+    state.grabbed = false;
 }
 
 bool HidUsbFilter::ReadEvents(NodeState& state) {
@@ -171,27 +279,24 @@ bool HidUsbFilter::ReadEvents(NodeState& state) {
         if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
         if (got == 0) return false;
         std::size_t count = static_cast<std::size_t>(got) / sizeof(input_event);
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i) {
+            if (events[i].type == EV_SYN && events[i].code == SYN_DROPPED) {
+                // The kernel lost events. The key state it reports already holds everything queued
+                // behind the loss, so that is thrown away and the state is read once: replaying it
+                // would trigger a macro twice.
+                state.pending.Clear();
+                state.forwarded = state.forwardedWritten;
+                if (!Drain(state)) return false;
+                Resync(state);
+                return true;
+            }
             HandleEvent(state, events[i]);
+        }
         if (count < 64) return true;
     }
 }
 
 void HidUsbFilter::HandleEvent(NodeState& state, const input_event& event) {
-    if (event.type == EV_SYN && event.code == SYN_DROPPED) {
-        // The kernel lost events: the half-read report is worthless, the key state is re-read.
-        state.pending.Clear();
-        state.forwarded = state.forwardedWritten;
-        state.dropping = true;
-        return;
-    }
-    if (state.dropping) {
-        if (event.type == EV_SYN && event.code == SYN_REPORT) {
-            state.dropping = false;
-            Resync(state);
-        }
-        return;
-    }
     if (event.type == EV_SYN && event.code == SYN_REPORT)
         FlushPending(state, &event);
     else if (event.type == EV_KEY)
@@ -203,8 +308,16 @@ void HidUsbFilter::HandleEvent(NodeState& state, const input_event& event) {
 void HidUsbFilter::HandleKey(NodeState& state, const input_event& event) {
     int code = event.code;
     if (code >= static_cast<int>(state.forwarded.size())) return;
+    if (event.value == 0) state.down.reset(code);
+    if (event.value == 1) state.down.set(code);
     int usage = EvdevToHidUsage(code);
     if (event.value == 1) {
+        // A press of a key already down (a resynchronisation counted it) is no new press.
+        if (state.withheld.test(code) || state.recorded.test(code)) return;
+        if (state.forwarded.test(code)) {
+            state.pending.AddRaw(event);
+            return;
+        }
         if (Record(code, 1)) {
             state.recorded.set(code);
         } else if (IsWithheld(usage)) {
@@ -253,6 +366,7 @@ void HidUsbFilter::Resync(NodeState& state) {
     KeyBits now;
     KeyBits known = state.forwarded | state.withheld | state.recorded;
     if (!state.node->QueryHeldKeys(now)) now = known;
+    state.down = now;
     for (std::size_t code = 0; code < now.size(); ++code)
         if (now.test(code) != known.test(code))
             HandleKey(state, MakeKeyEvent(static_cast<int>(code), now.test(code) ? 1 : 0));

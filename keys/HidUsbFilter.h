@@ -3,13 +3,18 @@
 #pragma once
 
 #include "keys/IKeyboardNode.h"
+#include "keys/IKeyboardNodeSource.h"
 #include "keys/InputEventBatch.h"
 
 #include <atomic>
 #include <bitset>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,37 +77,56 @@ public:
     // Routes every key to `sink` (null: back to the key table). Takes effect for the next event.
     void SetRecordingSink(IRecordingSink* sink);
 
-    // Starts the event thread on `nodes`. Each node is grabbed once it reports no key held.
-    bool Start(std::vector<std::unique_ptr<IKeyboardNode>> nodes);
+    // Holding both Shift keys and Esc this long lets go of the keyboard, whatever the table says.
+    static constexpr std::chrono::milliseconds kPanicHold{1000};
+    // Called on the event thread once the panic combination has released everything and given the
+    // keyboard back (the playback stops its macros there). Set it before Start.
+    void SetPanicHandler(std::function<void()> handler);
+    bool Panicked() const { return m_panicked.load(); }
+
+    // Starts the event thread on `nodes`. Each node is grabbed once it reports no key held. With a
+    // `source`, nodes that appear later are taken the same way and those that go are dropped.
+    bool Start(std::vector<std::unique_ptr<IKeyboardNode>> nodes,
+               std::unique_ptr<IKeyboardNodeSource> source = nullptr);
     // Stops the thread, releases every key it holds down, gives back the grabs and closes the nodes.
     // Never call it from a proxy or the recording sink.
     void Stop();
     bool IsRunning() const { return m_thread.joinable(); }
     // How many of the nodes are grabbed right now (a grab waits for a moment with no key held).
     int GrabbedCount() const { return m_grabbedCount.load(); }
-    // Names (device paths) of the nodes given to Start; call from the thread that starts and stops.
+    // Names (device paths) of the nodes filtered now.
     std::vector<std::string> NodeNames() const;
 
 private:
     struct NodeState {
         std::unique_ptr<IKeyboardNode> node;
         bool grabbed = false;
-        bool dropping = false; // after SYN_DROPPED, until the next SYN_REPORT
         bool removed = false;
+        KeyBits down;             // what the device holds, whatever route each key took
         KeyBits forwarded;        // pressed through the clone, the pending report included
         KeyBits forwardedWritten; // pressed through the clone by reports already written
         KeyBits withheld;         // reported pressed to the proxies
         KeyBits recorded;         // reported pressed to the recording sink
         InputEventBatch pending;  // pass-through events of the current report
+        InputEventBatch feedback; // LED states set on the clone, for the device
     };
 
     void Run();
+    void AddNode(std::unique_ptr<IKeyboardNode> node);
+    void FollowSource();
+    void PassFeedback(NodeState& state);
+    // The time left until the panic combination fires; negative while it is not held.
+    std::chrono::milliseconds PanicTimeLeft();
+    void Panic();
     void CountGrabs();
+    void PublishNames();
     // False once the node is gone.
     bool TryGrab(NodeState& state);
     // False once the node is gone (ENODEV, end of file or another hard error).
     bool ReadEvents(NodeState& state);
     void Remove(NodeState& state);
+    // False once the node is gone.
+    bool Drain(NodeState& state);
     void HandleEvent(NodeState& state, const input_event& event);
     void HandleKey(NodeState& state, const input_event& event);
     void FlushPending(NodeState& state, const input_event* report);
@@ -119,7 +143,13 @@ private:
     std::bitset<kMaxKeys> m_table;
 
     std::vector<NodeState> m_nodes; // owned by the event thread while it runs
+    std::unique_ptr<IKeyboardNodeSource> m_source;
+    mutable std::mutex m_namesLock;
+    std::vector<std::string> m_names; // of the live nodes, for other threads
     std::atomic<int> m_grabbedCount{0};
+    std::function<void()> m_panicHandler;
+    std::atomic<bool> m_panicked{false};
+    std::optional<std::chrono::steady_clock::time_point> m_panicSince;
     int m_stopFd = -1;
     std::thread m_thread;
 };

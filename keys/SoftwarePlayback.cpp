@@ -30,7 +30,22 @@ constexpr int kFurtherCount = static_cast<int>(std::size(kFurtherUsages));
 } // namespace
 
 SoftwarePlayback::SoftwarePlayback(VHidev& device, IMacroSource& macros, PacingClock& clock)
-    : m_device(device), m_macros(macros), m_clock(clock) {}
+    : m_device(device), m_macros(macros), m_clock(clock) {
+    m_filter.SetPanicHandler([this] {
+        CancelMacros();
+        std::function<void()> onPanic;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            onPanic = m_onPanic;
+        }
+        if (onPanic) onPanic();
+    });
+}
+
+void SoftwarePlayback::SetPanicHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_onPanic = std::move(handler);
+}
 
 SoftwarePlayback::~SoftwarePlayback() {
     DisarmFilter();

@@ -59,6 +59,9 @@ public:
     bool TypeText(const std::string& utf8, IClipboard& clipboard);
     // Stops the filter (releasing what it holds and giving back the keyboard) and empties the table.
     void DisarmFilter();
+    // Called on the filter's thread after the panic combination (both Shift keys and Esc held) has
+    // given the keyboard back and every macro was stopped; the front end ends remapping there.
+    void SetPanicHandler(std::function<void()> handler);
 
     HidUsbFilter& Filter() { return m_filter; }
 
@@ -82,6 +85,7 @@ private:
     std::unordered_map<int, KeyAction> m_assignments;
     std::function<void(int)> m_queueMacro;
     std::function<void()> m_clearMacros;
+    std::function<void()> m_onPanic;
     std::function<void(KeyFunction, int)> m_queueAction;
     // How many held assignments hold each output usage: it goes up with the first and down with the last.
     std::mutex m_holdLock;

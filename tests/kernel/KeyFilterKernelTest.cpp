@@ -234,7 +234,13 @@ TEST_F(FilterFixture, UnplugWhileHeldReleasesEverythingAndTheThreadSleeps) {
     ASSERT_TRUE(stall->stalling);
     keyboard.Destroy();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    EXPECT_EQ(HeldKeys(clone->Fd()), std::vector<int>{}) << "a key stays down on the clone";
+    // The clone goes with its keyboard (the kernel releases what a vanishing device holds); one
+    // still there must hold nothing.
+    EXPECT_EQ(kernel::NodesNamed("(Molvane)"), std::vector<std::string>{})
+        << "the clone outlives its keyboard";
+    if (const std::vector<int> held = HeldKeys(clone->Fd()); held != std::vector<int>{-1}) {
+        EXPECT_EQ(held, std::vector<int>{}) << "a key stays down on the clone";
+    }
     EXPECT_EQ(HeldKeys(output.Fd()), std::vector<int>{}) << "a key stays down on the virtual device";
 
     timespec before{}, after{};

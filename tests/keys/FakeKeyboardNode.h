@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -21,6 +22,7 @@ struct NodeScript {
     std::vector<bool> grabs;
     bool unplugged = false; // reads fail with ENODEV, as on a removed evdev node
     int reads = 0;
+    std::vector<input_event> deviceWrites; // what the filter handed to the device (LED states)
 
     template <class Predicate> bool WaitFor(Predicate predicate) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -37,10 +39,19 @@ struct NodeScript {
 
 class FakeKeyboardNode final : public IKeyboardNode {
 public:
-    FakeKeyboardNode(int eventFd, int outputFd, std::shared_ptr<NodeScript> script)
-        : m_eventFd(eventFd), m_outputFd(outputFd), m_script(std::move(script)) {}
+    // `feedbackFd` stands for the clone's read side, where the desktop's LED states arrive.
+    FakeKeyboardNode(int eventFd, int outputFd, std::shared_ptr<NodeScript> script, int feedbackFd = -1,
+                     std::string name = "fake")
+        : m_eventFd(eventFd), m_outputFd(outputFd), m_feedbackFd(feedbackFd), m_name(std::move(name)),
+          m_script(std::move(script)) {}
     int EventFd() const override { return m_eventFd; }
     int OutputFd() const override { return m_outputFd; }
+    int FeedbackFd() const override { return m_feedbackFd; }
+    bool WriteToDevice(const input_event* events, std::size_t count) override {
+        std::lock_guard<std::mutex> guard(m_script->lock);
+        m_script->deviceWrites.insert(m_script->deviceWrites.end(), events, events + count);
+        return true;
+    }
     ssize_t ReadEvents(void* buffer, std::size_t size) override {
         {
             std::lock_guard<std::mutex> guard(m_script->lock);
@@ -63,11 +74,13 @@ public:
         m_script->grabs.push_back(grab);
         return true;
     }
-    std::string Name() const override { return "fake"; }
+    std::string Name() const override { return m_name; }
 
 private:
     int m_eventFd;
     int m_outputFd;
+    int m_feedbackFd;
+    std::string m_name;
     std::shared_ptr<NodeScript> m_script;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 using Reports = std::vector<std::pair<int, bool>>;
@@ -127,6 +129,71 @@ TEST_F(FilterTest, SynDroppedResynchronisesKeyState) {
     EXPECT_EVENTS(m_out.ReadCount(3), {Key(KEY_C, 1), Key(KEY_B, 0), Syn()});
     EXPECT_EQ(m_log->WaitFor(1), (Reports{{0x04, true}}));
     ExpectOnlyMarkerNext();
+}
+
+// Catches a lost-events resynchronisation that replays what the key state already counted: a
+// withheld key (a macro trigger) reported pressed twice, whether its press was queued behind the
+// loss or arrived just after the state was read.
+TEST_F(FilterTest, SynDroppedReportsATriggerOnce) {
+    StartFilter();
+    {
+        std::lock_guard<std::mutex> guard(m_script->lock);
+        m_script->held.set(KEY_A);
+    }
+    m_in.Write({Ev(EV_SYN, SYN_DROPPED, 0), Syn(), Key(KEY_A, 1), Syn()});
+    EXPECT_EQ(m_log->WaitFor(1), (Reports{{0x04, true}}));
+    m_in.Write({Key(KEY_A, 1), Syn()}); // the press the state had counted, coming late
+    ExpectOnlyMarkerNext();
+    m_in.Write({Key(KEY_A, 0), Syn()});
+    EXPECT_EQ(m_log->WaitFor(2), (Reports{{0x04, true}, {0x04, false}}));
+}
+
+// Catches Caps Lock and the other lights freezing while the keyboard is grabbed: the desktop sets
+// them on the clone, and only the filter can hand them to the device.
+TEST_F(FilterTest, LedStatesSetOnTheCloneReachTheDevice) {
+    EventPipe feedback;
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes;
+    nodes.push_back(
+        std::make_unique<FakeKeyboardNode>(m_in.ReadFd(), m_out.WriteFd(), m_script, feedback.ReadFd()));
+    ASSERT_TRUE(m_filter.Start(std::move(nodes)));
+    ASSERT_TRUE(m_script->WaitFor([&] { return !m_script->grabs.empty(); }));
+    feedback.Write({Ev(EV_LED, LED_CAPSL, 1), Ev(EV_LED, LED_NUML, 0)}); // a uinput reader gets no SYN
+    ASSERT_TRUE(m_script->WaitFor([&] { return m_script->deviceWrites.size() >= 3; }));
+    std::lock_guard<std::mutex> guard(m_script->lock);
+    EXPECT_EVENTS(m_script->deviceWrites, {Ev(EV_LED, LED_CAPSL, 1), Ev(EV_LED, LED_NUML, 0), Syn()});
+}
+
+// Catches a way out that assignments can block: both Shift keys and Esc held for a second must
+// release every key (withheld ones at the proxies too), give the keyboard back and say so, while
+// a shorter hold does nothing.
+TEST_F(FilterTest, PanicCombinationReleasesEverythingAndUngrabs) {
+    m_filter.SetKeyTable({0x29}); // Esc is withheld, as an assignment would
+    std::atomic<int> panics{0};
+    m_filter.SetPanicHandler([&] { ++panics; });
+    StartFilter();
+    const std::vector<input_event> hold = {Key(KEY_LEFTSHIFT, 1), Key(KEY_RIGHTSHIFT, 1), Syn(),
+                                           Key(KEY_ESC, 1), Syn()};
+    m_in.Write(hold);
+    EXPECT_EVENTS(m_out.ReadCount(3), {Key(KEY_LEFTSHIFT, 1), Key(KEY_RIGHTSHIFT, 1), Syn()});
+    std::this_thread::sleep_for(HidUsbFilter::kPanicHold / 2);
+    m_in.Write({Key(KEY_ESC, 0), Syn()}); // let go too early
+    std::this_thread::sleep_for(HidUsbFilter::kPanicHold);
+    EXPECT_EQ(panics, 0);
+    EXPECT_EQ(m_filter.GrabbedCount(), 1);
+
+    m_in.Write({Key(KEY_ESC, 1), Syn()});
+    ASSERT_TRUE(m_script->WaitFor([&] { return panics == 1; }));
+    EXPECT_EVENTS(m_out.ReadAvailable(), {Key(KEY_LEFTSHIFT, 0), Key(KEY_RIGHTSHIFT, 0), Syn()});
+    EXPECT_EQ(m_log->WaitFor(4), (Reports{{0x29, true}, {0x29, false}, {0x29, true}, {0x29, false}}));
+    EXPECT_EQ(m_filter.GrabbedCount(), 0);
+    EXPECT_TRUE(m_filter.Panicked());
+    {
+        std::lock_guard<std::mutex> guard(m_script->lock);
+        EXPECT_EQ(m_script->grabs, (std::vector<bool>{true, false}));
+    }
+    m_in.Write({Key(KEY_B, 1), Syn()}); // the keyboard belongs to the system again
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EVENTS(m_out.ReadAvailable(), {});
 }
 
 // How a keyboard goes away: a pipe's writer closing (end of file), or the kernel's way, where
