@@ -64,15 +64,23 @@ public:
     void AddKeyItem(KeyboardPicture picture, const LayoutKeyItem& item) override {
         if (picture == KeyboardPicture::KeyAssignment)
             m_keys.push_back({item.m_code, item.m_name, item.m_description});
-        if (picture == KeyboardPicture::Lighting) m_lightKeys.push_back({item.m_code, item.m_name});
+        if (picture == KeyboardPicture::Lighting)
+            m_lightKeys.push_back({item.m_code, item.m_name, item.m_rect});
+    }
+    void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect&, const std::string& image, int width,
+                            int height) override {
+        if (picture == KeyboardPicture::Lighting) m_lightPicture = {image, width, height};
     }
     LightingLayout Lighting(const KeyboardDef& def) const {
-        return LightingLayout::From(def, m_brightnessMax, m_speedMax, m_lightKeys);
+        LightingLayout layout = LightingLayout::From(def, m_brightnessMax, m_speedMax, m_lightKeys);
+        layout.m_picture = m_lightPicture;
+        return layout;
     }
 
 private:
     std::vector<LayoutKey>& m_keys;
     std::vector<LightKeyItem> m_lightKeys;
+    LightPicture m_lightPicture;
     int m_brightnessMax = 0;
     int m_speedMax = 0;
 };
@@ -85,6 +93,11 @@ KeyboardController::KeyboardController(ProfileDatabase& database, DeviceLink& li
     m_macros.SetKeyPage(&m_keys);
     // While a macro records, every keyboard is grabbed and its keys go to the recorder instead.
     m_macros.SetRecorderHook([this](KeyRecorder* recorder) { return RouteRecording(recorder); });
+    // Music levels go straight to the link from the capture thread: the level report needs no database.
+    m_lighting.Music().SetSender([this](int level, double sensitivity, int effect, int colour) {
+        KeyboardProtocol protocol(m_link, m_db);
+        return protocol.SendMusicLevel(level, sensitivity, effect, colour);
+    });
 }
 
 void KeyboardController::SetPlayback(SoftwarePlayback* playback) {

@@ -24,14 +24,17 @@ void LightingLayoutCapture::ClearKeyItems(KeyboardPicture picture) {
 
 void LightingLayoutCapture::SetKeyboardPicture(KeyboardPicture picture, const LayoutRect& placement,
                                                const std::string& image, int width, int height) {
+    if (picture == KeyboardPicture::Lighting) m_picture = {image, width, height};
     if (m_next) m_next->SetKeyboardPicture(picture, placement, image, width, height);
 }
 
 void LightingLayoutCapture::AddKeyItem(KeyboardPicture picture, const LayoutKeyItem& item) {
-    if (picture == KeyboardPicture::Lighting) m_keys.push_back({item.m_code, item.m_name});
+    if (picture == KeyboardPicture::Lighting) m_keys.push_back({item.m_code, item.m_name, item.m_rect});
     if (m_next) m_next->AddKeyItem(picture, item);
 }
 
 LightingLayout LightingLayoutCapture::Layout(const KeyboardDef& def) const {
-    return LightingLayout::From(def, m_brightnessMax, m_speedMax, m_keys);
+    LightingLayout layout = LightingLayout::From(def, m_brightnessMax, m_speedMax, m_keys);
+    layout.m_picture = m_picture;
+    return layout;
 }

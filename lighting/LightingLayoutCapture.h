@@ -28,4 +28,5 @@ private:
     int m_brightnessMax = 0;
     int m_speedMax = 0;
     std::vector<LightKeyItem> m_keys;
+    LightPicture m_picture;
 };

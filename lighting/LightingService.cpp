@@ -157,6 +157,8 @@ ServiceOutcome LightingService::LoadLightPage() {
 }
 
 ServiceOutcome LightingService::ShowEffect() {
+    // A drag still waiting belongs to the effect shown until now.
+    if (m_drag) (void)OnDragEnd();
     if (m_page.m_selected < 0 || m_page.m_selected >= static_cast<int>(m_page.m_effects.size()))
         return ServiceOutcome::Ignored(kLightNoEffect);
     const int mode = m_page.m_effects[m_page.m_selected].m_mode;
@@ -273,22 +275,101 @@ ServiceOutcome LightingService::StoreAndUpload(const LightModeRecord& record, bo
 }
 
 ServiceOutcome LightingService::OnBrightness(int value) {
+    return StoreBrightness(value, true);
+}
+
+ServiceOutcome LightingService::StoreBrightness(int value, bool withWaitDialog) {
     LightModeRecord record;
     if (!Offers(kLightBrightness)) return ServiceOutcome::Ignored(kLightNotOffered);
     if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     record.m_brightness = std::clamp(value, 0, m_layout.m_brightnessMax);
     m_page.m_brightness = record.m_brightness;
-    return StoreAndUpload(record, true);
+    return StoreAndUpload(record, withWaitDialog);
 }
 
 ServiceOutcome LightingService::OnSpeed(int value) {
+    return StoreSpeed(value, true);
+}
+
+ServiceOutcome LightingService::StoreSpeed(int value, bool withWaitDialog) {
     LightModeRecord record;
     if (!Offers(kLightSpeed)) return ServiceOutcome::Ignored(kLightNotOffered);
     if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     record.m_speed = std::clamp(value, 0, m_layout.m_speedMax);
     m_page.m_speed = record.m_speed;
     m_page.m_preview.m_speed = record.m_speed;
-    return StoreAndUpload(record, true);
+    return StoreAndUpload(record, withWaitDialog);
+}
+
+// ---- Drags ------------------------------------------------------------------------------------
+
+bool LightingService::DragOffered(LightDrag control) const {
+    switch (control) {
+    case LightDrag::Brightness:
+        return Offers(kLightBrightness);
+    case LightDrag::Speed:
+        return Offers(kLightSpeed);
+    default:
+        return m_page.m_rgbVisible && m_page.m_currentMode != 0;
+    }
+}
+
+void LightingService::ShowDragValue(LightDrag control, int value) {
+    switch (control) {
+    case LightDrag::Brightness:
+        m_page.m_brightness = std::clamp(value, 0, m_layout.m_brightnessMax);
+        return;
+    case LightDrag::Speed:
+        m_page.m_speed = std::clamp(value, 0, m_layout.m_speedMax);
+        m_page.m_preview.m_speed = m_page.m_speed;
+        return;
+    case LightDrag::Wheel:
+        ShowColour(value & kColourMask);
+        break;
+    default: {
+        std::array<int, 3> rgb = m_page.m_rgb;
+        rgb[static_cast<int>(control) - static_cast<int>(LightDrag::Red)] = std::clamp(value, 0, kMaxChannel);
+        ShowColour(ColourOf(rgb));
+        break;
+    }
+    }
+    if (Offers(kLightCustomKeys)) {
+        m_page.m_paintColour = m_page.m_buttonColour;
+    } else {
+        m_page.m_preview.m_colour = m_page.m_buttonColour;
+        if (Offers(kLightColourButton)) m_page.m_preview.m_colorful = false;
+    }
+}
+
+ServiceOutcome LightingService::OnDragMove(LightDrag control, int value, Clock::time_point now) {
+    if (!DragOffered(control)) return ServiceOutcome::Ignored(kLightNotOffered);
+    // Another control's value still waiting goes out first, so no move is lost.
+    if (m_drag && m_drag->m_control != control)
+        if (ServiceOutcome result = StoreDrag(); !result.Ok()) return result;
+    ShowDragValue(control, value);
+    m_drag = PendingDrag{control, value};
+    if (m_lastDragStore && now - *m_lastDragStore < kDragStoreInterval) return ServiceOutcome::Done();
+    m_lastDragStore = now;
+    return StoreDrag();
+}
+
+ServiceOutcome LightingService::OnDragEnd() {
+    m_lastDragStore.reset();
+    return m_drag ? StoreDrag() : ServiceOutcome::Done();
+}
+
+ServiceOutcome LightingService::StoreDrag() {
+    const PendingDrag drag = *m_drag;
+    m_drag.reset();
+    switch (drag.m_control) {
+    case LightDrag::Brightness:
+        return StoreBrightness(drag.m_value, false);
+    case LightDrag::Speed:
+        return StoreSpeed(drag.m_value, false);
+    default:
+        // The page already shows the moved colour; storing it turns a checked multicolour box off.
+        return SetEffectColour(m_page.m_buttonColour);
+    }
 }
 
 ServiceOutcome LightingService::OnDirection(LightDirection direction) {
@@ -519,4 +600,24 @@ ServiceOutcome LightingService::StoreKeyColours(const std::map<int, int>& colour
         for (auto& [code, colour] : m_page.m_keyColours)
             colour = merged.count(code) ? merged[code] : 0;
     return ServiceOutcome::Done();
+}
+
+// ---- Music preview ----------------------------------------------------------------------------
+
+std::map<int, int> LightingService::MusicPreview(int level) const {
+    constexpr int kDark = 0x303030;
+    constexpr int kFullLevel = 255;
+    int width = m_layout.m_picture.m_width;
+    for (const LightKeyItem& key : m_layout.m_keys)
+        width = std::max(width, key.m_rect.m_right);
+    const int colourIndex = std::clamp(m_music.Colour(), 0, kMusicColourCount - 1);
+    const int colour = LightColours::kMusicColours[colourIndex];
+    // A key lights once the level reaches its middle, so level 0 lights none and full scale all.
+    const long long reach = static_cast<long long>(std::clamp(level, 0, kFullLevel)) * width;
+    std::map<int, int> colours;
+    for (const LightKeyItem& key : m_layout.m_keys) {
+        const long long middle = (key.m_rect.m_left + key.m_rect.m_right) / 2;
+        colours[key.m_code] = level > 0 && middle * kFullLevel <= reach ? colour : kDark;
+    }
+    return colours;
 }

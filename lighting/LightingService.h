@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "device/DeviceCatalogue.h"
+#include "device/KeyboardLayoutView.h"
 #include "lighting/ILightingJobs.h"
 #include "lighting/LightPageModel.h"
 #include "lighting/MusicRhythm.h"
@@ -27,6 +29,14 @@ inline constexpr char kLightNoKeyColours[] = "per-key colours need the custom ef
 struct LightKeyItem {
     int m_code = 0;
     std::string m_name;
+    LayoutRect m_rect; // inside the picture
+};
+
+// The lighting picture as the layout gives it: a skin image and its size in pixels.
+struct LightPicture {
+    std::string m_image;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 // What a layout load gives the lighting page.
@@ -38,11 +48,15 @@ struct LightingLayout {
     int m_brightnessMax = 0;
     int m_speedMax = 0;
     std::vector<LightKeyItem> m_keys; // the lighting picture's key items
+    LightPicture m_picture;
 
     // The effect list and defaults of `def` with the two slider maxima and the picture's keys.
     static LightingLayout From(const KeyboardDef& def, int brightnessMax, int speedMax,
                                std::vector<LightKeyItem> keys);
 };
+
+// What a drag moves: the two parameter sliders, the three colour channels, the colour wheel.
+enum class LightDrag { Brightness, Speed, Red, Green, Blue, Wheel };
 
 // Several parameters of the selected effect changed at once (the command line): all are checked
 // before any is stored, then stored together with one upload.
@@ -101,6 +115,16 @@ public:
     ServiceOutcome OnOptionChoice(int row, int choice);
     // Where every colour editor ends: the paint colour of the custom effect, else the effect's colour.
     ServiceOutcome SetEffectColour(int colour);
+    // Dragging a slider or the wheel. Every move is shown at once, but stored and uploaded only when
+    // kDragStoreInterval has passed since the drag last stored, so a drag queues a few uploads instead
+    // of one per pixel. No wait dialog opens meanwhile: a modal dialog would take the pointer away.
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kDragStoreInterval{200};
+    ServiceOutcome OnDragMove(LightDrag control, int value, Clock::time_point now);
+    // The drag ended (button released, or the page noticed it stopped moving): stores and uploads the
+    // last value unless that was stored already, so the keyboard always ends with it.
+    ServiceOutcome OnDragEnd();
+    bool DragPending() const { return m_drag.has_value(); }
     // The custom slot 0-2 that the lighting upload carries.
     ServiceOutcome OnCustomSlot(int index);
     int CustomSlotIndex() const { return m_page.m_customSlot; }
@@ -121,6 +145,9 @@ public:
 
     // Music settings and the packet handler of the capture thread.
     MusicRhythm& Music() { return m_music; }
+    // The music preview for a sent level (0-255): keys light up from the left in the chosen music
+    // colour as far as the level reaches, the others stay dark. Key code -> COLORREF.
+    std::map<int, int> MusicPreview(int level) const;
     // The page is shown or left: music levels go out only while it is shown.
     void SetPageShown(bool shown) { m_music.SetPageShown(shown); }
 
@@ -132,6 +159,11 @@ private:
     bool Offers(int bits) const { return (m_page.m_configFunc & bits) != 0; }
     ServiceOutcome LoadCurrent(LightModeRecord& record) const;
     ServiceOutcome StoreAndUpload(const LightModeRecord& record, bool withWaitDialog);
+    ServiceOutcome StoreBrightness(int value, bool withWaitDialog);
+    ServiceOutcome StoreSpeed(int value, bool withWaitDialog);
+    bool DragOffered(LightDrag control) const;
+    void ShowDragValue(LightDrag control, int value);
+    ServiceOutcome StoreDrag();
     ServiceOutcome StoreColour(LightModeRecord& record, int colour);
     void ShowColour(int colour);
     std::string CheckChange(const LightSettingsChange& change) const;
@@ -144,4 +176,10 @@ private:
     int m_profile = 0;
     LightPageModel m_page;
     MusicRhythm m_music;
+    struct PendingDrag {
+        LightDrag m_control;
+        int m_value;
+    };
+    std::optional<PendingDrag> m_drag; // a moved value not stored yet
+    std::optional<Clock::time_point> m_lastDragStore;
 };
