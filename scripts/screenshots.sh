@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes PNG screenshots of the main window and its dialogs into OUTDIR, from molvane --simulate under
 # xvfb-run: the home page with and without a keyboard, the settings page in English and Chinese, and the
-# close-behaviour dialog, the message box, the wait dialog and the path dialog. TAVIK_SCALE=2 gives them at double size.
+# close-behaviour dialog, the message box, the wait dialog and the path dialog, and the lighting page for an
+# effect, for per-key colours and for the music effect. TAVIK_SCALE=2 gives them at double size.
 # Needs what ./scripts/test.sh installs, and a build (BUILD_DIR, default build).
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/screenshots.sh OUTDIR" >&2; exit 2; }
@@ -48,4 +49,9 @@ shoot --simulate -- "screenshot home-keyboard" \
   "dialog wait" "screenshot dialog-wait" "close-popups" \
   "dialog file" "screenshot dialog-file-path" "close-popups" \
   "language 2052" "dialog file" "screenshot dialog-file-path-zh" "close-popups" "language 1033"
+# The lighting page: an effect with its editors, per-key colours, the music effect; English and Chinese.
+shoot --simulate -- "light 5" "screenshot lighting-effect-en" "light 11" "screenshot lighting-keys-en" \
+  "light 12" "screenshot lighting-music-en" "light 9" "screenshot lighting-areas-en" \
+  "language 2052" "light 5" "screenshot lighting-effect-zh" "light 11" "screenshot lighting-keys-zh" \
+  "light 12" "screenshot lighting-music-zh" "light 9" "screenshot lighting-areas-zh"
 ls "$out"/*.png

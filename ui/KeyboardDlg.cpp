@@ -5,8 +5,11 @@
 #include "ui/dialogs/CloseWindowTipDlg.h"
 #include "ui/dialogs/FilePathDlg.h"
 #include "ui/dialogs/WaitDlg.h"
+#include "ui/pages/LightingPage.h"
 #include "ui/pages/MacroPage.h"
 #include "ui/pages/SettingsPage.h"
+
+#include "lighting/PulseAudioSource.h"
 
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
@@ -64,11 +67,21 @@ int TabIndex(PageTab tab) {
 
 } // namespace
 
+std::unique_ptr<IAudioSource> IWindowHost::OpenAudioSource() {
+    return std::make_unique<PulseAudioSource>();
+}
+
 KeyboardDlg::KeyboardDlg(IWindowHost& host) : m_host(host) {}
 
 KeyboardDlg::~KeyboardDlg() {
     *m_alive = false;
     if (m_controller) m_controller->Macros().SetRecordListener(nullptr);
+    m_audio.StopAudioCapture();
+}
+
+void KeyboardDlg::Attach(KeyboardController* controller) {
+    if (controller != m_controller) m_audio.StopAudioCapture();
+    m_controller = controller;
 }
 
 bool KeyboardDlg::CreateMainWindow(bool hidden) {
@@ -114,6 +127,13 @@ void KeyboardDlg::InitUI(CRect client) {
     m_settings = std::make_unique<SettingsPage>(*m_pages[PageIndex(ID_PAGE_SETTINGS)]);
     m_settings->Build();
     BuildMacroPage();
+    if (m_controller) {
+        m_lighting =
+            std::make_unique<LightingPage>(*m_pages[PageIndex(ID_PAGE_LIGHTING)], m_controller->Lighting());
+        m_lighting->Build();
+        m_lighting->SetMusicShownListener([this] { UpdateAudioCapture(); });
+        m_controller->Lighting().Music().SetPeriodListener([this](int ms) { m_audio.SetPeriod(ms); });
+    }
     ApplyTexts();
 }
 
@@ -152,6 +172,7 @@ void KeyboardDlg::LoadPages(int mask) {
     if (!m_controller) return;
     m_controller->LoadPages(mask);
     if ((mask & LOAD_MACROS) && m_macroPage) m_macroPage->Reload();
+    RefreshLightingPage();
 }
 
 void KeyboardDlg::BuildFrame(CRect) {
@@ -280,6 +301,7 @@ void KeyboardDlg::UISize(CRect client) {
     home.GetControl(ID_VERSION)->SetRect(CRect(10, h - 40, 170, h - 5));
     if (m_settings) m_settings->Layout(CRect(80, 50, w - 1, h - 1));
     if (m_macroPage) m_macroPage->Layout(CRect(80, 50, w - 1, h - 1));
+    if (m_lighting) m_lighting->Layout(CRect(80, 50, w - 1, h - 1));
 }
 
 void KeyboardDlg::PlaceSettingsTab() {
@@ -328,7 +350,12 @@ void KeyboardDlg::OnTabSelected(int index) {
     Font(ID_PAGE_TITLE)->SetTitle(title.c_str());
     // Home hides the tab strip again; the device selector brings it back.
     if (tab == PageTab::Home) ShowTabStrip(false);
-    if (tab == PageTab::Lighting && m_controller) m_controller->LoadLightingPage();
+    if (m_controller) m_controller->Lighting().SetPageShown(tab == PageTab::Lighting);
+    if (tab == PageTab::Lighting && m_controller) {
+        m_controller->LoadLightingPage();
+        RefreshLightingPage();
+    }
+    UpdateAudioCapture();
     // Macros may have come in from elsewhere (a profile import) since the page was shown.
     if (tab == PageTab::Macros && m_macroPage && m_controller->Macros().Mode() != RecordingMode::Recording)
         m_macroPage->Reload();
@@ -365,6 +392,9 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wparam, long lp
         OnDevicePressed();
         return 1;
     }
+    // The page's controls report more than clicks (drags, typing, the wheel's colour).
+    if (m_page == PageTab::Lighting && m_lighting && m_lighting->Owns(id))
+        return m_lighting->OnMessage(id, code, wparam, lparam) ? 1 : 0;
     if (code != NOTIFY_CLICK) return 0;
     switch (id) {
     case ID_CLOSE:
@@ -616,6 +646,7 @@ void KeyboardDlg::ApplyTexts() {
         Font(ID_STATUS)->SetTitle(Text(TXT_STATUS_NO_KEYBOARD).c_str());
     if (m_settings) m_settings->ApplyTexts();
     if (m_macroPage) m_macroPage->ApplyTexts();
+    if (m_lighting) m_lighting->ApplyTexts();
     OnTabSelected(TabIndex(m_page));
 }
 
@@ -687,5 +718,48 @@ void KeyboardDlg::ReloadPages(int mask) {
 void KeyboardDlg::FirmwareVersionRead(int) {}
 
 void KeyboardDlg::RunOnPageThread(std::function<void()> task) {
-    Post(std::move(task));
+    // A profile switch from a key changes what the lighting page shows.
+    Post([this, task = std::move(task)] {
+        task();
+        if (m_page == PageTab::Lighting && m_controller) m_controller->LoadLightingPage();
+        RefreshLightingPage();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lighting page and music capture
+
+void KeyboardDlg::SelectLightEffect(int mode) {
+    OpenPage(PageTab::Lighting);
+    if (m_lighting) m_lighting->SelectEffectMode(mode);
+}
+
+void KeyboardDlg::RefreshLightingPage() {
+    if (!m_lighting) return;
+    m_lighting->Refresh();
+    UpdateAudioCapture();
+}
+
+void KeyboardDlg::UpdateAudioCapture() {
+    const bool wanted = m_controller && m_lighting && m_page == PageTab::Lighting &&
+                        m_controller->Lighting().Page().m_musicPanelVisible;
+    if (!wanted) {
+        m_audio.StopAudioCapture();
+        return;
+    }
+    if (m_audio.IsRunning()) return;
+    m_audio.SetPeriod(m_controller->Lighting().Music().PeriodMs());
+    using Proxy = AudioCapture::Proxy<KeyboardDlg>;
+    (void)m_audio.StartAudioCapture(
+        m_host.OpenAudioSource(),
+        std::make_unique<Proxy>(this, nullptr, &KeyboardDlg::OnMusicPacket, nullptr));
+}
+
+void KeyboardDlg::OnMusicPacket(const int16_t* samples, int count, int, int, int) {
+    // Capture thread. The controller stays attached while the capture runs (Attach stops it first).
+    const int sent = m_controller ? m_controller->Lighting().Music().OnMusicPacket(samples, count) : -1;
+    if (sent < 0) return;
+    Post([this, sent] {
+        if (m_lighting) m_lighting->ShowMusicLevel(sent);
+    });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/KeyboardController.h"
+#include "lighting/AudioCapture.h"
 #include "ui/FileChooser.h"
 #include "ui/WindowIds.h"
 #include "ui/dialogs/CUIMessageBox.h"
@@ -21,6 +22,7 @@ class MControlFont;
 class MTabCtrl;
 class MTabLayout;
 } // namespace TavikUI
+class LightingPage;
 class MacroPage;
 class SettingsPage;
 class WaitDlg;
@@ -41,6 +43,8 @@ public:
         (void)request;
         done(std::nullopt);
     }
+    // What the music effect records from: the desktop's sound server.
+    virtual std::unique_ptr<IAudioSource> OpenAudioSource();
 };
 
 class KeyboardDlg : public TavikUI::MDialog, public IControllerFrontEnd {
@@ -52,7 +56,8 @@ public:
     static constexpr int kHeight = 720;
 
     // The controller the window shows; set before Create, cleared before the controller goes away.
-    void Attach(KeyboardController* controller) { m_controller = controller; }
+    // Detaching stops the music capture first, as it calls into the controller.
+    void Attach(KeyboardController* controller);
     // Creates the window centred on the desktop; shown unless `hidden` (a start at login).
     bool CreateMainWindow(bool hidden);
 
@@ -114,6 +119,14 @@ public:
     void LoadPages(int mask);
     MacroPage* Macros() const { return m_macroPage.get(); }
 
+    LightingPage* Lighting() const { return m_lighting.get(); }
+    // Shows the lighting page with effect `mode` selected, as a click in the effect list does.
+    void SelectLightEffect(int mode);
+    // The capture runs only while the lighting page shows the music effect.
+    bool AudioCaptureOpen() const { return m_audio.IsRunning(); }
+    // The capture thread's packet: one level to the keyboard, and to the preview.
+    void OnMusicPacket(const int16_t* samples, int count, int blockAlign, int bitsPerSample, int channels);
+
 protected:
     IWindowHost& m_host;
     KeyboardController* m_controller = nullptr;
@@ -130,6 +143,8 @@ private:
     void OnDevicePressed();
     void OnSettingsClick(unsigned id);
     void ShowOutcome(const ServiceOutcome& outcome);
+    void RefreshLightingPage();
+    void UpdateAudioCapture();
     void HideToTray();
     TavikUI::MControlFont* Font(unsigned id);
 
@@ -140,6 +155,8 @@ private:
     std::unique_ptr<SettingsPage> m_settings;
     std::unique_ptr<MacroPage> m_macroPage;
     TavikUI::CPoint m_lastRightClick; // where a context menu opens
+    std::unique_ptr<LightingPage> m_lighting;
+    AudioCapture m_audio;
     WaitDlg* m_wait = nullptr;
     PageTab m_page = PageTab::Home;
     bool m_tabsShown = false;

@@ -121,6 +121,8 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
                          window.TabStripVisible() ? 1 : 0, window.IsWindowVisible());
             std::fclose(f);
         }
+    } else if (verb == "light") {
+        window.SelectLightEffect(std::atoi(arg.c_str())); // by the effect's mode number
     } else if (verb == "hide") {
         window.ShowWindow(SW_HIDE); // as hiding to the tray does
     } else if (verb == "close-popups") {
