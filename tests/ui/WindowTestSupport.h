@@ -22,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,15 @@ public:
     bool TrayAvailable() override { return m_tray; }
     void Quit(int code) override { m_quits.push_back(code); }
     void OpenAddress(const std::string& address) override { m_opened.push_back(address); }
+    // Answers at once with the test's choice (nothing: cancelled).
+    void ChooseFile(const FileRequest& request, FileChosen done) override {
+        m_fileRequests.push_back(request);
+        done(m_chosenFile);
+    }
 
     bool m_tray = true;
+    std::optional<std::string> m_chosenFile;
+    std::vector<FileRequest> m_fileRequests;
     std::vector<int> m_quits;
     std::vector<std::string> m_opened;
 };

@@ -1,0 +1,284 @@
+// The macro page in the window on the offscreen backend: what it shows, and what the user's clicks
+// and keys store in the database.
+#include "tests/ui/WindowTestSupport.h"
+
+#include "platform/TextIds.h"
+#include "ui/pages/MacroPage.h"
+
+#include "TavikUI/CRecordList.h"
+#include "TavikUI/DListBox.h"
+#include "TavikUI/MEdit.h"
+#include "TavikUI/MPanel.h"
+#include "TavikUI/MRender.h"
+#include "TavikUI/Messages.h"
+
+#include <filesystem>
+
+using namespace TavikUI;
+
+namespace {
+
+std::wstring Text(int id) {
+    return MRender::FromUtf8(LoadText(id));
+}
+
+class MacroPageTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        m_controller->SetRecordingNodes({"/nonexistent/event99"});
+        m_window->OpenPage(PageTab::Macros);
+        Pump();
+    }
+
+    MacroPage& Page() { return *m_window->Macros(); }
+    CRecordList& Events() { return *Page().EventList(); }
+    DListBox& List() { return *Page().MacroList(); }
+    MControl* Control(unsigned id) { return m_window->GetControl(ID_PAGE_MACROS)->GetControl(id); }
+
+    void Click(CPoint pt) {
+        const auto hwnd = m_window->GetSafeHwnd();
+        Manager::PostMessage(hwnd, WM_MOUSEMOVE, 0, MakeLParam(pt.x, pt.y));
+        Manager::PostMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(pt.x, pt.y));
+        Manager::PostMessage(hwnd, WM_LBUTTONUP, 0, MakeLParam(pt.x, pt.y));
+        Pump();
+    }
+    void ClickControl(unsigned id) {
+        const CRect r = Control(id)->GetRect();
+        Click(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    }
+    // A point in event row `row` (the list scrolled to its top), in the event or the delay column.
+    CPoint EventRow(int row, bool delayColumn) {
+        const CRect r = Events().GetRect();
+        const int x = r.left + (delayColumn ? CRecordList::kDelayLeft + 50 : CRecordList::kTextLeft + 50);
+        return CPoint(x, r.top + row * Events().GetItemHeight() + Events().GetItemHeight() / 2);
+    }
+    // A key as the window system delivers it: the layout's key code and the key's set-1 scan code.
+    void Key(unsigned vk, unsigned scan, bool down, bool repeat = false) {
+        Manager::PostMessage(m_window->GetSafeHwnd(), down ? WM_KEYDOWN : WM_KEYUP, vk,
+                             MakeKeyLParam(scan, false, down, repeat));
+        Pump();
+    }
+    void Type(const std::wstring& text) {
+        for (wchar_t c : text)
+            Manager::PostMessage(m_window->GetSafeHwnd(), WM_CHAR, static_cast<unsigned>(c), 1);
+        Pump();
+    }
+
+    int AddMacro(const std::string& name, const std::vector<std::tuple<std::string, int, int, int>>& events) {
+        const int id = m_db.CreateMacro(name);
+        std::vector<MacroEventRecord> list;
+        for (const auto& [description, type, value, delay] : events) {
+            MacroEventRecord e;
+            e.m_macroId = id;
+            e.m_type = type;
+            e.m_recordIndex = static_cast<int>(list.size());
+            e.m_value = value;
+            e.m_delayTime = delay;
+            e.m_description = description;
+            list.push_back(e);
+        }
+        EXPECT_TRUE(m_db.SaveMacroEvents(list));
+        return id;
+    }
+    // The stored events as "A v 10, A ^ 20, ..." (v pressed, ^ released, then the pause).
+    std::string Stored(int id) {
+        std::vector<MacroEventRecord> events;
+        m_db.LoadMacroEvents(id, events);
+        std::string s;
+        for (const MacroEventRecord& e : events) {
+            if (!s.empty()) s += ", ";
+            s += e.m_description + (e.m_type == 2 ? " v " : " ^ ") + std::to_string(e.m_delayTime);
+        }
+        return s;
+    }
+    std::string Shown() {
+        std::string s;
+        for (const RecordItem* row : Events().GetRecordItems()) {
+            if (!s.empty()) s += ", ";
+            s += MRender::ToUtf8(row->text) + (row->type == 2 ? " v " : " ^ ") + std::to_string(row->delay);
+        }
+        return s;
+    }
+};
+
+} // namespace
+
+// Catches clicks on the event list and its buttons changing the rows shown but not the stored
+// macro (or the other way round), and a delay typed in place not being saved or kept unbounded.
+TEST_F(MacroPageTest, EventListEditsAndDelaysAreSaved) {
+    const int id =
+        AddMacro("Macro 1", {{"A", 2, 65, 10}, {"A", 3, 65, 20}, {"B", 2, 66, 30}, {"B", 3, 66, 40}});
+    m_window->LoadPages(LOAD_MACROS);
+    Pump();
+    ASSERT_EQ(Events().GetItemCount(), 4);
+
+    Click(EventRow(1, false));
+    EXPECT_EQ(Events().GetCurSel(), 1);
+    ClickControl(ID_EVENT_UP);
+    EXPECT_EQ(Stored(id), "A ^ 20, A v 10, B v 30, B ^ 40");
+    EXPECT_EQ(Shown(), Stored(id));
+    EXPECT_EQ(Events().GetCurSel(), 0);
+    ClickControl(ID_EVENT_UP); // the first row stays first
+    EXPECT_EQ(Stored(id), "A ^ 20, A v 10, B v 30, B ^ 40");
+    ClickControl(ID_EVENT_DOWN);
+    ClickControl(ID_EVENT_DOWN);
+    EXPECT_EQ(Stored(id), "A v 10, B v 30, A ^ 20, B ^ 40");
+    EXPECT_EQ(Shown(), Stored(id));
+    ClickControl(ID_EVENT_DELETE);
+    EXPECT_EQ(Stored(id), "A v 10, B v 30, B ^ 40");
+    EXPECT_EQ(Shown(), Stored(id));
+
+    const struct {
+        const wchar_t* typed;
+        int stored;
+    } delays[] = {{L"250", 250}, {L"40000", 31000}, {L"", 10}};
+    for (const auto& d : delays) {
+        Click(EventRow(0, false));
+        Click(EventRow(0, true));
+        ASSERT_TRUE(Events().IsEditing()) << "a click on the delay of the selected row opens the editor";
+        Key(VK_BACK, 0x0E, true); // the whole number is selected: this clears it
+        Type(d.typed);
+        Key(VK_RETURN, 0x1C, true);
+        EXPECT_FALSE(Events().IsEditing());
+        std::vector<MacroEventRecord> events;
+        m_db.LoadMacroEvents(id, events);
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[0].m_delayTime, d.stored) << MRender::ToUtf8(d.typed);
+        EXPECT_EQ(Events().GetRecordItems()[0]->delay, d.stored) << "the row shows what was stored";
+    }
+}
+
+// Catches recording without readable input nodes ignoring the window's keys, recording their
+// auto-repeats, letting them reach the page's fields, or not saying on the page where keys come from.
+TEST_F(MacroPageTest, RecordsTheWindowsKeysWhenTheKeyboardCannotBeRead) {
+    ClickControl(ID_NEW_MACRO);
+    const int id = m_controller->Macros().SelectedMacroId();
+    ASSERT_GT(id, 0);
+    ClickControl(ID_DELAY_NONE);
+    EXPECT_FALSE(Control(ID_RECORDING_NOTE)->IsVisible());
+    ClickControl(ID_START_RECORDING);
+    ASSERT_EQ(m_controller->Macros().Mode(), RecordingMode::Recording);
+    EXPECT_TRUE(Control(ID_RECORDING_NOTE)->IsVisible());
+    EXPECT_TRUE(Control(ID_STOP_RECORDING)->IsVisible());
+    EXPECT_FALSE(Control(ID_START_RECORDING)->IsVisible());
+    EXPECT_FALSE(Control(ID_MACRO_LIST)->IsEnabled()) << "the macro cannot change while recording";
+    EXPECT_FALSE(m_window->GetControl(ID_TABS)->IsEnabled()) << "nor the page";
+
+    Key('A', 0x1E, true);
+    Key('A', 0x1E, true, true); // auto-repeat
+    Key('A', 0x1E, false);
+    Key(VK_TAB, 0x0F, true);
+    Key(VK_TAB, 0x0F, false);
+    Type(L"x");
+    EXPECT_EQ(Shown(), "A v 0, A ^ 0, Tab v 0, Tab ^ 0") << "the rows appear while recording";
+    ClickControl(ID_STOP_RECORDING);
+
+    EXPECT_EQ(m_controller->Macros().Mode(), RecordingMode::Off);
+    EXPECT_EQ(Stored(id), "A v 0, A ^ 0, Tab v 0, Tab ^ 0");
+    std::vector<MacroEventRecord> events;
+    m_db.LoadMacroEvents(id, events);
+    EXPECT_EQ(events[0].m_value, 'A');
+    EXPECT_EQ(events[2].m_value, VK_TAB);
+    EXPECT_FALSE(Control(ID_RECORDING_NOTE)->IsVisible());
+    EXPECT_TRUE(Control(ID_MACRO_LIST)->IsEnabled());
+    EXPECT_TRUE(m_window->GetControl(ID_TABS)->IsEnabled());
+    EXPECT_EQ(static_cast<MEdit*>(Control(ID_PLAY_TIMES))->GetEditText(), L"1") << "no key reached a field";
+
+    // Once stopped, keys are the window's again.
+    Key('B', 0x30, true);
+    Key('B', 0x30, false);
+    EXPECT_EQ(Stored(id), "A v 0, A ^ 0, Tab v 0, Tab ^ 0");
+}
+
+// Catches the page keeping the previous language's names and captions, or showing stale macros
+// after a device load replaced the database's contents.
+TEST_F(MacroPageTest, ShowsTheLanguageAndTheReloadedDatabase) {
+    AddMacro("Macro 7", {{"A", 2, 65, 5}});
+    AddMacro("\xe5\xae\x8f 8", {});
+    m_window->LoadPages(LOAD_MACROS);
+    Pump();
+    ASSERT_EQ(List().GetItemCount(), 2);
+    EXPECT_EQ(List().GetItemText(0), L"Macro 7");
+    EXPECT_EQ(List().GetItemText(1), L"Macro 8");
+
+    m_window->OnLanguageChosen(2052);
+    EXPECT_EQ(List().GetItemText(0), L"\u5b8f 7");
+    EXPECT_EQ(List().GetItemText(1), L"\u5b8f 8");
+    EXPECT_EQ(static_cast<MControlFont*>(Control(ID_MACRO_LIST_LABEL))->GetTitle(), Text(TXT_MACRO_LIST));
+    EXPECT_EQ(static_cast<MControlFont*>(Control(ID_START_RECORDING))->GetTitle(), Text(TXT_START_RECORDING));
+    EXPECT_NE(Text(TXT_START_RECORDING), L"Start Recording");
+    EXPECT_EQ(Shown(), "A v 5") << "the events stay";
+    m_window->OnLanguageChosen(1033);
+    EXPECT_EQ(List().GetItemText(1), L"Macro 8");
+
+    // A device load: the database now holds other macros and settings.
+    std::vector<MacroRecord> macros;
+    m_db.LoadMacros(macros);
+    for (const MacroRecord& m : macros)
+        ASSERT_TRUE(m_db.DeleteMacro(m.m_macroId));
+    const int id = AddMacro("Loaded", {{"C", 2, 67, 1}, {"C", 3, 67, 2}});
+    MacroRecord settings;
+    ASSERT_TRUE(m_db.LoadMacro(id, settings));
+    settings.m_playTimes = 5;
+    settings.m_delayType = DELAY_FIXED;
+    settings.m_delayTime = 30;
+    ASSERT_TRUE(m_db.UpdateMacroSettings(settings));
+    m_window->ReloadPages(LOAD_MACROS);
+    Pump();
+    ASSERT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(List().GetItemText(0), L"Loaded");
+    EXPECT_EQ(List().GetCurSel(), 0);
+    EXPECT_EQ(Shown(), "C v 1, C ^ 2");
+    EXPECT_EQ(static_cast<MEdit*>(Control(ID_PLAY_TIMES))->GetEditText(), L"5");
+    EXPECT_EQ(static_cast<MEdit*>(Control(ID_FIXED_DELAY))->GetEditText(), L"30");
+    EXPECT_TRUE(Control(ID_FIXED_DELAY)->IsEnabled());
+
+    // And a device load that leaves no macro disables the editing controls.
+    ASSERT_TRUE(m_db.DeleteMacro(id));
+    m_window->ReloadPages(LOAD_MACROS);
+    Pump();
+    EXPECT_EQ(List().GetItemCount(), 0);
+    EXPECT_EQ(Events().GetItemCount(), 0);
+    EXPECT_FALSE(Control(ID_START_RECORDING)->IsEnabled());
+    EXPECT_TRUE(Control(ID_NEW_MACRO)->IsEnabled());
+}
+
+// Catches export and import not going through the host's chooser, a cancelled choice doing
+// something, or a refused file adding a macro without saying why.
+TEST_F(MacroPageTest, ImportAndExportThroughTheChooser) {
+    const int id = AddMacro("Macro 1", {{"A", 2, 65, 10}, {"A", 3, 65, 0}});
+    m_window->LoadPages(LOAD_MACROS);
+    Pump();
+    const std::string file = m_folder.Path("exported.xml");
+
+    m_host.m_chosenFile = std::nullopt;
+    ClickControl(ID_EXPORT_MACRO);
+    ASSERT_EQ(m_host.m_fileRequests.size(), 1u);
+    EXPECT_EQ(m_host.m_fileRequests[0].m_mode, FileRequest::Mode::Save);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "cancelled";
+
+    m_host.m_chosenFile = file;
+    ClickControl(ID_EXPORT_MACRO);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_EQ(m_host.m_fileRequests.size(), 2u);
+    ASSERT_FALSE(m_host.m_fileRequests[1].m_filters.empty());
+    EXPECT_EQ(m_host.m_fileRequests[1].m_filters[0].m_patterns, std::vector<std::string>{"*.xml"});
+
+    ClickControl(ID_IMPORT_MACRO);
+    EXPECT_EQ(m_host.m_fileRequests.back().m_mode, FileRequest::Mode::Open);
+    ASSERT_EQ(List().GetItemCount(), 2);
+    const int imported = static_cast<int>(List().GetItemData(1));
+    EXPECT_NE(imported, id);
+    EXPECT_EQ(Stored(imported), Stored(id));
+    EXPECT_EQ(List().GetCurSel(), 0) << "the import is appended, not selected";
+
+    m_host.m_chosenFile = m_folder.Write("broken.xml", "<macro><macroinfo");
+    ClickControl(ID_IMPORT_MACRO);
+    EXPECT_EQ(List().GetItemCount(), 2);
+    ASSERT_FALSE(m_window->m_asked.empty());
+    EXPECT_EQ(m_window->m_asked.back().text, TXT_FILE_NOT_IMPORTED);
+    std::vector<MacroRecord> macros;
+    m_db.LoadMacros(macros);
+    EXPECT_EQ(macros.size(), 2u) << "nothing half-imported";
+}
