@@ -119,14 +119,16 @@ int Usage(Ctl& ctl, const char* command, const std::string& problem) {
 int Report(Ctl& ctl, const ServiceOutcome& outcome, const std::string& what) {
     switch (outcome.m_kind) {
     case OutcomeKind::Done:
-        if (outcome.m_text != 0)
-            ctl.err << "molvanectl: " << what << ": " << LoadText(outcome.m_text) << "\n";
+        if (outcome.m_text != 0 || !outcome.m_reason.empty())
+            ctl.err << "molvanectl: " << what << ": "
+                    << (outcome.m_text != 0 ? LoadText(outcome.m_text) : outcome.m_reason) << "\n";
         return CTL_OK;
     case OutcomeKind::Refused:
         ctl.err << "molvanectl: " << what << ": refused: " << LoadText(outcome.m_text) << "\n";
         return CTL_REFUSED;
     case OutcomeKind::Failed:
-        ctl.err << "molvanectl: " << what << ": failed\n";
+        ctl.err << "molvanectl: " << what << ": failed" << (outcome.m_reason.empty() ? "" : ": ")
+                << outcome.m_reason << "\n";
         return CTL_USAGE;
     case OutcomeKind::Ignored:
         break;

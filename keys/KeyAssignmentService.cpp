@@ -10,8 +10,7 @@ KeyAssignmentService::KeyAssignmentService(ProfileDatabase& database, IPlaybackA
     : m_db(database), m_arm(arm) {}
 
 bool KeyAssignmentService::IsCounted(KeyFunction type) {
-    return type == KeyFunction::Disabled || type == KeyFunction::KeyCombination ||
-           type == KeyFunction::Macro || type == KeyFunction::Shortcut || type == KeyFunction::ExtendedKey;
+    return IsCountedFunction(type);
 }
 
 int KeyAssignmentService::TipTitle(KeyFunction type) {

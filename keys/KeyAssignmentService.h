@@ -41,7 +41,7 @@ enum KeyMenuCommand {
 
 class KeyAssignmentService {
 public:
-    static constexpr int kCountedLimit = 64; // counted assignments per profile layer
+    static constexpr int kCountedLimit = kMaxCountedAssignments; // counted assignments per profile layer
     static constexpr int kUnassignableKey =
         255; // a key code the picture gives to keys that keep their function
     static constexpr int kExtendedKeyValue = 500; // picker values from here on make type 12

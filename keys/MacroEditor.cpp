@@ -418,7 +418,8 @@ void MacroEditor::StopKeyCapture() {
 
 ServiceOutcome MacroEditor::ImportMacro(const std::string& path) {
     const MacroImportResult result = ::ImportMacro(m_db, path);
-    if (result.m_status != ExchangeStatus::Done) return ServiceOutcome::Failed();
+    if (result.m_status != ExchangeStatus::Done)
+        return ServiceOutcome::Failed(ExchangeStatusReason(result.m_status));
     AppendItem(result.m_macroId, result.m_name);
     if (m_selected < 0) m_editingEnabled = false;
     return ServiceOutcome::Done();
@@ -427,8 +428,9 @@ ServiceOutcome MacroEditor::ImportMacro(const std::string& path) {
 ServiceOutcome MacroEditor::ExportSelectedMacro(const std::string& path) {
     const int id = SelectedMacroId();
     if (id <= 0) return ServiceOutcome::Refused(TXT_EXPORT_MACRO_TITLE, TXT_SELECT_MACRO_FIRST);
-    return ::ExportMacro(m_db, id, path) == ExchangeStatus::Done ? ServiceOutcome::Done()
-                                                                 : ServiceOutcome::Failed();
+    const ExchangeStatus status = ::ExportMacro(m_db, id, path);
+    return status == ExchangeStatus::Done ? ServiceOutcome::Done()
+                                          : ServiceOutcome::Failed(ExchangeStatusReason(status));
 }
 
 void MacroEditor::AppendCreated(const std::vector<MacroRecord>& macros) {

@@ -132,19 +132,25 @@ ServiceOutcome ProfileService::ExportProfile(int index, const std::string& path)
     if (index < 0 || index >= static_cast<int>(m_items.size()))
         return ServiceOutcome::Refused(TXT_EXPORT_PROFILE_TITLE, TXT_SELECT_PROFILE_FIRST);
     const ProfileListItem& item = m_items[index];
-    return ::ExportProfile(m_db, item.m_id, item.m_shownName, path) == ExchangeStatus::Done
-               ? ServiceOutcome::Done()
-               : ServiceOutcome::Failed();
+    const ExchangeStatus status = ::ExportProfile(m_db, item.m_id, item.m_shownName, path);
+    return status == ExchangeStatus::Done ? ServiceOutcome::Done()
+                                          : ServiceOutcome::Failed(ExchangeStatusReason(status));
 }
 
 ServiceOutcome ProfileService::ImportProfile(const std::string& path, MacroEditor* macros) {
     if (static_cast<int>(m_items.size()) >= kMaxProfiles)
         return ServiceOutcome::Refused(TXT_PROFILE, TXT_PROFILE_LIMIT);
     const ProfileImportResult result = ::ImportProfile(m_db, path);
-    if (result.m_status != ExchangeStatus::Done || result.m_profileId <= 0) return ServiceOutcome::Failed();
+    if (result.m_status != ExchangeStatus::Done || result.m_profileId <= 0)
+        return ServiceOutcome::Failed(ExchangeStatusReason(result.m_status));
     if (macros) macros->AppendCreated(result.m_createdMacros);
     m_items.push_back(MakeItem(result.m_profileId, result.m_profileName));
     const bool current = MakeCurrent(static_cast<int>(m_items.size()) - 1);
     m_arm.ArmSoftwarePlayback();
-    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed();
+    if (!current) return ServiceOutcome::Failed();
+    if (result.m_keysLeftUnassigned > 0)
+        return ServiceOutcome::Noted(std::to_string(result.m_keysLeftUnassigned) +
+                                     " keys keep their own function: they run a program, switch to a "
+                                     "profile or play a macro that this computer does not have");
+    return ServiceOutcome::Done();
 }

@@ -25,7 +25,11 @@ struct [[nodiscard]] ServiceOutcome {
     static ServiceOutcome Refused(std::string reason) {
         return {OutcomeKind::Refused, 0, 0, std::move(reason)};
     }
-    static ServiceOutcome Failed() { return {OutcomeKind::Failed, 0, 0, {}}; }
+    static ServiceOutcome Failed(std::string reason = {}) {
+        return {OutcomeKind::Failed, 0, 0, std::move(reason)};
+    }
+    // Done, with a note in words for the command line (what was left out, what still works).
+    static ServiceOutcome Noted(std::string note) { return {OutcomeKind::Done, 0, 0, std::move(note)}; }
     static ServiceOutcome Ignored(std::string reason = {}) {
         return {OutcomeKind::Ignored, 0, 0, std::move(reason)};
     }

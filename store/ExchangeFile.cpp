@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "markup/MarkupDocument.h"
 #include "platform/AtomicFile.h"
 #include "platform/NumberText.h"
@@ -13,6 +15,34 @@ std::string NameFromFileName(const std::string& path) {
     size_t dot = file.find('.');
     if (dot == std::string::npos || dot == 0) return file;
     return file.substr(0, dot);
+}
+
+const char* ExchangeStatusReason(ExchangeStatus status) {
+    switch (status) {
+    case ExchangeStatus::Done:
+        return "";
+    case ExchangeStatus::NothingSelected:
+        return "nothing selected";
+    case ExchangeStatus::FileMissing:
+        return "no such file";
+    case ExchangeStatus::NotAnExchangeFile:
+        return "not an exchange file of this program";
+    case ExchangeStatus::TooLarge:
+        return "the file is too large";
+    case ExchangeStatus::WriteFailed:
+        return "the file could not be written";
+    case ExchangeStatus::DatabaseFailed:
+        return "the database did not take it";
+    case ExchangeStatus::TooManyAssignments:
+        return "more than 64 assignments that take a place in the keyboard";
+    }
+    return "";
+}
+
+void ReadMacroSettings(const MarkupDocument& doc, MacroRecord& macro) {
+    macro.m_playTimes = std::clamp(AttributeInt(doc, "times"), 1, kMaxMacroPlayTimes);
+    macro.m_delayType = std::clamp(AttributeInt(doc, "type"), kMinDelayType, kMaxDelayType);
+    macro.m_delayTime = std::clamp(AttributeInt(doc, "delaytime"), 0, kMaxMacroPauseMs);
 }
 
 ExchangeStatus CheckImportFile(const std::string& path) {
@@ -42,16 +72,20 @@ void AddEventItems(MarkupDocument& doc, const std::vector<MacroEventRecord>& eve
     }
 }
 
-std::vector<MacroEventRecord> ReadEventItems(MarkupDocument& doc, int macroId) {
+std::vector<MacroEventRecord> ReadEventItems(MarkupDocument& doc, int macroId, int limit, bool& overLimit) {
     std::vector<MacroEventRecord> events;
     while (doc.FindElement("item")) {
+        if (static_cast<int>(events.size()) >= limit) {
+            overLimit = true;
+            break;
+        }
         MacroEventRecord event;
         event.m_macroId = macroId;
         event.m_recordIndex = static_cast<int>(events.size());
         event.m_description = doc.GetAttribute("desc");
         event.m_type = AttributeInt(doc, "type");
         event.m_value = AttributeInt(doc, "value");
-        event.m_delayTime = AttributeInt(doc, "delay_time");
+        event.m_delayTime = std::clamp(AttributeInt(doc, "delay_time"), 0, kMaxMacroPauseMs);
         events.push_back(std::move(event));
     }
     return events;

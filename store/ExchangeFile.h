@@ -10,19 +10,32 @@ class MarkupDocument;
 
 enum class ExchangeStatus {
     Done,
-    NothingSelected,   // export without a selected profile or macro: the window shows its message
-    FileMissing,       // import: no file at the path
-    NotAnExchangeFile, // import: the file does not load or has the wrong root element
-    TooLarge,          // import: the file is beyond the limits below; nothing was imported
-    WriteFailed,       // export: the file could not be written
-    DatabaseFailed,    // import: a database write failed; everything it wrote was undone
+    NothingSelected,    // export without a selected profile or macro: the window shows its message
+    FileMissing,        // import: no file at the path
+    NotAnExchangeFile,  // import: the file does not load or has the wrong root element
+    TooLarge,           // import: the file is beyond the limits below; nothing was imported
+    WriteFailed,        // export: the file could not be written
+    DatabaseFailed,     // import: a database write failed; everything it wrote was undone
+    TooManyAssignments, // import: a layer would hold more counted assignments than the keyboard takes
 };
+
+// Why, in words, for the command line and the log; empty for Done.
+const char* ExchangeStatusReason(ExchangeStatus status);
 
 // Files come from other people: these bound what an import reads and writes.
 inline constexpr long kMaxExchangeFileBytes = 8L * 1024 * 1024;
 inline constexpr int kMaxImportKeyItems = 1024;
 inline constexpr int kMaxImportMacros = 256;
 inline constexpr int kMaxImportEvents = 50000; // in all macros of one file
+
+// The macro editor's ranges; imported settings and pauses are kept inside them.
+inline constexpr int kMaxMacroPlayTimes = 99;
+inline constexpr int kMaxMacroPauseMs = 31000;
+inline constexpr int kMinDelayType = 1;
+inline constexpr int kMaxDelayType = 3;
+
+// Reads "times", "type" and "delaytime" of the current element, each kept inside the editor's range.
+void ReadMacroSettings(const MarkupDocument& doc, MacroRecord& macro);
 
 // The new profile's or macro's name: the file name up to its first ".". A name that would come out
 // empty (no "." at all, or a leading one) is the whole file name instead.
@@ -40,8 +53,9 @@ ExchangeStatus SaveExchangeDocument(const MarkupDocument& doc, const std::string
 // Adds one "item" per event ("desc", "type", "value", "delay_time") under the current parent.
 void AddEventItems(MarkupDocument& doc, const std::vector<MacroEventRecord>& events);
 
-// Reads the "item" children of the current parent as events of `macroId`, numbered 0, 1, 2, ...
-std::vector<MacroEventRecord> ReadEventItems(MarkupDocument& doc, int macroId);
+// Reads the "item" children of the current parent as events of `macroId`, numbered 0, 1, 2, ..., pauses
+// kept to 0..31000 ms. Stops after `limit` items and sets `overLimit` when there were more.
+std::vector<MacroEventRecord> ReadEventItems(MarkupDocument& doc, int macroId, int limit, bool& overLimit);
 
 // Counts the elements named `name` among the children of the current parent; the cursor is kept.
 int CountChildren(MarkupDocument& doc, const std::string& name);

@@ -41,19 +41,17 @@ MacroImportResult ImportMacro(ProfileDatabase& db, const std::string& path) {
     }
     MacroRecord macro;
     macro.m_name = NameFromFileName(path);
-    if (doc.FindElement("macroinfo")) {
-        macro.m_playTimes = AttributeInt(doc, "times");
-        macro.m_delayType = AttributeInt(doc, "type");
-        macro.m_delayTime = AttributeInt(doc, "delaytime");
-    }
+    macro.m_playTimes = 1;
+    macro.m_delayType = kMinDelayType;
+    if (doc.FindElement("macroinfo")) ReadMacroSettings(doc, macro);
     std::vector<MacroEventRecord> events;
-    if (doc.FindElement("macroitems")) {
-        if (CountChildren(doc, "item") > kMaxImportEvents) {
+    if (doc.FindElement("macroitems") && doc.IntoElement()) {
+        bool overLimit = false;
+        events = ReadEventItems(doc, 0, kMaxImportEvents, overLimit);
+        if (overLimit) {
             result.m_status = ExchangeStatus::TooLarge;
             return result;
         }
-        doc.IntoElement();
-        events = ReadEventItems(doc, 0);
     }
 
     SQLiteAutoTransaction transaction(&db);

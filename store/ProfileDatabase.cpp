@@ -458,10 +458,19 @@ int ProfileDatabase::SaveKeyAssignment(const KeyAssignmentRecord& r) {
         transaction.End();
         return 0;
     }
-    if (!Prepare(s, ProfileSql::kInsertKeyAssignment)) {
+    s.Finalize();
+    const int id = InsertKeyAssignment(r);
+    if (id == 0) {
         transaction.Rollback();
         return 0;
     }
+    return transaction.End() ? id : 0;
+}
+
+int ProfileDatabase::InsertKeyAssignment(const KeyAssignmentRecord& r) {
+    Lock lock(m_mutex);
+    SQLiteStatement s;
+    if (!Prepare(s, ProfileSql::kInsertKeyAssignment)) return 0;
     s.BindInt(1, r.m_profile);
     s.BindInt(2, r.m_fnLayer);
     s.BindInt(3, r.m_keyCode);
@@ -472,13 +481,7 @@ int ProfileDatabase::SaveKeyAssignment(const KeyAssignmentRecord& r) {
     s.BindInt(8, r.m_macroValue2);
     s.BindInt(9, r.m_macroValue3);
     s.BindText(10, r.m_macroDesc);
-    int id = InsertedId(s.Step());
-    s.Finalize();
-    if (id == 0) {
-        transaction.Rollback();
-        return 0;
-    }
-    return transaction.End() ? id : 0;
+    return InsertedId(s.Step());
 }
 
 bool ProfileDatabase::LoadKeyAssignment(int profile, int fnLayer, int keyCode, KeyAssignmentRecord& record) {

@@ -67,6 +67,8 @@ public:
 
     // Key assignments
     int SaveKeyAssignment(const KeyAssignmentRecord& record);
+    // Inserts without first deleting the key's row: for a profile known to have no row for the key.
+    int InsertKeyAssignment(const KeyAssignmentRecord& record);
     [[nodiscard]] bool LoadKeyAssignment(int profile, int fnLayer, int keyCode, KeyAssignmentRecord& record);
     int LoadKeyAssignments(int profile, int fnLayer, std::vector<KeyAssignmentRecord>& list);
     [[nodiscard]] bool DeleteKeyAssignments(int profile);

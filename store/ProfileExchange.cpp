@@ -46,63 +46,45 @@ bool EnterProfile(MarkupDocument& doc) {
     return doc.FindElement("profile") && doc.IntoElement();
 }
 
-// Refuses files that would make the import unbounded; the cursor ends at the root's children.
-bool WithinLimits(MarkupDocument& doc) {
-    int macros = 0;
-    int events = 0;
-    while (doc.FindElement("macroinfo")) {
-        if (++macros > kMaxImportMacros) return false;
-        doc.IntoElement();
-        if (doc.FindElement("macroitems")) events += CountChildren(doc, "item");
-        doc.OutOfElement();
-        if (events > kMaxImportEvents) return false;
-    }
-    EnterProfile(doc);
-    int keys = doc.FindElement("keyitems") ? CountChildren(doc, "item") : 0;
-    return keys <= kMaxImportKeyItems;
-}
+struct FileMacro {
+    int m_fileId = 0;
+    MacroRecord m_macro;
+    std::vector<MacroEventRecord> m_events;
+};
 
-// First pass: creates the file's macros that the database lacks; remembers file id -> new id.
-bool ImportMacros(MarkupDocument& doc, ProfileDatabase& db, std::map<int, int>& remap,
-                  ProfileImportResult& result) {
-    std::vector<MacroRecord> existing;
-    db.LoadMacros(existing);
+// What an import reads from a file, before anything is written.
+struct ProfileFile {
+    std::vector<FileMacro> m_macros;
+    std::vector<KeyAssignmentRecord> m_keys;
+};
+
+// Reads the whole file once, counting exactly what will be imported; TooLarge past the limits.
+ExchangeStatus ReadProfileFile(MarkupDocument& doc, ProfileFile& file) {
+    int events = 0;
     EnterProfile(doc);
     while (doc.FindElement("macroinfo")) {
-        MacroRecord macro;
-        macro.m_name = doc.GetAttribute("name");
-        int fileId = AttributeInt(doc, "macro_id");
-        bool known = false;
-        for (const MacroRecord& have : existing)
-            known = known || (have.m_macroId == fileId && have.m_name == macro.m_name);
-        if (known) continue;
-        macro.m_playTimes = AttributeInt(doc, "times");
-        macro.m_delayType = AttributeInt(doc, "type");
-        macro.m_delayTime = AttributeInt(doc, "delaytime");
-        macro.m_macroId = db.InsertMacro(macro);
-        if (macro.m_macroId <= 0) return false;
-        remap[fileId] = macro.m_macroId;
-        result.m_createdMacros.push_back(macro);
+        if (static_cast<int>(file.m_macros.size()) >= kMaxImportMacros) return ExchangeStatus::TooLarge;
+        FileMacro macro;
+        macro.m_fileId = AttributeInt(doc, "macro_id");
+        macro.m_macro.m_name = doc.GetAttribute("name");
+        ReadMacroSettings(doc, macro.m_macro);
         doc.IntoElement();
         if (doc.FindElement("macroitems") && doc.IntoElement()) {
-            for (const MacroEventRecord& event : ReadEventItems(doc, macro.m_macroId)) {
-                if (db.InsertMacroEvent(event) <= 0) return false;
-            }
+            bool overLimit = false;
+            macro.m_events = ReadEventItems(doc, 0, kMaxImportEvents - events, overLimit);
+            if (overLimit) return ExchangeStatus::TooLarge;
+            events += static_cast<int>(macro.m_events.size());
             doc.OutOfElement();
         }
         doc.OutOfElement();
+        file.m_macros.push_back(std::move(macro));
     }
-    return true;
-}
-
-// Second pass: the profile and its key assignments, macro keys pointed at the macros just created.
-bool ImportKeys(MarkupDocument& doc, ProfileDatabase& db, const std::map<int, int>& remap, int profileId) {
     EnterProfile(doc);
     doc.FindElement("profileinfo");
-    if (!doc.FindElement("keyitems") || !doc.IntoElement()) return true;
+    if (!doc.FindElement("keyitems") || !doc.IntoElement()) return ExchangeStatus::Done;
     while (doc.FindElement("item")) {
+        if (static_cast<int>(file.m_keys.size()) >= kMaxImportKeyItems) return ExchangeStatus::TooLarge;
         KeyAssignmentRecord key;
-        key.m_profile = profileId;
         key.m_fnLayer = AttributeInt(doc, "fn_layer");
         key.m_keyCode = AttributeInt(doc, "key_code");
         key.m_layoutValue = AttributeInt(doc, "layout_value");
@@ -112,12 +94,128 @@ bool ImportKeys(MarkupDocument& doc, ProfileDatabase& db, const std::map<int, in
         key.m_macroValue2 = AttributeInt(doc, "macro_value2");
         key.m_macroValue3 = AttributeInt(doc, "macro_value3");
         key.m_macroDesc = doc.GetAttribute("macro_desc");
-        if (key.m_macroType == KeyFunction::Macro) {
-            auto it = remap.find(key.m_macroValue);
-            if (it != remap.end()) key.m_macroValue = it->second;
+        file.m_keys.push_back(std::move(key));
+    }
+    return ExchangeStatus::Done;
+}
+
+// The rows the keys leave: a later item for the same key replaces an earlier one, items that mean the
+// default function leave none. In file order of each key's last item.
+std::vector<KeyAssignmentRecord> LastItemPerKey(const std::vector<KeyAssignmentRecord>& keys) {
+    std::map<std::pair<int, int>, size_t> last;
+    for (size_t i = 0; i < keys.size(); ++i)
+        last[{keys[i].m_fnLayer, keys[i].m_keyCode}] = i;
+    std::vector<KeyAssignmentRecord> rows;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const KeyAssignmentRecord& key = keys[i];
+        if (key.m_keyCode == 0 || last[{key.m_fnLayer, key.m_keyCode}] != i) continue;
+        if (key.m_macroValue == 0 && key.m_macroValue2 == 0) continue;
+        rows.push_back(key);
+    }
+    return rows;
+}
+
+bool WithinCountedLimit(const std::vector<KeyAssignmentRecord>& rows) {
+    std::map<int, int> perLayer;
+    for (const KeyAssignmentRecord& row : rows)
+        if (IsCountedFunction(row.m_macroType) && ++perLayer[row.m_fnLayer] > kMaxCountedAssignments)
+            return false;
+    return true;
+}
+
+bool KnownFunction(KeyFunction type) {
+    const int value = static_cast<int>(type);
+    return value >= 0 && value <= static_cast<int>(KeyFunction::ExtendedKey) && value != 4;
+}
+
+// First pass: creates the file's macros that the database lacks; `playable` gets every file id a key
+// may keep, mapped to the id it plays here.
+bool ImportMacros(ProfileDatabase& db, const std::vector<FileMacro>& macros, std::map<int, int>& playable,
+                  ProfileImportResult& result) {
+    std::vector<MacroRecord> existing;
+    db.LoadMacros(existing);
+    std::map<int, std::string> existingNames;
+    for (const MacroRecord& have : existing)
+        existingNames[have.m_macroId] = have.m_name;
+    for (const FileMacro& file : macros) {
+        auto same = existingNames.find(file.m_fileId);
+        if (same != existingNames.end() && same->second == file.m_macro.m_name) {
+            playable.emplace(file.m_fileId, file.m_fileId);
+            continue;
         }
-        bool keepsRow = key.m_keyCode != 0 && (key.m_macroValue != 0 || key.m_macroValue2 != 0);
-        if (db.SaveKeyAssignment(key) == 0 && keepsRow) return false;
+        MacroRecord macro = file.m_macro;
+        macro.m_macroId = db.InsertMacro(macro);
+        if (macro.m_macroId <= 0) return false;
+        playable[file.m_fileId] = macro.m_macroId;
+        result.m_createdMacros.push_back(macro);
+        for (MacroEventRecord event : file.m_events) {
+            event.m_macroId = macro.m_macroId;
+            if (db.InsertMacroEvent(event) <= 0) return false;
+        }
+    }
+    return true;
+}
+
+// The id of the only profile stored under `name`, or 0.
+int ProfileNamed(ProfileDatabase& db, const std::string& name) {
+    std::vector<ProfileRecord> profiles;
+    db.LoadProfiles(profiles);
+    int found = 0;
+    for (const ProfileRecord& profile : profiles) {
+        if (profile.m_name != name) continue;
+        if (found != 0) return 0;
+        found = profile.m_profileId;
+    }
+    return found;
+}
+
+// The file's key values that point into the exporting database are made to point into this one.
+// False (the key stays unassigned) when that cannot be done faithfully; `failed` on a database error.
+bool RebuildKey(ProfileDatabase& db, KeyAssignmentRecord& key, const std::map<int, int>& playable,
+                bool& failed) {
+    switch (key.m_macroType) {
+    case KeyFunction::Macro: {
+        auto it = playable.find(key.m_macroValue);
+        if (it == playable.end()) return false;
+        key.m_macroValue = it->second;
+        return true;
+    }
+    case KeyFunction::WebAddress:
+    case KeyFunction::Text: {
+        // The description is the whole address or text.
+        if (key.m_macroDesc.empty()) return false;
+        key.m_macroValue = db.InsertKeyExtra(key.m_macroDesc, "", static_cast<int>(key.m_macroType));
+        failed = key.m_macroValue <= 0;
+        return !failed;
+    }
+    case KeyFunction::ProfileSwitch: {
+        const int target = ProfileNamed(db, key.m_macroDesc);
+        if (target <= 0) return false;
+        key.m_macroValue = db.InsertKeyExtra(key.m_macroDesc, std::to_string(target),
+                                             static_cast<int>(KeyFunction::ProfileSwitch));
+        failed = key.m_macroValue <= 0;
+        return !failed;
+    }
+    case KeyFunction::Program:
+        // The file names the program but not where it lies; another computer's path is not guessed.
+        return false;
+    default:
+        return KnownFunction(key.m_macroType);
+    }
+}
+
+// Second pass: the new profile's key assignments.
+bool ImportKeys(ProfileDatabase& db, const std::vector<KeyAssignmentRecord>& rows,
+                const std::map<int, int>& playable, int profileId, ProfileImportResult& result) {
+    for (KeyAssignmentRecord key : rows) {
+        key.m_profile = profileId;
+        bool failed = false;
+        if (!RebuildKey(db, key, playable, failed)) {
+            if (failed) return false;
+            ++result.m_keysLeftUnassigned;
+            continue;
+        }
+        if (db.InsertKeyAssignment(key) <= 0) return false;
     }
     return true;
 }
@@ -157,21 +255,27 @@ ProfileImportResult ImportProfile(ProfileDatabase& db, const std::string& path) 
         result.m_status = ExchangeStatus::NotAnExchangeFile;
         return result;
     }
-    if (!WithinLimits(doc)) {
-        result.m_status = ExchangeStatus::TooLarge;
+    ProfileFile file;
+    result.m_status = ReadProfileFile(doc, file);
+    if (result.m_status != ExchangeStatus::Done) return result;
+    const std::vector<KeyAssignmentRecord> rows = LastItemPerKey(file.m_keys);
+    if (!WithinCountedLimit(rows)) {
+        result.m_status = ExchangeStatus::TooManyAssignments;
         return result;
     }
     SQLiteAutoTransaction transaction(&db);
-    std::map<int, int> remap;
+    std::map<int, int> playable;
     ProfileRecord profile;
     profile.m_name = NameFromFileName(path);
-    bool ok = ImportMacros(doc, db, remap, result);
+    bool ok = ImportMacros(db, file.m_macros, playable, result);
     if (ok) profile.m_profileId = db.InsertProfile(profile);
-    ok = ok && profile.m_profileId > 0 && ImportKeys(doc, db, remap, profile.m_profileId) &&
+    ok = ok && profile.m_profileId > 0 && ImportKeys(db, rows, playable, profile.m_profileId, result) &&
          db.SelectProfile(profile.m_profileId);
     if (!ok || !transaction.End()) {
         transaction.Rollback();
-        return ProfileImportResult{ExchangeStatus::DatabaseFailed, 0, {}, {}};
+        ProfileImportResult failed;
+        failed.m_status = ExchangeStatus::DatabaseFailed;
+        return failed;
     }
     result.m_profileId = profile.m_profileId;
     result.m_profileName = profile.m_name;

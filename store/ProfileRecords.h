@@ -20,6 +20,13 @@ enum class KeyFunction : int {
     ExtendedKey = 12, // a key combination whose key value is past the basic table
 };
 
+// Functions that take one of the keyboard's places for a profile layer, and how many places it has.
+inline constexpr int kMaxCountedAssignments = 64;
+inline bool IsCountedFunction(KeyFunction type) {
+    return type == KeyFunction::Disabled || type == KeyFunction::KeyCombination ||
+           type == KeyFunction::Macro || type == KeyFunction::Shortcut || type == KeyFunction::ExtendedKey;
+}
+
 // t_profile_data. status 1 marks the current profile.
 struct ProfileRecord {
     int m_profileId = 0;

@@ -329,3 +329,185 @@ TEST_F(ExchangeFileTest, HostileFilesAreRefusedOrBounded) {
 }
 
 } // namespace
+
+// A profile file with one key item per entry of `items` (attribute text inside "<item ... />") and the
+// given "macroinfo" elements after the keys.
+std::string ProfileFileText(const std::vector<std::string>& items, const std::string& macros = "") {
+    std::string text = "<profile><profileinfo name=\"P\"/><keyitems>";
+    for (const std::string& item : items)
+        text += "<item " + item + "/>";
+    return text + "</keyitems>" + macros + "</profile>";
+}
+
+// Catches imported program, address, text and profile-switch keys that point at whatever record the
+// importing database holds under the exporting database's id, and macro keys that play a local macro
+// the file does not carry.
+TEST_F(ExchangeFileTest, ImportedKeysNeverPointAtThisDatabasesRecords) {
+    // Records the file's ids would hit by accident: a program in slot 1 and 2, a text in 3, ...
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_GT(m_db.InsertKeyExtra("xterm", "/usr/bin/xterm", static_cast<int>(KeyFunction::Program)), 0);
+    const int localMacro = AddMacro("Local", 2);
+    const std::string profile2 =
+        QueryText(m_db.GetPath(), "SELECT name FROM t_profile_data WHERE profile = 2");
+    const std::string m = std::to_string(localMacro);
+    WriteBytes(
+        Path("keys.xml"),
+        ProfileFileText({"key_code=\"4\" macro_type=\"10\" macro_value=\"1\" macro_desc=\"hello\"",
+                         "key_code=\"5\" macro_type=\"9\" macro_value=\"2\" macro_desc=\"example.org\"",
+                         "key_code=\"6\" macro_type=\"8\" macro_value=\"3\" macro_desc=\"game\"",
+                         "key_code=\"7\" macro_type=\"11\" macro_value=\"4\" macro_desc=\"" + profile2 + "\"",
+                         "key_code=\"8\" macro_type=\"11\" macro_value=\"5\" macro_desc=\"Elsewhere\"",
+                         "key_code=\"9\" macro_type=\"10\" macro_value=\"6\" macro_desc=\"\"",
+                         "key_code=\"10\" macro_type=\"3\" macro_value=\"" + m + "\"",
+                         "key_code=\"11\" macro_type=\"3\" macro_value=\"500\"",
+                         "key_code=\"12\" macro_type=\"4\" macro_value=\"1\"",
+                         "key_code=\"13\" macro_type=\"5\" macro_value=\"2\""}));
+    ProfileImportResult result = ImportProfile(m_db, Path("keys.xml"));
+    ASSERT_EQ(result.m_status, ExchangeStatus::Done);
+
+    struct Case {
+        int keyCode;
+        bool kept;
+        const char* description; // of the extra record the key points at; "" when it has none
+        std::string parameter;
+    };
+    const Case cases[] = {
+        {4, true, "hello", ""}, {5, true, "example.org", ""},
+        {6, false, "", ""},     {7, true, profile2.c_str(), "2"},
+        {8, false, "", ""},     {9, false, "", ""},
+        {10, false, "", ""}, // the local macro of the same id is not the file's macro
+        {11, false, "", ""},    {12, false, "", ""},
+        {13, true, "", ""},
+    };
+    int unassigned = 0;
+    for (const Case& c : cases) {
+        KeyAssignmentRecord key;
+        const bool kept = m_db.LoadKeyAssignment(result.m_profileId, 0, c.keyCode, key);
+        EXPECT_EQ(kept, c.kept) << c.keyCode;
+        unassigned += !c.kept;
+        if (!kept || c.description[0] == '\0') continue;
+        std::string description, parameter;
+        int type = 0;
+        ASSERT_TRUE(m_db.LoadKeyExtra(key.m_macroValue, description, parameter, type));
+        EXPECT_EQ(description, c.description) << c.keyCode;
+        EXPECT_EQ(parameter, c.parameter) << c.keyCode;
+        EXPECT_EQ(type, static_cast<int>(key.m_macroType)) << c.keyCode;
+    }
+    EXPECT_EQ(result.m_keysLeftUnassigned, unassigned);
+}
+
+// Catches a key-item limit that counts one "keyitems" element while the import reads another, and an
+// import whose time grows with the square of its items.
+TEST_F(ExchangeFileTest, KeyItemLimitCountsWhatIsImported) {
+    std::vector<std::string> items;
+    for (int i = 0; i <= kMaxImportKeyItems; ++i)
+        items.push_back("key_code=\"" + std::to_string(i + 1) + "\" macro_type=\"5\" macro_value=\"1\"");
+    std::string over = ProfileFileText(items);
+    over.insert(over.find("<profileinfo"), "<keyitems/>");
+    WriteBytes(Path("over.xml"), over);
+    const int keys = Count("t_key_macro_data");
+    EXPECT_EQ(ImportProfile(m_db, Path("over.xml")).m_status, ExchangeStatus::TooLarge);
+    EXPECT_EQ(Count("t_key_macro_data"), keys);
+
+    // Many rows in other profiles must not make each imported key slower.
+    ASSERT_EQ(m_db.Connection().Execute(
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                  "INSERT INTO t_key_macro_data(profile, fn_layer, key_code, macro_type, macro_value) "
+                  "SELECT 1000 + i / 100, 0, i % 100 + 1, 5, 1 FROM n"),
+              0);
+    items.pop_back();
+    WriteBytes(Path("full.xml"), ProfileFileText(items));
+    const auto start = std::chrono::steady_clock::now();
+    ProfileImportResult result = ImportProfile(m_db, Path("full.xml"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(result.m_status, ExchangeStatus::Done);
+    std::vector<KeyAssignmentRecord> rows;
+    EXPECT_EQ(m_db.LoadKeyAssignments(result.m_profileId, 0, rows), kMaxImportKeyItems);
+    EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+// Catches imported play times, delay types and pauses outside the editor's ranges (a key held for weeks).
+TEST_F(ExchangeFileTest, ImportedMacroSettingsAreKeptInRange) {
+    struct Case {
+        const char* times;
+        const char* type;
+        const char* delay;
+        const char* pause;
+        int wantTimes, wantType, wantDelay, wantPause;
+    };
+    const Case cases[] = {
+        {"2147483647", "3", "2073600000", "2073600000", 99, 3, 31000, 31000},
+        {"0", "0", "-1", "-2147483648", 1, 1, 0, 0},
+        {"-5", "7", "31001", "31001", 1, 3, 31000, 31000},
+        {"", "", "", "", 1, 1, 0, 0},
+        {"42", "2", "500", "20", 42, 2, 500, 20},
+    };
+    for (const Case& c : cases) {
+        const std::string info =
+            std::string("times=\"") + c.times + "\" type=\"" + c.type + "\" delaytime=\"" + c.delay + "\"";
+        const std::string event =
+            std::string("<item type=\"2\" value=\"4\" delay_time=\"") + c.pause + "\"/>";
+        WriteBytes(Path("m.xml"),
+                   "<macro><macroinfo " + info + "/><macroitems>" + event + "</macroitems></macro>");
+        WriteBytes(Path("p.xml"), ProfileFileText({"key_code=\"4\" macro_type=\"3\" macro_value=\"900\""},
+                                                  "<macroinfo name=\"Far\" macro_id=\"900\" " + info +
+                                                      "><macroitems>" + event + "</macroitems></macroinfo>"));
+        MacroImportResult macro = ImportMacro(m_db, Path("m.xml"));
+        ProfileImportResult profile = ImportProfile(m_db, Path("p.xml"));
+        ASSERT_EQ(macro.m_status, ExchangeStatus::Done) << c.times;
+        ASSERT_EQ(profile.m_status, ExchangeStatus::Done) << c.times;
+        ASSERT_EQ(profile.m_createdMacros.size(), 1u);
+        for (int id : {macro.m_macroId, profile.m_createdMacros[0].m_macroId}) {
+            MacroRecord stored;
+            std::vector<MacroEventRecord> events;
+            ASSERT_TRUE(m_db.LoadMacro(id, stored));
+            ASSERT_EQ(m_db.LoadMacroEvents(id, events), 1);
+            EXPECT_EQ(stored.m_playTimes, c.wantTimes) << c.times;
+            EXPECT_EQ(stored.m_delayType, c.wantType) << c.type;
+            EXPECT_EQ(stored.m_delayTime, c.wantDelay) << c.delay;
+            EXPECT_EQ(events[0].m_delayTime, c.wantPause) << c.pause;
+        }
+    }
+}
+
+// Catches an import that gives a layer more counted assignments than the keyboard takes (every later key
+// command on the profile is then refused), and one that counts items a later item for the same key replaces.
+TEST_F(ExchangeFileTest, ImportBeyondTheCountedLimitIsRefused) {
+    struct Case {
+        const char* what;
+        int counted;       // disabled keys on layer 0
+        int repeatedFirst; // items that repeat key 1 (they leave one row)
+        int onLayerOne;    // disabled keys on layer 1
+        int uncounted;     // mouse keys
+        ExchangeStatus want;
+    };
+    const Case cases[] = {
+        {"at the limit", kMaxCountedAssignments, 0, 0, 10, ExchangeStatus::Done},
+        {"one over", kMaxCountedAssignments + 1, 0, 0, 0, ExchangeStatus::TooManyAssignments},
+        {"repeats collapse", kMaxCountedAssignments, 5, 0, 0, ExchangeStatus::Done},
+        {"two layers", kMaxCountedAssignments, 0, kMaxCountedAssignments, 0, ExchangeStatus::Done},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> items;
+        auto add = [&items](int layer, int code, int type) {
+            items.push_back("fn_layer=\"" + std::to_string(layer) + "\" key_code=\"" + std::to_string(code) +
+                            "\" macro_type=\"" + std::to_string(type) + "\" macro_value=\"1\"");
+        };
+        for (int i = 0; i < c.counted; ++i)
+            add(0, i + 1, 1);
+        for (int i = 0; i < c.repeatedFirst; ++i)
+            add(0, 1, 1);
+        for (int i = 0; i < c.onLayerOne; ++i)
+            add(1, i + 1, 1);
+        for (int i = 0; i < c.uncounted; ++i)
+            add(0, 200 + i, 5);
+        WriteBytes(Path("limit.xml"), ProfileFileText(items));
+        const int profiles = Count("t_profile_data"), keys = Count("t_key_macro_data");
+        ProfileImportResult result = ImportProfile(m_db, Path("limit.xml"));
+        EXPECT_EQ(result.m_status, c.want) << c.what;
+        const bool done = c.want == ExchangeStatus::Done;
+        EXPECT_EQ(Count("t_profile_data"), profiles + done) << c.what;
+        EXPECT_EQ(Count("t_key_macro_data"), keys + (done ? c.counted + c.onLayerOne + c.uncounted : 0))
+            << c.what;
+    }
+}
