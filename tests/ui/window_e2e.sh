@@ -12,47 +12,14 @@ done
 rm -rf "$work" && mkdir -p "$work/config/Molvane" "$work/data" "$work/run" && chmod 700 "$work/run"
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run MOLVANE_AUTOMATION=1
 export LANG=en_US.UTF-8 MOLVANE_E2E_BIN=$molvane MOLVANE_E2E_WORK=$work
+export MOLVANE_E2E_LIB=$(cd "$(dirname "$0")" && pwd)/e2e_lib.sh
 printf '[settings]\nLCID=1033\nexit_mode=1\n' >"$work/config/Molvane/settings.ini"
 
 xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
     set -u
     bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK
-    fail() { echo "FAIL: $*"; kill $pid 2>/dev/null; exit 1; }
-    state() {
-        rm -f "$work/state"
-        python3 -c "import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.sendall((\"state \"+sys.argv[2]+\"\n\").encode())" \
-            "$XDG_RUNTIME_DIR/Molvane.sock" "$work/state"
-        for _ in $(seq 50); do [ -s "$work/state" ] && break; sleep 0.1; done
-        cat "$work/state"
-    }
-    windows() { xdotool search --onlyvisible --name "^Molvane\$" 2>/dev/null | wc -l; }
-    # Separate commands: a click chained right after a move can be lost by the virtual server.
-    click() { xdotool mousemove $((left + $1)) $((top + $2)); sleep 0.2; xdotool click 1; }
-    # Waits up to 5 s for the window to report STATE; on a loaded machine a click may take a while, and
-    # one lost click is repeated once (every click here is one that may safely land twice).
-    expect() {
-        local want=$1 x=$2 y=$3 i
-        for i in $(seq 25); do
-            [ "$(state)" = "$want" ] && return 0
-            [ $i -eq 12 ] && click $x $y
-            sleep 0.2
-        done
-        return 1
-    }
-
-    "$bin" --simulate >"$work/first.log" 2>&1 &
-    pid=$!
-    pos=""
-    for _ in $(seq 100); do
-        for w in $(xdotool search --onlyvisible --name "^Molvane\$" 2>/dev/null); do
-            pos=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n "s/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p")
-            [ -n "$pos" ] && break 2
-        done
-        sleep 0.1
-    done
-    [ -n "$pos" ] || fail "no window"
-    set -- $pos; left=$1; top=$2
-    sleep 1.5 # the first scan finds the emulated keyboard
+    . "$MOLVANE_E2E_LIB"
+    start_molvane "$bin" "$work/first.log"
 
     [ "$(state)" = "page=0 tabs=0 visible=1" ] || fail "start: $(cat $work/state)"
     click 646 337 # the keyboard in the device selector
