@@ -1,7 +1,7 @@
 // Key names and assignment targets of molvanectl.
 #include "ctl/CtlKeyTargets.h"
 
-#include "device/KeyTables.h"
+#include "device/KeyUsageNames.h"
 #include "device/KeyboardLayoutView.h"
 #include "keys/CustomKeyModel.h"
 

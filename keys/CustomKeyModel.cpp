@@ -1,7 +1,7 @@
 // Choices and stored rows of the assignment dialog's function kinds.
 #include "keys/CustomKeyModel.h"
 
-#include "device/KeyTables.h"
+#include "device/KeyUsageNames.h"
 #include "keys/NameRules.h"
 #include "platform/LanguageText.h"
 #include "platform/TextIds.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/KeyTables.h"
+#include "device/KeyUsageNames.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
 

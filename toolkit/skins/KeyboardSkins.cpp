@@ -2,7 +2,7 @@
 // and the keyboard tip's background.
 #include "SkinKit.h"
 
-#include "device/KeyTables.h"
+#include "device/KeyUsageNames.h"
 #include "device/KeyboardLayout.h"
 
 #include <cstdio>

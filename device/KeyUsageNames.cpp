@@ -1,5 +1,5 @@
 // Display names of HID keyboard usages (usage page 7) for the key-combination dialog.
-#include "device/KeyTables.h"
+#include "device/KeyUsageNames.h"
 
 #include <map>
 
