@@ -827,20 +827,27 @@ int ProfileDatabase::LoadLightModes(int profile, std::vector<LightModeRecord>& l
 // ---- Per-key colours -----------------------------------------------------------------------
 
 int ProfileDatabase::SaveKeyLights(const std::vector<KeyLightRecord>& list) {
-    SQLiteStatement s;
+    // A colour set is written whole or not at all: a full disk must not leave half the keys coloured.
     SQLiteAutoTransaction transaction(this);
-    transaction.Begin();
-    int saved = 0;
-    if (Prepare(s, ProfileSql::kInsertKeyLight)) {
-        for (const KeyLightRecord& entry : list) {
-            s.Reset();
-            BindKeyLight(s, entry);
-            if (Changed(s.Step())) ++saved;
+    if (!transaction.IsActive()) return 0;
+    bool ok = false;
+    {
+        SQLiteStatement s;
+        if (Prepare(s, ProfileSql::kInsertKeyLight)) {
+            ok = true;
+            for (size_t i = 0; ok && i < list.size(); ++i) {
+                s.Reset();
+                BindKeyLight(s, list[i]);
+                ok = Changed(s.Step());
+            }
+            ok = s.Finalize() && ok;
         }
     }
-    s.Finalize();
-    transaction.End();
-    return saved;
+    if (!ok) {
+        transaction.Rollback();
+        return 0;
+    }
+    return transaction.End() ? static_cast<int>(list.size()) : 0;
 }
 
 bool ProfileDatabase::DeleteKeyLights(int lightId) {
