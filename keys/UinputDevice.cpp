@@ -55,7 +55,7 @@ std::unique_ptr<UinputDevice> UinputDevice::CreateClone(int sourceFd, std::strin
         error = std::string("cannot read the keyboard's capabilities: ") + std::strerror(-rc);
         return nullptr;
     }
-    std::string name = std::string(libevdev_get_name(description)) + " (Molvane)";
+    std::string name = std::string(libevdev_get_name(description)) + kCloneSuffix;
     libevdev_set_name(description, name.c_str());
     // The keyboard's own repeats are passed through; a second, kernel-made repeat would double them.
     libevdev_disable_event_type(description, EV_REP);

@@ -12,6 +12,8 @@ class UinputDevice {
 public:
     static constexpr int kVendorId = 0xDEED;
     static constexpr int kProductId = 0xFEED;
+    // Ends the name of every clone: the keyboard's own name followed by this.
+    static constexpr const char* kCloneSuffix = " (Molvane)";
 
     ~UinputDevice();
     UinputDevice(const UinputDevice&) = delete;
