@@ -48,12 +48,10 @@ std::string UdevDeviceMonitor::NameOf(udev_device* device) {
             udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_interface"))
         if (const char* number = udev_device_get_sysattr_value(usbInterface, "bInterfaceNumber"))
             interfaceNumber = static_cast<int>(std::strtol(number, nullptr, 16));
-    // Bluetooth LE keyboards come through uhid; they are the HID-over-GATT ones.
-    constexpr unsigned kBusBluetooth = 0x0005;
-    const char* sysPath = udev_device_get_syspath(device);
-    const bool gatt = bus == kBusBluetooth && sysPath && std::strstr(sysPath, "/uhid/");
+    // A hidraw node is always the HID interface itself, a Bluetooth LE keyboard's (through uhid)
+    // included: the GATT service that the rescan must skip never appears here.
     return MakeInterfaceName(static_cast<uint16_t>(vendor), static_cast<uint16_t>(product), interfaceNumber,
-                             node, gatt);
+                             node, false);
 }
 
 void UdevDeviceMonitor::RememberExisting() {

@@ -162,7 +162,8 @@ TEST_F(ProfileFixture, UploadsReachTheKeyboardByteExactThroughTheKernel) {
 }
 
 // Catches a link that hangs, crashes or keeps reporting success when the keyboard vanishes in the middle
-// of a music-level stream, and a hot-plug monitor that does not report the removal of the node it named.
+// of a music-level stream, and a hot-plug monitor that does not report the removal of the node it named
+// or names the returning Bluetooth keyboard as a GATT service (its arrival would then be ignored).
 TEST(LinkKernel, RemovalDuringMusicStreamFailsCleanlyAndTheMonitorSeesIt) {
     KeyboardEmulator emulator;
     UhidKeyboard keyboard(emulator, kernel::kModeBluetooth);
@@ -219,8 +220,20 @@ TEST(LinkKernel, RemovalDuringMusicStreamFailsCleanlyAndTheMonitorSeesIt) {
     const std::string prefix = "HID#VID_2F5A&PID_7103#" + ToUpperAscii(interfaces[0].path);
     EXPECT_EQ(events[0].interfaceName.rfind(prefix, 0), 0u) << events[0].interfaceName;
 
-    // A new keyboard is found again by a rescan.
+    // A new keyboard is found again by a rescan, which its arrival asks for: a Bluetooth LE keyboard
+    // comes through uhid, and its hidraw node is the HID interface, never the GATT service the
+    // connection monitor skips.
     ASSERT_TRUE(kernel::Connect(keyboard));
+    events.clear();
+    const auto arrivalEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (events.empty() && std::chrono::steady_clock::now() < arrivalEnd) {
+        pollfd fd{monitor.Fd(), POLLIN, 0};
+        if (::poll(&fd, 1, 100) > 0)
+            for (DeviceEvent& e : monitor.ReadEvents())
+                if (e.eventCode == kDeviceArrival) events.push_back(e);
+    }
+    ASSERT_FALSE(events.empty()) << "no arrival event";
+    EXPECT_EQ(events[0].interfaceName.find(kGattHidServiceId), std::string::npos) << events[0].interfaceName;
     Rescan(link);
     EXPECT_EQ(link.CountInterfaces(), 1);
     EXPECT_GE(protocol.SendMusicLevel(9, 1.0, 1, 0), 0);
