@@ -14,6 +14,7 @@
 #include "keys/NameRules.h"
 #include "keys/ProfileService.h"
 #include "keys/SoftwarePlayback.h"
+#include "keys/UdevKeyboardNodeSource.h"
 #include "keys/VHidev.h"
 #include "lighting/LightingService.h"
 #include "link/PacingClock.h"
@@ -510,16 +511,22 @@ int CmdReset(Ctl& ctl, const Args& args) {
     return ctl.controller.JobResult(JOB_RESET_DEVICE) == JobOutcome::Done ? CTL_OK : NoKeyboard(ctl);
 }
 
-std::vector<std::unique_ptr<IKeyboardNode>> OpenKeyboardNodes(Ctl& ctl) {
-    std::vector<std::unique_ptr<IKeyboardNode>> nodes;
+InputNodeFinder::Ids CatalogueIds(Ctl& ctl) {
+    InputNodeFinder::Ids ids;
     for (const DeviceDescriptor& mode : ctl.controller.Catalogue().m_modes)
-        for (const std::string& path : InputNodeFinder::FindKeyNodes(mode.m_vendorId, mode.m_productId)) {
-            std::string error;
-            if (std::unique_ptr<EvdevNode> node = EvdevNode::Open(path, error))
-                nodes.push_back(std::move(node));
-            else
-                ctl.err << "molvanectl remap: " << path << ": " << error << "\n";
-        }
+        ids.emplace_back(mode.m_vendorId, mode.m_productId);
+    return ids;
+}
+
+std::vector<std::unique_ptr<IKeyboardNode>> OpenKeyboardNodes(Ctl& ctl, const InputNodeFinder::Ids& ids) {
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes;
+    for (const std::string& path : InputNodeFinder::FindKeyNodes(ids)) {
+        std::string error;
+        if (std::unique_ptr<EvdevNode> node = EvdevNode::Open(path, error))
+            nodes.push_back(std::move(node));
+        else
+            ctl.err << "molvanectl remap: " << path << ": " << error << "\n";
+    }
     return nodes;
 }
 
@@ -541,7 +548,14 @@ int CmdRemap(Ctl& ctl, const Args& args) {
     const bool deviceOpen = playback.InitSoftwarePlayback();
     VHidev::Instance().SetUnavailableReporter(nullptr);
     if (!deviceOpen) return CTL_REFUSED;
-    std::vector<std::unique_ptr<IKeyboardNode>> nodes = OpenKeyboardNodes(ctl);
+    // Listening before the present nodes are opened, so a replug in between is not missed.
+    const InputNodeFinder::Ids ids = CatalogueIds(ctl);
+    auto nodeSource = std::make_unique<UdevKeyboardNodeSource>(ids);
+    if (!nodeSource->Start()) {
+        ctl.err << "molvanectl remap: udev is unavailable: remapping ends when the keyboard is unplugged\n";
+        nodeSource.reset();
+    }
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes = OpenKeyboardNodes(ctl, ids);
     if (nodes.empty()) return NoKeyboard(ctl);
     // Interrupts are taken by sigwait below, so every thread started from here on must block them.
     sigset_t stopSignals;
@@ -557,7 +571,7 @@ int CmdRemap(Ctl& ctl, const Args& args) {
     }
     // The panic combination has given the keyboard back: remapping ends as after Ctrl+C.
     playback.SetPanicHandler([] { ::kill(::getpid(), SIGTERM); });
-    playback.AttachKeyboard(std::move(nodes));
+    playback.AttachKeyboard(std::move(nodes), std::move(nodeSource));
     ctl.out << "remapping with profile " << ctl.controller.Profiles().CurrentProfile() << "; Ctrl+C ends\n"
             << std::flush;
     int signal = 0;

@@ -6,6 +6,7 @@
 #include "keys/IMacroSource.h"
 #include "keys/InputNodeFinder.h"
 #include "keys/KeyCodeTranslation.h"
+#include "keys/UdevKeyboardNodeSource.h"
 #include "keys/VHidev.h"
 #include "link/KeyCodeTable.h"
 #include "link/MediaCodes.h"
@@ -88,26 +89,31 @@ int SoftwarePlayback::ArmSoftwarePlayback(const std::vector<KeyAssignmentRecord>
     return m_filter.SetKeyTable(table);
 }
 
-bool SoftwarePlayback::AttachKeyboard(std::vector<std::unique_ptr<IKeyboardNode>> nodes) {
+bool SoftwarePlayback::AttachKeyboard(std::vector<std::unique_ptr<IKeyboardNode>> nodes,
+                                      std::unique_ptr<IKeyboardNodeSource> source) {
     // Without the virtual device a withheld key would vanish: the keyboard is left alone then.
     if (!m_device.IsOpen()) return false;
-    return m_filter.Start(std::move(nodes));
+    return m_filter.Start(std::move(nodes), std::move(source));
 }
 
-bool SoftwarePlayback::AttachKeyboard(int vendorId, int productId, std::string& error) {
+bool SoftwarePlayback::AttachKeyboard(const InputNodeFinder::Ids& ids, std::string& error) {
     if (!m_device.IsOpen()) {
         error = "the virtual input device is not available";
         return false;
     }
+    // Listening first: a node that appears while the present ones are opened is not missed (the
+    // filter takes a node it already has only once).
+    auto source = std::make_unique<UdevKeyboardNodeSource>(ids);
+    if (!source->Start()) source.reset();
     std::vector<std::unique_ptr<IKeyboardNode>> nodes;
-    for (const std::string& path : InputNodeFinder::FindKeyNodes(vendorId, productId))
+    for (const std::string& path : InputNodeFinder::FindKeyNodes(ids))
         if (auto node = EvdevNode::Open(path, error)) nodes.push_back(std::move(node));
     if (nodes.empty()) {
         if (error.empty()) error = "the keyboard has no input nodes";
         return false;
     }
     error.clear();
-    return AttachKeyboard(std::move(nodes));
+    return AttachKeyboard(std::move(nodes), std::move(source));
 }
 
 int SoftwarePlayback::OnFilteredKey(int keyCode, bool pressed) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "keys/HidUsbFilter.h"
+#include "keys/InputNodeFinder.h"
 #include "keys/PlaybackCancel.h"
 #include "store/ProfileRecords.h"
 
@@ -41,12 +42,15 @@ public:
     // Withholds the keys of `rows` (the first 256) and makes them the assignment map; releases
     // everything first. The table is replaced as a whole, with no moment of an empty table.
     int ArmSoftwarePlayback(const std::vector<KeyAssignmentRecord>& rows);
-    // Starts filtering `nodes` (the configured keyboard's input nodes), replacing earlier ones.
-    // Refused (false) while the virtual device is not open: withheld keys would produce nothing.
-    bool AttachKeyboard(std::vector<std::unique_ptr<IKeyboardNode>> nodes);
-    // Finds the input nodes of the keyboard with these ids (the catalogue's) and filters them.
-    // False when none could be opened; `error` then says why (for example no access to the nodes).
-    bool AttachKeyboard(int vendorId, int productId, std::string& error);
+    // Starts filtering `nodes` (the configured keyboard's input nodes), replacing earlier ones, and
+    // with a `source` the nodes that come later. Refused (false) while the virtual device is not
+    // open: withheld keys would produce nothing.
+    bool AttachKeyboard(std::vector<std::unique_ptr<IKeyboardNode>> nodes,
+                        std::unique_ptr<IKeyboardNodeSource> source = nullptr);
+    // Finds the input nodes of the keyboard models with these ids (the catalogue's) and filters
+    // them, following udev as they come and go. False when none could be opened; `error` then
+    // says why (for example no access to the nodes).
+    bool AttachKeyboard(const InputNodeFinder::Ids& ids, std::string& error);
     // Event-thread callback: produces the function assigned to `keyCode`. Always 0.
     int OnFilteredKey(int keyCode, bool pressed);
     // Worker thread: plays macro `macroId` with its stored pauses `play_times` times, unless

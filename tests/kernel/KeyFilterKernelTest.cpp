@@ -4,8 +4,10 @@
 #include "keys/EvdevNode.h"
 #include "keys/HidUsbFilter.h"
 #include "keys/IMacroSource.h"
+#include "keys/InputNodeFinder.h"
 #include "keys/KeyRecorder.h"
 #include "keys/SoftwarePlayback.h"
+#include "keys/UdevKeyboardNodeSource.h"
 #include "keys/VHidev.h"
 #include "link/PacingClock.h"
 
@@ -255,15 +257,36 @@ TEST_F(FilterFixture, UnplugWhileHeldReleasesEverythingAndTheThreadSleeps) {
 // Catches a filter that never grabs the keyboard's new node after a replug (remapping silently ends)
 // or leaves the old clone behind as a phantom keyboard.
 TEST_F(FilterFixture, ReplugIsGrabbedAgainWithoutAPhantomClone) {
-    ASSERT_NO_FATAL_FAILURE(StartFilter(filter));
+    // Every input node of the keyboard, followed through the kernel's uevents (no udev daemon here).
+    auto source = std::make_unique<UdevKeyboardNodeSource>(
+        InputNodeFinder::Ids{{kernel::kVendorId, kernel::kProductId}});
+    ASSERT_TRUE(source->Start());
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes;
+    const std::vector<std::string> paths =
+        InputNodeFinder::FindKeyNodes(kernel::kVendorId, kernel::kProductId);
+    EXPECT_EQ(paths, kernel::KeyboardNodes()) << "the finder needs a udev daemon";
+    for (const std::string& path : paths) {
+        std::string error;
+        auto evdev = EvdevNode::Open(path, error);
+        ASSERT_TRUE(evdev) << error;
+        nodes.push_back(std::move(evdev));
+    }
+    const int count = static_cast<int>(nodes.size());
+    ASSERT_TRUE(filter.Start(std::move(nodes), std::move(source)));
+    ASSERT_TRUE(WaitForGrabs(filter, count));
+    ASSERT_EQ(kernel::WaitFor([] { return kernel::NodesNamed("(Molvane)"); }).size(), paths.size());
+
     keyboard.Destroy();
     std::string error;
     ASSERT_TRUE(kernel::Connect(keyboard));
-    ASSERT_FALSE(kernel::MainKeyboardNode().empty());
-    EXPECT_TRUE(WaitForGrabs(filter, 1)) << "the new node was not grabbed";
+    const std::string name = kernel::ReadLine(
+        "/sys/class/input/" + std::filesystem::path(kernel::MainKeyboardNode()).filename().string() +
+        "/device/name");
+    EXPECT_TRUE(WaitForGrabs(filter, count)) << "the new node was not grabbed";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    auto clones = kernel::NodesNamed("(Molvane)");
+    auto clones = kernel::NodesNamed(name + " (Molvane)");
     ASSERT_EQ(clones.size(), 1u) << "the old clone is still there";
+    EXPECT_EQ(kernel::NodesNamed("(Molvane)").size(), paths.size()) << "phantom clones";
     kernel::EvdevReader newClone(clones[0]);
     ASSERT_TRUE(keyboard.SendKeys(0, {kUsageA}));
     ASSERT_TRUE(keyboard.SendKeys(0, {}));

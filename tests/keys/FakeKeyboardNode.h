@@ -4,6 +4,7 @@
 
 #include "keys/HidUsbFilter.h"
 #include "keys/IKeyboardNode.h"
+#include "keys/IKeyboardNodeSource.h"
 
 #include "EventPipe.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/eventfd.h>
 #include <thread>
 #include <utility>
 
@@ -23,6 +25,7 @@ struct NodeScript {
     bool unplugged = false; // reads fail with ENODEV, as on a removed evdev node
     int reads = 0;
     std::vector<input_event> deviceWrites; // what the filter handed to the device (LED states)
+    bool closed = false;                   // the filter let go of the node and its clone
 
     template <class Predicate> bool WaitFor(Predicate predicate) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -44,6 +47,10 @@ public:
                      std::string name = "fake")
         : m_eventFd(eventFd), m_outputFd(outputFd), m_feedbackFd(feedbackFd), m_name(std::move(name)),
           m_script(std::move(script)) {}
+    ~FakeKeyboardNode() override {
+        std::lock_guard<std::mutex> guard(m_script->lock);
+        m_script->closed = true;
+    }
     int EventFd() const override { return m_eventFd; }
     int OutputFd() const override { return m_outputFd; }
     int FeedbackFd() const override { return m_feedbackFd; }
@@ -103,4 +110,39 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<std::pair<int, bool>> m_keys;
+};
+
+// Node arrivals and removals handed to the filter as udev would: readable when changes wait.
+class FakeNodeSource final : public IKeyboardNodeSource {
+public:
+    FakeNodeSource() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~FakeNodeSource() override { ::close(m_fd); }
+    int Fd() const override { return m_fd; }
+    Changes ReadChanges() override {
+        uint64_t count = 0;
+        ssize_t ignored = ::read(m_fd, &count, sizeof count);
+        (void)ignored;
+        std::lock_guard<std::mutex> guard(m_lock);
+        return std::move(m_changes);
+    }
+    void Add(std::unique_ptr<IKeyboardNode> node) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_changes.added.push_back(std::move(node));
+        Signal();
+    }
+    void Remove(const std::string& name) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_changes.removed.push_back(name);
+        Signal();
+    }
+
+private:
+    void Signal() {
+        uint64_t one = 1;
+        ssize_t ignored = ::write(m_fd, &one, sizeof one);
+        (void)ignored;
+    }
+    int m_fd;
+    std::mutex m_lock;
+    Changes m_changes;
 };

@@ -239,6 +239,43 @@ INSTANTIATE_TEST_SUITE_P(Ways, RemovalTest,
                                            Removal{"EnodevWhileInputQueued", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Catches remapping that ends for good with a replug (the new node never grabbed) or leaves the
+// old node's clone behind as a phantom keyboard: a node udev removes is released and closed, and
+// a new one is taken once nothing is held on it.
+TEST_F(FilterTest, FollowsNodesAsTheyComeAndGo) {
+    auto source = std::make_unique<FakeNodeSource>();
+    FakeNodeSource* udev = source.get();
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes;
+    nodes.push_back(
+        std::make_unique<FakeKeyboardNode>(m_in.ReadFd(), m_out.WriteFd(), m_script, -1, "event3"));
+    ASSERT_TRUE(m_filter.Start(std::move(nodes), std::move(source)));
+    ASSERT_TRUE(m_script->WaitFor([&] { return !m_script->grabs.empty(); }));
+    m_in.Write({Key(KEY_B, 1), Syn()});
+    EXPECT_EVENTS(m_out.ReadCount(2), {Key(KEY_B, 1), Syn()});
+
+    udev->Remove("event3");
+    EXPECT_EVENTS(m_out.ReadCount(2), {Key(KEY_B, 0), Syn()});
+    EXPECT_TRUE(m_script->WaitFor([&] { return m_script->closed; })) << "the old clone stays";
+
+    EventPipe in, out;
+    auto script = std::make_shared<NodeScript>();
+    script->held.set(KEY_ENTER); // still held from before the replug
+    udev->Add(std::make_unique<FakeKeyboardNode>(in.ReadFd(), out.WriteFd(), script, -1, "event4"));
+    ASSERT_TRUE(script->WaitFor([&] { return script->queries > 0; }));
+    EXPECT_EQ(m_filter.GrabbedCount(), 0);
+    {
+        std::lock_guard<std::mutex> guard(script->lock);
+        script->held.reset();
+    }
+    in.Write({Key(KEY_ENTER, 0), Syn()});
+    ASSERT_TRUE(script->WaitFor([&] { return script->grabs == std::vector<bool>{true}; }));
+    EXPECT_EQ(m_filter.NodeNames(), std::vector<std::string>{"event4"});
+    in.Write({Key(KEY_A, 1), Syn(), Key(KEY_C, 1), Syn()});
+    EXPECT_EQ(m_log->WaitFor(1), (Reports{{0x04, true}}));
+    EXPECT_EVENTS(out.ReadCount(2), {Key(KEY_C, 1), Syn()});
+    m_filter.Stop();
+}
+
 // Catches recording that lets keys through or loses repeats and releases the recorder needs.
 TEST_F(FilterTest, RecordingTakesEveryKey) {
     struct Sink final : HidUsbFilter::IRecordingSink {
