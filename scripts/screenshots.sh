@@ -2,7 +2,8 @@
 # Writes PNG screenshots of the main window and its dialogs into OUTDIR, from molvane --simulate under
 # xvfb-run: the home page with and without a keyboard, the settings page in English and Chinese, and the
 # close-behaviour dialog, the message box, the wait dialog and the path dialog, and the lighting page for an
-# effect, for per-key colours and for the music effect. TAVIK_SCALE=2 gives them at double size.
+# effect, for per-key colours and for the music effect, and the macro page while recording and with a
+# recorded macro. TAVIK_SCALE=2 gives them at double size.
 # Needs what ./scripts/test.sh installs, and a build (BUILD_DIR, default build).
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/screenshots.sh OUTDIR" >&2; exit 2; }
@@ -54,4 +55,10 @@ shoot --simulate -- "light 5" "screenshot lighting-effect-en" "light 11" "screen
   "light 12" "screenshot lighting-music-en" "light 9" "screenshot lighting-areas-en" \
   "language 2052" "light 5" "screenshot lighting-effect-zh" "light 11" "screenshot lighting-keys-zh" \
   "light 12" "screenshot lighting-music-zh" "light 9" "screenshot lighting-areas-zh"
+# The macro page while it records keys typed into the window, then with the recorded macro, a second
+# macro and an event selected, in English and Chinese.
+shoot --simulate -- "page 2" "macro click 217" "macro click 230" "macro type macro2026" \
+  "screenshot macro-recording-en" "macro click 231" "macro click 217" "macro click 226" "macro click 230" \
+  "macro type hello" "macro click 231" "macro event 2" "screenshot macro-en" "language 2052" \
+  "screenshot macro-zh" "language 1033"
 ls "$out"/*.png

@@ -23,6 +23,7 @@
 #include "TavikUI/MRender.h"
 #include "TavikUI/MScroll.h"
 #include "TavikUI/MText.h"
+#include "TavikUI/Manager.h"
 #include "TavikUI/Messages.h"
 #include "TavikUI/PaintManager.h"
 
@@ -72,6 +73,12 @@ void MacroPage::Build() {
     auto* ground = static_cast<CArea*>(
         m_page.AddChild(std::make_unique<CArea>(&m_page, ID_MACRO_BACKGROUND, CRect(), 1, 1), 0));
     ground->SetTransparent(kFrameTransparency, kFrameTransparency, kFrameColour);
+    // The two lists sit on a darker well, so their rows read as one group.
+    for (unsigned id : {ID_MACRO_LIST_GROUND, ID_EVENT_LIST_GROUND}) {
+        auto* well =
+            static_cast<CArea*>(m_page.AddChild(std::make_unique<CArea>(&m_page, id, CRect(), 1, 1), 0));
+        well->SetTransparent(60, 60, 0x1A140C);
+    }
     for (unsigned id : {ID_MACRO_LIST_LABEL, ID_EVENTS_LABEL, ID_INSERT_LABEL, ID_PLAY_TIMES_LABEL}) {
         auto* label = Add<MText>(m_page, id, CRect(), L"", 1);
         label->SetTextColor(kWhite);
@@ -179,6 +186,7 @@ void MacroPage::Layout(CRect area) {
     place(ID_MACRO_LIST_LABEL, CRect(listLeft, top + 16, listLeft + listWidth, top + 16 + kRow));
     const int listBottom = top + 60 + 13 * kRow;
     place(ID_MACRO_LIST, CRect(listLeft, top + 60, listLeft + listWidth, listBottom));
+    place(ID_MACRO_LIST_GROUND, CRect(listLeft - 4, top + 56, listLeft + listWidth + 4, listBottom + 4));
     const int buttonWidth = (listWidth - 2 * 10) / 3;
     const unsigned rows[2][3] = {{ID_NEW_MACRO, ID_DELETE_MACRO, ID_COPY_MACRO},
                                  {ID_RENAME_MACRO, ID_IMPORT_MACRO, ID_EXPORT_MACRO}};
@@ -200,6 +208,8 @@ void MacroPage::Layout(CRect area) {
     const int eventsTop = columnsTop + 28;
     const int eventsBottom = eventsTop + kEventRows * kEventRowHeight;
     place(ID_EVENT_LIST, CRect(eventsLeft, eventsTop, eventsLeft + eventsWidth, eventsBottom));
+    place(ID_EVENT_LIST_GROUND,
+          CRect(eventsLeft - 4, columnsTop - 4, eventsLeft + eventsWidth + 4, eventsBottom + 4));
     int x = eventsLeft;
     for (unsigned id : {ID_EVENT_UP, ID_EVENT_DOWN, ID_EVENT_DELETE}) {
         place(id, CRect(x, eventsBottom + 16, x + 30, eventsBottom + 46));
@@ -642,6 +652,22 @@ void MacroPage::OnAutomation(const std::string& command) {
         const int index = std::atoi(arg.c_str());
         m_list->SetCurSel(index);
         (void)OnNotify(ID_MACRO_LIST, NOTIFY_CLICK, static_cast<unsigned>(index), 0);
+    } else if (verb == "event") {
+        m_events->SetCurSel(std::atoi(arg.c_str()));
+        m_editor.SelectEvent(m_events->GetCurSel());
+    } else if (verb == "type") {
+        // Letters and digits as the window system delivers their keys, press and release.
+        for (char c : arg) {
+            int usage = c >= 'a' && c <= 'z'   ? 4 + (c - 'a')
+                        : c >= '1' && c <= '9' ? 30 + (c - '1')
+                        : c == '0'             ? 39
+                                               : 0;
+            if (!usage) continue;
+            const KeyStroke key = TranslateKey(c, usage);
+            for (bool down : {true, false})
+                Manager::PostMessage(m_page.GetManager()->GetHwnd(), down ? WM_KEYDOWN : WM_KEYUP, key.vk,
+                                     MakeKeyLParam(key.scan, key.extended, down, false));
+        }
     } else if (verb == "state") {
         FILE* f = std::fopen(arg.c_str(), "w");
         if (!f) return;

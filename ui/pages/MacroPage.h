@@ -26,6 +26,8 @@ class MText;
 class MacroEditor;
 
 enum MacroPageId : unsigned {
+    ID_MACRO_LIST_GROUND = 204,
+    ID_EVENT_LIST_GROUND = 205,
     ID_MACRO_LIST_LABEL = 206,
     ID_MACRO_LIST = 207,
     ID_INSERT_LABEL = 208,
@@ -100,7 +102,9 @@ public:
     void ShowRecordedEvents();
 
     // Commands of the screenshot script and the end-to-end test: "click ID" presses a control as a
-    // click would, "state FILE" writes what the page shows (mode, macros, selected macro's events).
+    // click would, "select INDEX" picks a macro, "event INDEX" an event, "type TEXT" sends the keys of
+    // letters and digits to the window, "state FILE" writes what the page shows (mode, macros, selected
+    // macro's events).
     void OnAutomation(const std::string& command);
 
     TavikUI::CRecordList* EventList() const { return m_events; }

@@ -1,0 +1,70 @@
+#!/bin/bash
+# molvane --simulate on a virtual X server driven by xdotool: on the macro page a new macro is recorded
+# from keys typed with xdotool (the input nodes cannot be read here, so the window's own keys are
+# recorded and the page says so), and molvanectl finds the recorded events in the database.
+# usage: macro_e2e.sh <molvane> <work folder>; exits 77 (skipped) when xvfb-run, xdotool or python3 is missing.
+set -u
+molvane=$1
+work=$2
+for tool in xvfb-run xdotool python3; do
+    command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
+done
+rm -rf "$work" && mkdir -p "$work/config/Molvane" "$work/data" "$work/run" && chmod 700 "$work/run"
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run MOLVANE_AUTOMATION=1
+export LANG=en_US.UTF-8 MOLVANE_E2E_BIN=$molvane MOLVANE_E2E_WORK=$work
+export MOLVANE_E2E_CTL=$(dirname "$molvane")/molvanectl
+export MOLVANE_E2E_LIB=$(cd "$(dirname "$0")" && pwd)/e2e_lib.sh
+printf '[settings]\nLCID=1033\nexit_mode=1\n' >"$work/config/Molvane/settings.ini"
+
+xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+    set -u
+    bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK; ctl=$MOLVANE_E2E_CTL
+    . "$MOLVANE_E2E_LIB"
+    # The macro page'"'"'s own report: "mode=M windowkeys=W macros=N selected=ID events=E note=V", then one
+    # line per shown event (name, type, key code, pause).
+    macro_state() {
+        rm -f "$work/macro"
+        send "macro state $work/macro"
+        for _ in $(seq 50); do [ -s "$work/macro" ] && break; sleep 0.1; done
+        cat "$work/macro" 2>/dev/null
+    }
+    # Waits up to 5 s for the first line of the page report to match the pattern.
+    expect_macro() {
+        for _ in $(seq 25); do
+            macro_state | head -1 | grep -q "$1" && return 0
+            sleep 0.2
+        done
+        return 1
+    }
+    start_molvane "$bin" "$work/molvane.log"
+
+    click 646 337 # the keyboard in the device selector
+    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $(cat $work/state)"
+    click 40 242 # the macro tab
+    expect "page=2 tabs=1 visible=1" 40 242 || fail "macro tab: $(cat $work/state)"
+
+    click 160 578 # New
+    expect_macro "macros=1 selected=[1-9]" || fail "new macro: $(cat $work/macro)"
+    id=$(macro_state | head -1 | sed -n "s/.*selected=\([0-9]*\).*/\1/p")
+    click 917 181 # No Delays: every pause 0, so the check below does not depend on timing
+    click 1057 306 # Start Recording
+    expect_macro "mode=1 windowkeys=1 .* note=1" || fail "recording: $(cat $work/macro)"
+
+    window=$(xdotool search --onlyvisible --name "^Molvane\$" | head -1)
+    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+    sleep 0.3
+    xdotool key --delay 120 a b Tab
+    expect_macro "events=6" || fail "typed keys: $(cat $work/macro)"
+    click 1057 306 # Stop Recording
+    expect_macro "mode=0 .* note=0" || fail "stop: $(cat $work/macro)"
+
+    shown=$(macro_state | tail -n +2 | tr "\n" ";")
+    [ "$shown" = "A 2 65 0;A 3 65 0;B 2 66 0;B 3 66 0;Tab 2 9 0;Tab 3 9 0;" ] || fail "shown: $shown"
+    "$ctl" macro show "$id" >"$work/stored" 2>&1 || fail "molvanectl: $(cat $work/stored)"
+    stored=$(sed -n "s/^ *\(down\|up\) *\(.*\) then \([0-9]*\) ms$/\1 \2 \3/p" "$work/stored" | tr "\n" ";")
+    [ "$stored" = "down A (65) 0;up A (65) 0;down B (66) 0;up B (66) 0;down Tab (9) 0;up Tab (9) 0;" ] ||
+        fail "stored: $(cat $work/stored)"
+
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+    echo "macro end to end: ok"
+'
