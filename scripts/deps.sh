@@ -11,7 +11,7 @@ packages=(
   libpugixml-dev
   fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth xdotool unzip zip python3
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
 )
 # The kernel tests' virtual machine (scripts/kernel-test.sh); recommends would bring a desktop's worth.
 vm_packages=(qemu-system-x86 cpio)

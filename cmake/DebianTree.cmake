@@ -1,0 +1,22 @@
+# CPack pre-build script: adds Debian's copyright file and compressed changelog to the package's tree,
+# and drops the compiler's .comment notes that CPack's plain strip leaves in the binaries.
+file(GLOB_RECURSE staged_any LIST_DIRECTORIES true ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/molvane)
+list(FILTER staged_any INCLUDE REGEX "/share/molvane$")
+list(GET staged_any 0 data_dir)
+get_filename_component(doc_dir ${data_dir}/../doc/molvane ABSOLUTE)
+file(MAKE_DIRECTORY ${doc_dir})
+file(COPY ${CPACK_MOLVANE_SOURCE_DIR}/dist/debian/copyright DESTINATION ${doc_dir})
+set(PROJECT_VERSION ${CPACK_MOLVANE_VERSION})
+configure_file(${CPACK_MOLVANE_SOURCE_DIR}/dist/debian/changelog.in ${doc_dir}/changelog @ONLY)
+execute_process(COMMAND gzip -9nf ${doc_dir}/changelog RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot compress ${doc_dir}/changelog")
+endif()
+
+get_filename_component(usr_dir ${data_dir}/../.. ABSOLUTE)
+file(GLOB_RECURSE elf_files ${usr_dir}/bin/* ${usr_dir}/lib/*.so.*)
+foreach(elf IN LISTS elf_files)
+  if(NOT IS_SYMLINK ${elf})
+    execute_process(COMMAND objcopy --remove-section=.comment --remove-section=.note ${elf})
+  endif()
+endforeach()
