@@ -3,6 +3,7 @@
 #include "ctl/MolvaneCtl.h"
 
 #include "ctl/CtlKeyTargets.h"
+#include "ctl/Doctor.h"
 #include "ctl/ICtlController.h"
 #include "ctl/LightingCommands.h"
 #include "keys/CustomKeyModel.h"
@@ -76,6 +77,9 @@ constexpr CommandHelp kCommands[] = {
     {"reset", "reset --yes",
      "Full reset: the settings, the profile database (every profile and macro is lost) and the keyboard's\n"
      "factory state. Needs --yes."},
+    {"doctor", "doctor",
+     "Checks what the window and the keyboard need from this system, one line each, with the command\n"
+     "that fixes each failure. Exit code 0 when nothing failed, 1 otherwise."},
     {"remap", "remap",
      "Arms the key filter for the current profile and carries out its assignments and macros until\n"
      "interrupted (Ctrl+C; a second Ctrl+C ends it at once). Holding both Shift keys and Esc for one\n"
@@ -663,6 +667,15 @@ int RunMolvaneCtl(const std::vector<std::string>& args, const CtlControllerOpene
             return CTL_OK;
         }
 
+    if (command == "doctor") {
+        if (!rest.empty()) {
+            err << "molvanectl doctor: takes no arguments\nusage: molvanectl doctor\n";
+            return CTL_USAGE;
+        }
+        std::optional<int> mode;
+        if (simulate) mode = static_cast<int>(*simulate);
+        return PrintDoctorReport(RunDoctorChecks(DoctorEnvironment::OfThisProcess(mode)), out);
+    }
     std::string error;
     std::unique_ptr<ICtlController> controller = open(simulate, error);
     if (!controller) {
