@@ -108,7 +108,7 @@ bool SoftwarePlayback::AttachKeyboard(const InputNodeFinder::Ids& ids, std::stri
     std::vector<std::unique_ptr<IKeyboardNode>> nodes;
     for (const std::string& path : InputNodeFinder::FindKeyNodes(ids))
         if (auto node = EvdevNode::Open(path, error)) nodes.push_back(std::move(node));
-    if (nodes.empty()) {
+    if (nodes.empty() && !source) {
         if (error.empty()) error = "the keyboard has no input nodes";
         return false;
     }

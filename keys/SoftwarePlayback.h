@@ -48,8 +48,8 @@ public:
     bool AttachKeyboard(std::vector<std::unique_ptr<IKeyboardNode>> nodes,
                         std::unique_ptr<IKeyboardNodeSource> source = nullptr);
     // Finds the input nodes of the keyboard models with these ids (the catalogue's) and filters
-    // them, following udev as they come and go. False when none could be opened; `error` then
-    // says why (for example no access to the nodes).
+    // them, following udev as they come and go (a keyboard plugged in later is taken then). False
+    // when none could be opened and udev cannot say when one comes; `error` then says why.
     bool AttachKeyboard(const InputNodeFinder::Ids& ids, std::string& error);
     // Event-thread callback: produces the function assigned to `keyCode`. Always 0.
     int OnFilteredKey(int keyCode, bool pressed);

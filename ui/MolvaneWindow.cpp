@@ -8,6 +8,7 @@
 #include "ui/pages/MacroPage.h"
 
 #include "app/CommandLine.h"
+#include "app/SoftwareRemapping.h"
 #include "app/Startup.h"
 #include "link/DeviceLink.h"
 #include "link/PacingClock.h"
@@ -213,6 +214,10 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         window.Attach(&controller);
         std::string error;
         if (!controller.LoadCatalogueAndLayout(error)) err << "molvane: " << error << "\n";
+        // Assignments and macros carried out in software; armed by every LoadPages from here on.
+        SoftwareRemapping remapping(controller);
+        if (!line.m_simulate && remapping.Init() && !remapping.AttachKeyboard(error))
+            err << "molvane: software remapping: " << error << "\n";
         controller.LoadPages(LOAD_ALL);
         StartTray(tray, window);
         if (!window.CreateMainWindow(line.m_background)) {
@@ -265,6 +270,7 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
             Manager::RemoveFd(fd);
         tray.Stop();
         updates.GetDownloader().Stop(); // a transfer in progress must not hold up the end
+        remapping.Stop();               // macros end and every key is released before the worker stops
         controller.Stop();
         window.Attach(nullptr);
         host.SetWindow(nullptr);

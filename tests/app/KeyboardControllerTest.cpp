@@ -1,5 +1,6 @@
 // The controller's jobs with no keyboard, and the keys whose function runs in the program.
 #include "app/KeyboardController.h"
+#include "app/SoftwareRemapping.h"
 #include "jobs/JobCodes.h"
 #include "jobs/JobQueue.h"
 #include "keys/CustomKeyModel.h"
@@ -9,6 +10,7 @@
 #include "link/DeviceLink.h"
 #include "link/PacingClock.h"
 #include "sim/KeyboardEmulator.h"
+#include "tests/keys/EventPipe.h"
 #include "tests/keys/ServiceTestSupport.h"
 
 #include <filesystem>
@@ -234,3 +236,34 @@ TEST_F(ServiceFixture, DefaultOpenerRunsProgramsAndOpensAddresses) {
 }
 
 } // namespace
+
+// Catches a window whose key filter is never armed, keeps the old profile's keys after a switch,
+// or leaves virtual keys down when it quits.
+TEST_F(ServiceFixture, WindowRemappingFollowsProfilesAndReleasesOnQuit) {
+    ControllerRig<NoKeyboardFrontEnd> rig;
+    ASSERT_TRUE(rig.LoadCatalogue());
+    EventPipe out;
+    VHidev::Instance().UseOutput(out.WriteFd());
+    {
+        SoftwareRemapping remapping(rig.controller);
+        ASSERT_TRUE(remapping.Init());
+        rig.controller.LoadPages(LOAD_ALL);
+        const int profile = rig.controller.Profiles().CurrentProfile();
+        const int other = rig.controller.Profiles().Items()[2].m_id;
+        ASSERT_TRUE(CustomKeyModel(rig.database, 0x3A, profile, KeyFunction::Program)
+                        .ApplyText("/usr/bin/true")
+                        .Ok());
+        rig.controller.ArmSoftwarePlayback(); // what the key page does after a change
+        EXPECT_TRUE(remapping.Playback().Filter().IsWithheld(0x3A));
+        ASSERT_TRUE(rig.controller.Profiles().SwitchToProfile(other).Ok());
+        EXPECT_FALSE(remapping.Playback().Filter().IsWithheld(0x3A)) << "the old profile's keys stay armed";
+
+        out.ReadAvailable();
+        VHidev::Instance().SetKeyboardUsage(0x04, true); // a key an assignment holds down
+        remapping.Stop();
+        EXPECT_EVENTS(out.ReadAvailable(), {Key(KEY_A, 1), Syn(), Key(KEY_A, 0), Syn()});
+        rig.controller.Stop();
+    }
+    VHidev::Instance().UseOutput(-1);
+    rig.database.Close();
+}
