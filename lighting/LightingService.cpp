@@ -348,7 +348,9 @@ ServiceOutcome LightingService::OnDragMove(LightDrag control, int value, Clock::
         if (ServiceOutcome result = StoreDrag(); !result.Ok()) return result;
     ShowDragValue(control, value);
     m_drag = PendingDrag{control, value};
-    if (m_lastDragStore && now - *m_lastDragStore < kDragStoreInterval) return ServiceOutcome::Done();
+    // The first store waits an interval too: a short drag, or a click on the track, stores once, at its end.
+    if (!m_lastDragStore) m_lastDragStore = now;
+    if (now - *m_lastDragStore < kDragStoreInterval) return ServiceOutcome::Done();
     m_lastDragStore = now;
     return StoreDrag();
 }

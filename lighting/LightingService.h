@@ -119,7 +119,7 @@ public:
     // kDragStoreInterval has passed since the drag last stored, so a drag queues a few uploads instead
     // of one per pixel. No wait dialog opens meanwhile: a modal dialog would take the pointer away.
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kDragStoreInterval{200};
+    static constexpr std::chrono::milliseconds kDragStoreInterval{500};
     ServiceOutcome OnDragMove(LightDrag control, int value, Clock::time_point now);
     // The drag ended (button released, or the page noticed it stopped moving): stores and uploads the
     // last value unless that was stored already, so the keyboard always ends with it.
@@ -180,6 +180,6 @@ private:
         LightDrag m_control;
         int m_value;
     };
-    std::optional<PendingDrag> m_drag; // a moved value not stored yet
-    std::optional<Clock::time_point> m_lastDragStore;
+    std::optional<PendingDrag> m_drag;                // a moved value not stored yet
+    std::optional<Clock::time_point> m_lastDragStore; // or when the drag began
 };
