@@ -80,7 +80,10 @@ KeyboardDlg::~KeyboardDlg() {
 }
 
 void KeyboardDlg::Attach(KeyboardController* controller) {
-    if (controller != m_controller) m_audio.StopAudioCapture();
+    if (controller != m_controller) {
+        m_audio.StopAudioCapture();
+        m_audioWanted = false;
+    }
     m_controller = controller;
 }
 
@@ -743,11 +746,14 @@ void KeyboardDlg::RefreshLightingPage() {
 void KeyboardDlg::UpdateAudioCapture() {
     const bool wanted = m_controller && m_lighting && m_page == PageTab::Lighting &&
                         m_controller->Lighting().Page().m_musicPanelVisible;
+    // Started once each time the effect is shown: without a sound server the thread ends at once
+    // and is not tried again on every change of the page.
+    if (wanted == m_audioWanted) return;
+    m_audioWanted = wanted;
     if (!wanted) {
         m_audio.StopAudioCapture();
         return;
     }
-    if (m_audio.IsRunning()) return;
     m_audio.SetPeriod(m_controller->Lighting().Music().PeriodMs());
     using Proxy = AudioCapture::Proxy<KeyboardDlg>;
     (void)m_audio.StartAudioCapture(

@@ -157,6 +157,7 @@ private:
     TavikUI::CPoint m_lastRightClick; // where a context menu opens
     std::unique_ptr<LightingPage> m_lighting;
     AudioCapture m_audio;
+    bool m_audioWanted = false;
     WaitDlg* m_wait = nullptr;
     PageTab m_page = PageTab::Home;
     bool m_tabsShown = false;
