@@ -18,6 +18,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/Spawn.h"
 #include "platform/TextIds.h"
+#include "sim/KeyboardEmulator.h"
 #include "sim/SimulatedKeyboard.h"
 #include "store/ProfileDatabase.h"
 #include "update/UpdateJobs.h"
@@ -97,6 +98,31 @@ void StartTray(StatusNotifierTray& tray, KeyboardDlg& window) {
     });
 }
 
+// What an end-to-end script checks in the emulated keyboard after its clicks: the last lighting report
+// (six bytes), how many colour-table reports arrived, and the colour of every lit position.
+void WriteEmulatorLighting(const std::string& path) {
+    const KeyboardEmulator* emulator = SimulatedKeyboard();
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return;
+    if (emulator) {
+        const EmulatorState state = emulator->State();
+        std::fprintf(f, "effect=");
+        if (state.featureEffect)
+            for (uint8_t b : *state.featureEffect)
+                std::fprintf(f, "%02x", b);
+        int reports = 0;
+        for (const EmulatedReport& report : state.log)
+            reports += report.bytes.size() > 1 && report.bytes[1] == 0x8B;
+        std::fprintf(f, " colourreports=%d painted=", reports);
+        for (size_t i = 0; i + 3 < state.colours.size(); i += 4)
+            if (state.colours[i + 3] && (state.colours[i] | state.colours[i + 1] | state.colours[i + 2]))
+                std::fprintf(f, "%zu:%02x%02x%02x,", i / 4, state.colours[i], state.colours[i + 1],
+                             state.colours[i + 2]);
+    }
+    std::fprintf(f, "\n");
+    std::fclose(f);
+}
+
 // Commands only a test or the screenshot script sends; honoured when MOLVANE_AUTOMATION=1.
 void RunAutomation(KeyboardDlg& window, const std::string& command) {
     const auto space = command.find(' ');
@@ -122,6 +148,8 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
                          window.TabStripVisible() ? 1 : 0, window.IsWindowVisible());
             std::fclose(f);
         }
+    } else if (verb == "emulator") {
+        WriteEmulatorLighting(arg);
     } else if (verb == "light") {
         window.SelectLightEffect(std::atoi(arg.c_str())); // by the effect's mode number
     } else if (verb == "hide") {

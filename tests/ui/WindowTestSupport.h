@@ -24,10 +24,37 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+// A sound source that plays a steady tone: every packet holds `m_sample` in each slot.
+class ToneSource final : public IAudioSource {
+public:
+    explicit ToneSource(int16_t sample) : m_sample(sample) {}
+    bool Open(int, WaveFormat& format) override {
+        format = {2, 48000, 16, 4, 192000};
+        return true;
+    }
+    bool Read(int periodMs, std::vector<int16_t>& samples) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
+        samples.assign(64, m_sample);
+        return true;
+    }
+    void Close() override {}
+
+private:
+    int16_t m_sample;
+};
 
 class TestHost final : public IWindowHost {
 public:
+    std::unique_ptr<IAudioSource> OpenAudioSource() override {
+        ++m_audioOpens;
+        return std::make_unique<ToneSource>(m_toneSample);
+    }
+    int m_audioOpens = 0;
+    int16_t m_toneSample = -32768;
+
     bool TrayAvailable() override { return m_tray; }
     void Quit(int code) override { m_quits.push_back(code); }
     void OpenAddress(const std::string& address) override { m_opened.push_back(address); }
@@ -56,6 +83,11 @@ public:
         m_answers.pop_front();
         return answer;
     }
+    // Counted instead of shown when m_countWaitDialogs is set: a real one waits for a worker to close it.
+    void RunWaitDialog() override {
+        ++m_waitDialogs;
+        if (!m_countWaitDialogs) KeyboardDlg::RunWaitDialog();
+    }
     void RunCloseBehaviourDialog() override {
         ++m_closeDialogs;
         if (m_closeChoice) m_closeChoice();
@@ -69,6 +101,8 @@ public:
     std::deque<unsigned> m_answers;
     std::function<void()> m_closeChoice; // what the user does in the close-behaviour dialog
     int m_closeDialogs = 0;
+    int m_waitDialogs = 0;
+    bool m_countWaitDialogs = false;
 };
 
 class WindowTest : public ::testing::Test {

@@ -1,0 +1,65 @@
+#!/bin/bash
+# The lighting page of molvane --simulate on a virtual X server driven by xdotool, checked in the keyboard
+# emulator: picking the static effect, a preset colour and a brightness sends the lighting report with them;
+# painting two keys of the custom effect and applying sends the colour table with those two keys.
+# usage: lighting_e2e.sh <molvane> <work folder>; exits 77 (skipped) when xvfb-run, xdotool or python3 is missing.
+set -u
+molvane=$1
+work=$2
+for tool in xvfb-run xdotool python3; do
+    command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
+done
+rm -rf "$work" && mkdir -p "$work/config/Molvane" "$work/data" "$work/run" && chmod 700 "$work/run"
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run MOLVANE_AUTOMATION=1
+export LANG=en_US.UTF-8 MOLVANE_E2E_BIN=$molvane MOLVANE_E2E_WORK=$work
+export MOLVANE_E2E_LIB=$(cd "$(dirname "$0")" && pwd)/e2e_lib.sh
+printf '[settings]\nLCID=1033\nexit_mode=2\n' >"$work/config/Molvane/settings.ini"
+
+xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+    set -u
+    bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK
+    . "$MOLVANE_E2E_LIB"
+    # Waits up to 10 s for the emulator report to match PATTERN (an extended regular expression).
+    emulator_shows() {
+        local i
+        for i in $(seq 50); do
+            ask emulator | grep -Eq "$1" && return 0
+            sleep 0.2
+        done
+        return 1
+    }
+    start_molvane "$bin" "$work/molvane.log"
+
+    click 646 337 # the keyboard in the device selector
+    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $(state)"
+    click 40 323 # the lighting tab
+    expect "page=3 tabs=1 visible=1" 40 323 || fail "lighting tab: $(state)"
+
+    # Rows of the effect list are 24 pixels from y 412: Static is the fourth, Custom the eleventh.
+    click 200 496
+    # The static effect carries its colour in the report: mode 3, then red, green, brightness, blue.
+    emulator_shows "effect=03" || fail "static effect: $(ask emulator)"
+    sleep 0.5 # the wait dialog closes after the upload
+    click 866 614 # the green preset
+    emulator_shows "effect=030000ff..00" || fail "green: $(ask emulator)"
+    click 560 402 # brightness 2 of 5 on its slider
+    emulator_shows "effect=030000ff0100" || fail "brightness: $(ask emulator)"
+
+    click 200 664 # the custom effect
+    emulator_shows "effect=0a" || fail "custom effect: $(ask emulator)"
+    sleep 0.5
+    click 866 614 # paint in green
+    sleep 0.3
+    click 206 94 # Esc
+    sleep 0.3
+    click 294 94 # F1
+    sleep 0.3
+    click 676 454 # apply
+    # Esc and F1 are light positions 0 and 1; the table travels in 8 reports.
+    emulator_shows "colourreports=8 painted=0:00ff00,1:00ff00,$" || fail "painted keys: $(ask emulator)"
+
+    click 1245 35 # close
+    for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null && fail "still running after close"
+    echo "lighting end to end: ok"
+'
