@@ -1,10 +1,13 @@
 // Key names and assignment targets of molvanectl.
 #include "ctl/CtlKeyTargets.h"
 
+#include "ctl/CtlKeyNames.h"
+
 #include "device/KeyUsageNames.h"
 #include "device/KeyboardLayoutView.h"
 #include "keys/CustomKeyModel.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace {
@@ -15,17 +18,8 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::optional<int> UsageByName(const std::string& name, const std::vector<LayoutKey>& layout,
-                               bool allowNumber) {
-    const std::string wanted = Lower(name);
-    for (const LayoutKey& key : layout)
-        if (Lower(key.m_name) == wanted) return key.m_code;
-    for (int usage = 1; usage < 256; ++usage)
-        if (!GetKeyName(usage).empty() && Lower(GetKeyName(usage)) == wanted) return usage;
-    if (allowNumber)
-        if (std::optional<int> number = ParseNumber(name); number && *number > 0 && *number < 256)
-            return number;
-    return std::nullopt;
+std::optional<int> UsageByName(const std::string& name, const std::vector<LayoutKey>& layout, bool) {
+    return KeyUsageByName(name, layout);
 }
 
 std::optional<KeyTarget> ParseCombination(const std::string& combination,
@@ -44,7 +38,9 @@ std::optional<KeyTarget> ParseCombination(const std::string& combination,
             const std::string keyName = plus == std::string::npos ? part : part + "+";
             std::optional<int> usage = UsageByName(keyName, layout, true);
             if (!usage) {
-                error = "unknown key \"" + keyName + "\" in the combination";
+                error = "unknown key \"" + keyName + "\" in the combination" +
+                        DidYouMean(keyName, AllKeyNames(layout)) +
+                        "; molvanectl keys --all lists the key names";
                 return std::nullopt;
             }
             target.m_value = *usage;
@@ -74,6 +70,30 @@ std::optional<int> MouseValue(const std::string& name) {
 
 } // namespace
 
+bool LooksLikeAddress(const std::string& text) {
+    // A scheme: a letter, then letters, digits, '+', '-' or '.', then ':'.
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        bool scheme = true;
+        for (size_t i = 1; i < colon; ++i) {
+            const char c = text[i];
+            scheme =
+                scheme && (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.');
+        }
+        if (scheme && colon + 1 < text.size()) return true;
+    }
+    // A host name: labels of letters, digits and '-' joined by dots, at least two of them.
+    const std::string host = text.substr(0, text.find_first_of("/?#"));
+    const size_t port = host.find(':');
+    const std::string name = host.substr(0, port);
+    if (name.empty() || name.find('.') == std::string::npos || name.front() == '.' || name.back() == '.' ||
+        name.find("..") != std::string::npos)
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return false;
+    return true;
+}
+
 std::optional<int> ParseNumber(const std::string& text) {
     int value = 0;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -97,13 +117,6 @@ const std::vector<std::pair<std::string, int>>& MediaNames() {
         {"forward", 244},  {"favorites", 248},  {"search", 247},
     };
     return names;
-}
-
-std::string KeyDisplayName(int code, const std::vector<LayoutKey>& layout) {
-    for (const LayoutKey& key : layout)
-        if (key.m_code == code) return key.m_name;
-    const std::string name = GetKeyName(code);
-    return name.empty() ? std::to_string(code) : name;
 }
 
 std::optional<KeyTarget> ParseKeyTarget(const std::string& text, const std::vector<LayoutKey>& layout,
@@ -130,7 +143,8 @@ std::optional<KeyTarget> ParseKeyTarget(const std::string& text, const std::vect
     if (kind == "key") {
         std::optional<int> usage = UsageByName(value, layout, true);
         if (!usage || *usage >= 232) {
-            error = "unknown key \"" + value + "\"";
+            error = "unknown key \"" + value + "\"" + DidYouMean(value, AllKeyNames(layout)) +
+                    "; molvanectl keys --all lists the key names";
             return std::nullopt;
         }
         target.m_function = KeyFunction::KeyCombination;
@@ -147,7 +161,11 @@ std::optional<KeyTarget> ParseKeyTarget(const std::string& text, const std::vect
                 target.m_value = code;
                 return target;
             }
-        error = "unknown media key \"" + value + "\"";
+        std::vector<std::string> names;
+        for (const auto& [name, code] : MediaNames())
+            names.push_back(name);
+        error = "unknown media key \"" + value + "\"" + DidYouMean(value, names) +
+                "; molvanectl media lists them";
         return std::nullopt;
     }
     if (kind == "mouse") {
@@ -161,11 +179,25 @@ std::optional<KeyTarget> ParseKeyTarget(const std::string& text, const std::vect
     }
     if (kind == "shortcut") return number(KeyFunction::Shortcut, 1, 15);
     if (kind == "function") return number(KeyFunction::Further, 1, 7);
-    if (kind == "macro") return number(KeyFunction::Macro, 1, 0x7FFFFFFF);
-    if (kind == "profile") return number(KeyFunction::ProfileSwitch, 1, 0x7FFFFFFF);
+    if (kind == "macro" || kind == "profile") {
+        if (value.empty()) {
+            error = kind + ": needs an id or a name after the colon";
+            return std::nullopt;
+        }
+        // A name is looked up by the caller, which knows the macros and profiles.
+        target.m_function = kind == "macro" ? KeyFunction::Macro : KeyFunction::ProfileSwitch;
+        const std::optional<int> id = ParseNumber(value);
+        target.m_value = id && *id > 0 ? *id : 0;
+        return target;
+    }
     if (kind == "run" || kind == "url" || kind == "text") {
         if (colon == std::string::npos || value.empty()) {
             error = kind + ": needs something after the colon";
+            return std::nullopt;
+        }
+        if (kind == "url" && !LooksLikeAddress(value)) {
+            error =
+                "url:" + value + ": not an address: give a scheme (https://...) or a host name (example.org)";
             return std::nullopt;
         }
         target.m_function = kind == "run"   ? KeyFunction::Program
@@ -173,6 +205,9 @@ std::optional<KeyTarget> ParseKeyTarget(const std::string& text, const std::vect
                                             : KeyFunction::Text;
         return target;
     }
-    error = "unknown target \"" + text + "\"";
+    error = "unknown target \"" + text + "\"" +
+            DidYouMean(kind, {"key", "combo", "media", "mouse", "shortcut", "function", "macro", "run", "url",
+                              "text", "profile", "disable", "default"}) +
+            "; molvanectl key --help lists the targets";
     return std::nullopt;
 }

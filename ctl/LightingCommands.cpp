@@ -349,9 +349,8 @@ bool IsLightingCommand(const std::vector<std::string>& args) {
 }
 
 void PrintLightingUsage(std::ostream& out) {
-    out << "  light | light select MODE | light set brightness=N speed=N direction=1|2 color=RRGGBB "
-           "colorful=0|1\n"
-           "        colorindex=N option1..6=N\n"
+    out << "  light | light select MODE | light set brightness=N speed=N direction=1|2\n"
+           "        color=RRGGBB colorful=0|1 colorindex=N option1..6=N\n"
            "  colors | colors set KEY=RRGGBB ... | colors apply\n";
 }
 

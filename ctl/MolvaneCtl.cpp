@@ -6,6 +6,8 @@
 #include "ctl/Doctor.h"
 #include "ctl/ICtlController.h"
 #include "ctl/LightingCommands.h"
+#include "device/DeviceCatalogue.h"
+#include "device/KeyUsageNames.h"
 #include "keys/CustomKeyModel.h"
 #include "keys/EvdevNode.h"
 #include "keys/IMacroSource.h"
@@ -27,9 +29,15 @@
 #include "store/ProfileDatabase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -52,25 +60,42 @@ constexpr CommandHelp kCommands[] = {
     {"devices", "devices", "Lists the keyboards found, their connection mode and firmware version."},
     {"profiles", "profiles", "Lists the profiles; '*' marks the current one."},
     {"profile",
-     "profile add [NAME] | select ID | rename ID NAME | delete ID | export ID FILE | import FILE | defaults",
+     "profile add [NAME] | select P | rename P NAME | delete P\n"
+     "          | export P FILE | import FILE | defaults --yes",
      "Adds, selects, renames, deletes, exports and imports profiles; 'defaults' restores every key of the\n"
-     "current profile. Deleting rewrites the keyboard's own key tables when a keyboard is connected."},
-    {"keys", "keys", "Lists the key assignments of the current profile."},
+     "current profile. P is a profile's id or exact name. FILE '-' is standard output or input.\n"
+     "Deleting rewrites the keyboard's own key tables when a keyboard is connected."},
+    {"keys", "keys [--all]",
+     "Lists the key assignments of the current profile; --all lists every key name with its aliases."},
     {"key", "key KEY TARGET",
-     "Assigns TARGET to KEY (a key name such as F1 or Esc, or a key code such as 0x3A) in the current "
-     "profile.\n"
+     "Assigns TARGET to KEY in the current profile. KEY is a key name (F1, Esc, CapsLock, LCtrl, KP1; any\n"
+     "case; 'molvanectl keys --all' lists them) or a key code such as 0x3A.\n"
      "TARGET: key:NAME  combo:ctrl+shift+NAME  media:NAME  mouse:left|right|middle|4|5  shortcut:1..15\n"
-     "        function:1..7  macro:ID  run:PATH  url:ADDRESS  text:TEXT  profile:ID  disable  default\n"
+     "        function:1..7  macro:M  run:PATH  url:ADDRESS  text:TEXT  profile:P  disable  default\n"
      "media names: computer calculator email player playpause stop previous next volumedown volumeup mute\n"
-     "             home refresh webstop back forward favorites search"},
+     "             home refresh webstop back forward favorites search\n"
+     "'molvanectl media' says what each media key does.\n"
+     "key:NAME sends key NAME instead; combo: the same with modifiers (ctrl shift alt win).\n"
+     "shortcut:N plays the keyboard's own shortcut slot N (1 to 15).\n"
+     "function:N starts 1 the media player, 2 mail, 3 the calculator, 4 my computer, 5 the web home\n"
+     "page, 6 web search or 7 web favourites.\n"
+     "macro:M plays macro M, profile:P switches to profile P (each an id or an exact name).\n"
+     "run:PATH starts a program (an executable file; --force takes any path); url:ADDRESS opens an\n"
+     "address with a scheme or a host name (example.org); text:TEXT types TEXT.\n"
+     "disable: the key does nothing; default: the key's own function."},
+    {"media", "media", "Lists the media key names 'key KEY media:NAME' takes."},
     {"macros", "macros", "Lists the macros with their play times, delay type and number of events."},
     {"macro",
-     "macro new [NAME] | show ID | delete ID | copy ID | rename ID NAME | set ID [times=N] "
-     "[delay=1|2|3[:MS]]\n"
-     "      | export ID FILE | import FILE",
+     "macro new [NAME] | show M | delete M | copy M | rename M NAME\n"
+     "        | set M [times=1..99] [delay=1|2|3[:MS]] | export M FILE | import FILE",
      "Creates, shows, deletes, duplicates, renames and sets up macros, and exchanges them as files.\n"
-     "delay=1 plays the recorded pauses, 2 none, 3:MS a fixed pause of MS milliseconds after every event.\n"
-     "Deleting a macro also removes every key assignment that plays it."},
+     "M is a macro's id or exact name. FILE '-' is standard output or input.\n"
+     "times: how often the macro plays, 1 to 99.\n"
+     "delay=1 plays the recorded pauses, 2 none, 3:MS a fixed pause of MS (0 to 31000) milliseconds\n"
+     "after every event. Deleting a macro also removes every key assignment that plays it.\n"
+     "Exchange files are XML: <macro><macroinfo name=\"\" times=\"1\" type=\"1\" delaytime=\"10\"/>\n"
+     "<macroitems><item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"30\"/>...</macroitems></macro>,\n"
+     "type 2 a key going down, 3 going up, value its Windows key code, delay_time in milliseconds."},
     {"light", "light ...", "Lighting effects (see molvanectl light --help)."},
     {"colors", "colors ...", "Per-key colours (see molvanectl colors --help)."},
     {"upload", "upload", "Writes the current profile's key assignments and macros into the keyboard."},
@@ -85,6 +110,7 @@ constexpr CommandHelp kCommands[] = {
      "interrupted (Ctrl+C; a second Ctrl+C ends it at once). Holding both Shift keys and Esc for one\n"
      "second releases every key, stops every macro and gives the keyboard back, whatever the\n"
      "assignments say; remapping then ends."},
+    {"help", "help [COMMAND]", "Shows the commands, or one command's help."},
 };
 
 const CommandHelp* FindCommand(const std::string& name) {
@@ -93,16 +119,29 @@ const CommandHelp* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-void PrintUsage(std::ostream& out) {
-    out << "usage: molvanectl [--simulate[=0|1|2]] COMMAND [ARGS]\n"
-           "       molvanectl COMMAND --help\n\ncommands:\n";
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
     for (const CommandHelp& command : kCommands)
-        if (std::string_view(command.name) != "light" && std::string_view(command.name) != "colors")
+        names.push_back(command.name);
+    return names;
+}
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: molvanectl [--simulate[=0|1|2]] [--json] [--quiet] COMMAND [ARGS]\n"
+           "       molvanectl help [COMMAND] | COMMAND --help | --version\n\ncommands:\n";
+    for (const CommandHelp& command : kCommands)
+        if (std::string_view(command.name) != "light" && std::string_view(command.name) != "colors" &&
+            std::string_view(command.name) != "help")
             out << "  " << command.usage << "\n";
     PrintLightingUsage(out);
     out << "\nexit codes: 0 ok, 1 usage or failure, 2 no keyboard, 3 refused by a rule\n"
            "--simulate connects an emulated keyboard (0 cable, 1 receiver, 2 Bluetooth).\n"
-           "MOLVANE_HID_TRACE=FILE (or -) writes every report sent to and read from the keyboard.\n";
+           "--json prints listings as JSON; --quiet leaves out the reminders to upload.\n"
+           "MOLVANE_HID_TRACE=FILE (or -) writes every report to and from the keyboard.\n";
+}
+
+void PrintCommandHelp(std::ostream& out, const CommandHelp& help) {
+    out << "usage: molvanectl " << help.usage << "\n" << help.text << "\n";
 }
 
 struct Ctl {
@@ -110,14 +149,78 @@ struct Ctl {
     std::ostream& err;
     ICtlController& controller;
     bool workerStarted = false;
+    bool json = false;  // listings as JSON
+    bool quiet = false; // no reminders
+    bool force = false; // a run: target need not be an executable file
 };
 
 using Args = std::vector<std::string>;
 
+// The one failure format: "molvanectl: COMMAND: WHAT: WHY".
+int Fail(Ctl& ctl, int code, const std::string& command, const std::string& what,
+         const std::string& why = {}) {
+    ctl.err << "molvanectl: " << command << ": " << what;
+    if (!why.empty()) ctl.err << ": " << why;
+    ctl.err << "\n";
+    return code;
+}
+
 int Usage(Ctl& ctl, const char* command, const std::string& problem) {
-    ctl.err << "molvanectl " << command << ": " << problem << "\nusage: molvanectl "
+    ctl.err << "molvanectl: " << command << ": " << problem << "\nusage: molvanectl "
             << FindCommand(command)->usage << "\n";
     return CTL_USAGE;
+}
+
+// A text field of the tab-separated output: tabs, line breaks and backslashes escaped, so every
+// record stays one line of the same number of fields.
+std::string Field(const std::string& text) {
+    std::string field;
+    for (char c : text) {
+        if (c == '\\')
+            field += "\\\\";
+        else if (c == '\t')
+            field += "\\t";
+        else if (c == '\n')
+            field += "\\n";
+        else if (c == '\r')
+            field += "\\r";
+        else
+            field += c;
+    }
+    return field;
+}
+
+std::string Json(const std::string& text) {
+    std::string json = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += static_cast<char>(c);
+        } else if (c == '\n') {
+            json += "\\n";
+        } else if (c == '\t') {
+            json += "\\t";
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+            json += escaped;
+        } else {
+            json += static_cast<char>(c);
+        }
+    }
+    return json + "\"";
+}
+
+// Prints `items` as a JSON array, one object per line, each written by `write` as "key": value pairs.
+template <class Item, class Write>
+void PrintJsonArray(std::ostream& out, const std::vector<Item>& items, Write write) {
+    out << "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        out << (i == 0 ? "\n  {" : ",\n  {");
+        write(items[i]);
+        out << "}";
+    }
+    out << (items.empty() ? "]\n" : "\n]\n");
 }
 
 // Prints what a service said and gives the exit code.
@@ -129,7 +232,9 @@ int Report(Ctl& ctl, const ServiceOutcome& outcome, const std::string& what) {
                     << (outcome.m_text != 0 ? LoadText(outcome.m_text) : outcome.m_reason) << "\n";
         return CTL_OK;
     case OutcomeKind::Refused:
-        ctl.err << "molvanectl: " << what << ": refused: " << LoadText(outcome.m_text) << "\n";
+        ctl.err << "molvanectl: " << what
+                << ": refused: " << (outcome.m_text != 0 ? LoadText(outcome.m_text) : outcome.m_reason)
+                << "\n";
         return CTL_REFUSED;
     case OutcomeKind::Failed:
         ctl.err << "molvanectl: " << what << ": failed" << (outcome.m_reason.empty() ? "" : ": ")
@@ -152,34 +257,64 @@ bool ConnectKeyboard(Ctl& ctl) {
     return ctl.controller.DeviceJobsAllowed();
 }
 
-int NoKeyboard(Ctl& ctl) {
-    ctl.err << "molvanectl: no keyboard connected\n";
-    return CTL_NO_KEYBOARD;
+int NoKeyboard(Ctl& ctl, const std::string& what) {
+    return Fail(ctl, CTL_NO_KEYBOARD, what, "no keyboard connected");
 }
 
 // Runs a job as the window would and waits for it.
 int RunDeviceJob(Ctl& ctl, int code, const std::string& what) {
-    if (!ConnectKeyboard(ctl)) return NoKeyboard(ctl);
+    if (!ConnectKeyboard(ctl)) return NoKeyboard(ctl, what);
     ctl.controller.ForgetJobResult(code);
-    if (!ctl.controller.RunJobAndWait(code, kJobTimeout)) {
-        ctl.err << "molvanectl: " << what << ": the keyboard did not finish in time\n";
-        return CTL_USAGE;
-    }
+    if (!ctl.controller.RunJobAndWait(code, kJobTimeout))
+        return Fail(ctl, CTL_USAGE, what, "the keyboard did not finish in time");
     switch (ctl.controller.JobResult(code).value_or(JobOutcome::Failed)) {
     case JobOutcome::Done:
         return CTL_OK;
     case JobOutcome::Dropped:
-        return NoKeyboard(ctl);
+        return NoKeyboard(ctl, what);
     case JobOutcome::Failed:
         break;
     }
-    ctl.err << "molvanectl: " << what << ": the keyboard did not take it\n";
-    return CTL_USAGE;
+    return Fail(ctl, CTL_USAGE, what, "the keyboard did not take it");
+}
+
+// Says once per run that a stored change reaches the keyboard only with `how`.
+void RemindToSend(Ctl& ctl, const char* how) {
+    if (!ctl.quiet) ctl.err << "molvanectl: stored; '" << how << "' sends it to the keyboard\n";
 }
 
 std::optional<int> ParseId(const std::string& text) {
     std::optional<int> id = ParseNumber(text);
     return id && *id > 0 ? id : std::nullopt;
+}
+
+// The list index of the item given by id or exact name in `items`; -1 after printing why not (none,
+// or a name that two items share).
+template <class Item>
+int ItemIndex(Ctl& ctl, const std::vector<Item>& items, const std::string& text, const std::string& command,
+              const char* noun) {
+    if (std::optional<int> id = ParseId(text))
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].m_id == *id) return static_cast<int>(i);
+    std::vector<int> matches;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < items.size(); ++i) {
+        names.push_back(items[i].m_shownName);
+        if (items[i].m_shownName == text || items[i].m_storedName == text)
+            matches.push_back(static_cast<int>(i));
+    }
+    if (matches.size() == 1) return matches[0];
+    if (matches.size() > 1) {
+        std::string ids;
+        for (int index : matches)
+            ids += (ids.empty() ? "" : " and ") + std::to_string(items[index].m_id);
+        Fail(ctl, CTL_USAGE, command, std::string(noun) + " \"" + text + "\"",
+             "the name is shared by ids " + ids + "; give the id");
+        return -1;
+    }
+    Fail(ctl, CTL_USAGE, command, std::string(noun) + " \"" + text + "\"",
+         "no " + std::string(noun) + " with this id or name" + DidYouMean(text, names));
+    return -1;
 }
 
 const char* ModeName(ConnectionModeCode mode) {
@@ -198,20 +333,45 @@ const char* ModeName(ConnectionModeCode mode) {
 int CmdDevices(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "devices", "takes no arguments");
     const bool usable = ConnectKeyboard(ctl);
+    struct Row {
+        std::string name;
+        int deviceType = 0;
+        bool connected = false;
+        std::string mode, firmware;
+    };
+    std::vector<Row> rows;
     for (const DeviceDescriptor& keyboard : ctl.controller.Catalogue().m_keyboards) {
-        const bool connected = ctl.controller.KeyboardConnected(keyboard.m_deviceType);
-        ctl.out << keyboard.m_name << " (device type " << keyboard.m_deviceType
-                << "): " << (connected ? "connected" : "not connected");
-        if (connected && usable) {
-            ctl.out << ", " << ModeName(ctl.controller.ConnectionMode());
+        Row row{keyboard.m_name,
+                keyboard.m_deviceType,
+                ctl.controller.KeyboardConnected(keyboard.m_deviceType),
+                {},
+                {}};
+        if (row.connected && usable) {
+            row.mode = ModeName(ctl.controller.ConnectionMode());
             ctl.controller.RunJobAndWait(JOB_CHECK_FIRMWARE, kJobTimeout);
             if (std::optional<int> version = ctl.controller.FirmwareVersion()) {
                 char text[16];
                 std::snprintf(text, sizeof(text), "%d.%02X", *version >> 8, *version & 0xFF);
-                ctl.out << ", firmware " << text;
+                row.firmware = text;
             }
         }
-        ctl.out << "\n";
+        rows.push_back(row);
+    }
+    if (ctl.json) {
+        PrintJsonArray(ctl.out, rows, [&](const Row& row) {
+            ctl.out << "\"name\": " << Json(row.name) << ", \"deviceType\": " << row.deviceType
+                    << ", \"connected\": " << (row.connected ? "true" : "false")
+                    << ", \"mode\": " << (row.mode.empty() ? "null" : Json(row.mode))
+                    << ", \"firmware\": " << (row.firmware.empty() ? "null" : Json(row.firmware));
+        });
+    } else {
+        for (const Row& row : rows) {
+            ctl.out << row.name << " (device type " << row.deviceType
+                    << "): " << (row.connected ? "connected" : "not connected");
+            if (!row.mode.empty()) ctl.out << ", " << row.mode;
+            if (!row.firmware.empty()) ctl.out << ", firmware " << row.firmware;
+            ctl.out << "\n";
+        }
     }
     return usable ? CTL_OK : CTL_NO_KEYBOARD;
 }
@@ -219,34 +379,140 @@ int CmdDevices(Ctl& ctl, const Args& args) {
 int CmdProfiles(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "profiles", "takes no arguments");
     ProfileService& profiles = ctl.controller.Profiles();
-    for (size_t i = 0; i < profiles.Items().size(); ++i) {
-        const ProfileListItem& item = profiles.Items()[i];
-        ctl.out << (static_cast<int>(i) == profiles.SelectedIndex() ? "* " : "  ") << item.m_id << "\t"
-                << item.m_shownName << "\n";
+    const std::vector<ProfileListItem>& items = profiles.Items();
+    if (ctl.json) {
+        int index = 0;
+        PrintJsonArray(ctl.out, items, [&](const ProfileListItem& item) {
+            ctl.out << "\"id\": " << item.m_id << ", \"name\": " << Json(item.m_shownName)
+                    << ", \"current\": " << (index++ == profiles.SelectedIndex() ? "true" : "false");
+        });
+        return CTL_OK;
     }
+    for (size_t i = 0; i < items.size(); ++i)
+        ctl.out << (static_cast<int>(i) == profiles.SelectedIndex() ? "* " : "  ") << items[i].m_id << "\t"
+                << Field(items[i].m_shownName) << "\n";
     return CTL_OK;
-}
-
-// The list index of profile `text`, or -1 after printing why not.
-int ProfileIndex(Ctl& ctl, const std::string& text) {
-    std::optional<int> id = ParseId(text);
-    const int index = id ? ctl.controller.Profiles().IndexOf(*id) : -1;
-    if (index < 0) ctl.err << "molvanectl profile: no profile with id " << text << "\n";
-    return index;
 }
 
 int CmdProfileDelete(Ctl& ctl, int index) {
     ProfileService& profiles = ctl.controller.Profiles();
-    if (profiles.Items().size() <= 1) {
-        ctl.err << "molvanectl profile delete: refused: the last profile cannot be deleted\n";
-        return CTL_REFUSED;
-    }
+    if (profiles.Items().size() <= 1)
+        return Fail(ctl, CTL_REFUSED, "profile delete", "refused", "the last profile cannot be deleted");
     // The deletion rewrites the keyboard's tables, so the keyboard is looked for first.
     const bool keyboard = ConnectKeyboard(ctl);
     const int code = Report(ctl, profiles.DeleteProfile(index), "profile delete");
     if (code != CTL_OK) return code;
     ctl.controller.WaitUntilIdle(kJobTimeout);
-    if (!keyboard) ctl.err << "molvanectl: no keyboard connected; its key tables were not rewritten\n";
+    if (!keyboard)
+        ctl.err << "molvanectl: profile delete: no keyboard connected; its key tables were not rewritten\n";
+    return CTL_OK;
+}
+
+// Why `path` cannot be read as an exchange file, or empty text when it can be tried.
+std::string UnreadableFileReason(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) return "no such file";
+    if (std::filesystem::is_directory(status)) return "is a folder, not a file";
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    // Exchange files are a few kilobytes; a macro of the longest kind stays far below this.
+    constexpr std::uintmax_t kLargestExchangeFile = 64u << 20;
+    if (std::filesystem::file_size(path, error) > kLargestExchangeFile)
+        return "too large for an exchange file";
+    if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
+// Why a file cannot be written at `path`, or empty text when it can be tried.
+std::string UnwritableFileReason(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return "is a folder, not a file";
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, error))
+        return "the folder " + parent.string() + " does not exist";
+    if (::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
+// A temporary file for "-" as FILE, removed when it goes.
+class StandardStreamFile {
+public:
+    StandardStreamFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "molvanectl-XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd >= 0) {
+            ::close(fd);
+            m_path = pattern;
+        }
+    }
+    ~StandardStreamFile() {
+        if (!m_path.empty()) std::remove(m_path.c_str());
+    }
+    StandardStreamFile(const StandardStreamFile&) = delete;
+    StandardStreamFile& operator=(const StandardStreamFile&) = delete;
+    const std::string& Path() const { return m_path; }
+    bool FillFromStandardInput() const {
+        std::ofstream file(m_path, std::ios::binary);
+        file << std::cin.rdbuf();
+        return static_cast<bool>(file);
+    }
+    void CopyTo(std::ostream& out) const {
+        std::ifstream file(m_path, std::ios::binary);
+        out << file.rdbuf();
+    }
+
+private:
+    std::string m_path;
+};
+
+// Imports `path` ("-": standard input) with `import` after checking that the file can be read.
+int ImportFile(Ctl& ctl, const std::string& command, const std::string& path,
+               const std::function<ServiceOutcome(const std::string&)>& import) {
+    StandardStreamFile stream;
+    std::string file = path;
+    if (path == "-") {
+        if (stream.Path().empty() || !stream.FillFromStandardInput())
+            return Fail(ctl, CTL_USAGE, command, "standard input", "cannot be kept in a temporary file");
+        file = stream.Path();
+    } else if (const std::string why = UnreadableFileReason(path); !why.empty()) {
+        return Fail(ctl, CTL_USAGE, command, path, why);
+    }
+    const ServiceOutcome outcome = import(file);
+    if (outcome.m_kind == OutcomeKind::Failed && outcome.m_reason.empty())
+        return Fail(ctl, CTL_USAGE, command, path,
+                    "not an exchange file of this program, or the database did not take it");
+    return Report(ctl, outcome, command);
+}
+
+// Exports with `write` to `path` ("-": standard output) after checking that it can be written.
+int ExportFile(Ctl& ctl, const std::string& command, const std::string& path,
+               const std::function<ServiceOutcome(const std::string&)>& write) {
+    StandardStreamFile stream;
+    if (path != "-") {
+        if (const std::string why = UnwritableFileReason(path); !why.empty())
+            return Fail(ctl, CTL_USAGE, command, path, why);
+        return Report(ctl, write(path), command);
+    }
+    if (stream.Path().empty()) return Fail(ctl, CTL_USAGE, command, "standard output", "no temporary file");
+    const int code = Report(ctl, write(stream.Path()), command);
+    if (code == CTL_OK) stream.CopyTo(ctl.out);
+    return code;
+}
+
+int CmdProfileAdd(Ctl& ctl, const Args& args) {
+    ProfileService& profiles = ctl.controller.Profiles();
+    if (args.size() == 2)
+        for (const ProfileListItem& item : profiles.Items())
+            if (item.m_shownName == args[1] || item.m_storedName == args[1])
+                return Fail(ctl, CTL_REFUSED, "profile add", "\"" + args[1] + "\"",
+                            "a profile of this name exists (id " + std::to_string(item.m_id) + ")");
+    const int code =
+        Report(ctl, profiles.AddProfile(args.size() == 2 ? args[1] : std::string()), "profile add");
+    if (code != CTL_OK) return code;
+    ctl.out << profiles.CurrentProfile() << "\n";
+    if (!ctl.quiet)
+        ctl.err << "molvanectl: profile add: profile " << profiles.CurrentProfile()
+                << " is now the current profile\n";
     return CTL_OK;
 }
 
@@ -254,27 +520,37 @@ int CmdProfile(Ctl& ctl, const Args& args) {
     ProfileService& profiles = ctl.controller.Profiles();
     const std::string sub = args.empty() ? std::string() : args[0];
     const size_t n = args.size();
-    if (sub == "add" && n <= 2) {
-        const int code = Report(ctl, profiles.AddProfile(n == 2 ? args[1] : std::string()), "profile add");
-        if (code == CTL_OK) ctl.out << profiles.CurrentProfile() << "\n";
-        return code;
+    if (sub == "add" && n <= 2) return CmdProfileAdd(ctl, args);
+    if (sub == "defaults" && n <= 2) {
+        if (n != 2 || args[1] != "--yes")
+            return Usage(ctl, "profile",
+                         "defaults resets every key of the current profile; confirm with --yes");
+        return Report(ctl, profiles.RestoreDefaults(), "profile defaults");
     }
-    if (sub == "defaults" && n == 1) return Report(ctl, profiles.RestoreDefaults(), "profile defaults");
     if (sub == "import" && n == 2) {
-        const int code =
-            Report(ctl, profiles.ImportProfile(args[1], &ctl.controller.Macros()), "profile import");
+        const int code = ImportFile(ctl, "profile import", args[1], [&](const std::string& file) {
+            return profiles.ImportProfile(file, &ctl.controller.Macros());
+        });
         if (code == CTL_OK) ctl.out << profiles.CurrentProfile() << "\n";
         return code;
     }
     const bool known = (sub == "select" && n == 2) || (sub == "rename" && n == 3) ||
                        (sub == "delete" && n == 2) || (sub == "export" && n == 3);
-    if (!known)
-        return Usage(ctl, "profile", sub.empty() ? "missing subcommand" : "wrong subcommand or arguments");
-    const int index = ProfileIndex(ctl, args[1]);
+    if (!known) {
+        static const std::vector<std::string> subs = {"add",    "select", "rename",  "delete",
+                                                      "export", "import", "defaults"};
+        if (!sub.empty() && std::find(subs.begin(), subs.end(), sub) == subs.end())
+            return Usage(ctl, "profile", "unknown subcommand \"" + sub + "\"" + DidYouMean(sub, subs));
+        return Usage(ctl, "profile",
+                     sub.empty() ? "missing subcommand" : "wrong number of arguments for " + sub);
+    }
+    const int index = ItemIndex(ctl, profiles.Items(), args[1], "profile " + sub, "profile");
     if (index < 0) return CTL_USAGE;
     if (sub == "select") return Report(ctl, profiles.SelectProfile(index), "profile select");
     if (sub == "rename") return Report(ctl, profiles.RenameProfile(index, args[2]), "profile rename");
-    if (sub == "export") return Report(ctl, profiles.ExportProfile(index, args[2]), "profile export");
+    if (sub == "export")
+        return ExportFile(ctl, "profile export", args[2],
+                          [&](const std::string& file) { return profiles.ExportProfile(index, file); });
     return CmdProfileDelete(ctl, index);
 }
 
@@ -306,20 +582,77 @@ const char* TypeName(KeyFunction type) {
     }
 }
 
-int CmdKeys(Ctl& ctl, const Args& args) {
-    if (!args.empty()) return Usage(ctl, "keys", "takes no arguments");
-    KeyAssignmentService& keys = ctl.controller.Keys();
-    for (const KeyAssignmentRecord& row : keys.StoredAssignments()) {
+// Every key of the layout with its name, aliases and label.
+int CmdKeysAll(Ctl& ctl) {
+    const std::vector<LayoutKey>& layout = ctl.controller.LayoutKeys();
+    if (ctl.json) {
+        PrintJsonArray(ctl.out, layout, [&](const LayoutKey& key) {
+            ctl.out << "\"code\": " << key.m_code
+                    << ", \"name\": " << Json(KeyDisplayName(key.m_code, layout)) << ", \"aliases\": [";
+            const std::vector<std::string> aliases = KeyAliases(key.m_code, layout);
+            for (size_t i = 0; i < aliases.size(); ++i)
+                ctl.out << (i == 0 ? "" : ", ") << Json(aliases[i]);
+            ctl.out << "], \"label\": " << Json(key.m_name)
+                    << ", \"description\": " << Json(key.m_description);
+        });
+        return CTL_OK;
+    }
+    for (const LayoutKey& key : layout) {
         char code[8];
-        std::snprintf(code, sizeof(code), "0x%02X", row.m_keyCode);
-        ctl.out << code << "\t" << KeyDisplayName(row.m_keyCode, ctl.controller.LayoutKeys()) << "\t"
-                << TypeName(row.m_macroType) << " " << row.m_macroValue << "\t"
-                << keys.DisplayDescription(row) << "\n";
+        std::snprintf(code, sizeof(code), "0x%02X", key.m_code);
+        std::string aliases;
+        for (const std::string& alias : KeyAliases(key.m_code, layout))
+            aliases += (aliases.empty() ? "" : " ") + alias;
+        ctl.out << KeyDisplayName(key.m_code, layout) << "\t" << code << "\t" << Field(aliases) << "\t"
+                << Field(key.m_description) << "\n";
     }
     return CTL_OK;
 }
 
-// The assignment dialog's path: the menu's limit check, then the dialog's Apply.
+int CmdKeys(Ctl& ctl, const Args& args) {
+    if (args.size() == 1 && args[0] == "--all") return CmdKeysAll(ctl);
+    if (!args.empty()) return Usage(ctl, "keys", "takes only --all");
+    KeyAssignmentService& keys = ctl.controller.Keys();
+    const std::vector<KeyAssignmentRecord> rows = keys.StoredAssignments();
+    const std::vector<LayoutKey>& layout = ctl.controller.LayoutKeys();
+    if (ctl.json) {
+        PrintJsonArray(ctl.out, rows, [&](const KeyAssignmentRecord& row) {
+            ctl.out << "\"code\": " << row.m_keyCode
+                    << ", \"key\": " << Json(KeyDisplayName(row.m_keyCode, layout))
+                    << ", \"function\": " << Json(TypeName(row.m_macroType))
+                    << ", \"value\": " << row.m_macroValue
+                    << ", \"description\": " << Json(keys.DisplayDescription(row));
+        });
+        return CTL_OK;
+    }
+    for (const KeyAssignmentRecord& row : rows) {
+        char code[8];
+        std::snprintf(code, sizeof(code), "0x%02X", row.m_keyCode);
+        ctl.out << code << "\t" << KeyDisplayName(row.m_keyCode, layout) << "\t" << TypeName(row.m_macroType)
+                << " " << row.m_macroValue << "\t" << Field(keys.DisplayDescription(row)) << "\n";
+    }
+    return CTL_OK;
+}
+
+int CmdMedia(Ctl& ctl, const Args& args) {
+    if (!args.empty()) return Usage(ctl, "media", "takes no arguments");
+    const std::vector<std::pair<std::string, int>>& names = MediaNames();
+    auto description = [](int code) {
+        for (const MediaItemText& media : kMediaItemTexts)
+            if (media.value == code) return LoadText(media.text);
+        return std::string();
+    };
+    if (ctl.json) {
+        PrintJsonArray(ctl.out, names, [&](const std::pair<std::string, int>& media) {
+            ctl.out << "\"name\": " << Json(media.first) << ", \"code\": " << media.second
+                    << ", \"description\": " << Json(description(media.second));
+        });
+        return CTL_OK;
+    }
+    for (const auto& [name, code] : names)
+        ctl.out << name << "\t" << Field(description(code)) << "\n";
+    return CTL_OK;
+}
 ServiceOutcome AssignThroughDialog(Ctl& ctl, int keyCode, const KeyTarget& target) {
     KeyAssignmentService& keys = ctl.controller.Keys();
     const KeyFunction kind = target.m_function;
@@ -347,51 +680,104 @@ ServiceOutcome AssignThroughDialog(Ctl& ctl, int keyCode, const KeyTarget& targe
     return applied;
 }
 
+// Why `path` cannot be started as a program, or empty text when it can.
+std::string NotAProgramReason(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) return "no such file";
+    if (std::filesystem::is_directory(status)) return "is a folder";
+    if (::access(path.c_str(), X_OK) != 0) return "not an executable file";
+    return {};
+}
+
 int CmdKey(Ctl& ctl, const Args& args) {
     if (args.size() != 2) return Usage(ctl, "key", "needs KEY and TARGET");
-    std::optional<int> keyCode = ParseKeyCode(args[0], ctl.controller.LayoutKeys());
-    if (!keyCode) return Usage(ctl, "key", "unknown key \"" + args[0] + "\"");
+    const std::vector<LayoutKey>& layout = ctl.controller.LayoutKeys();
+    std::optional<int> keyCode = ParseKeyCode(args[0], layout);
+    if (!keyCode)
+        return Usage(ctl, "key",
+                     "unknown key \"" + args[0] + "\"" + DidYouMean(args[0], AllKeyNames(layout)) +
+                         "; molvanectl keys --all lists the key names");
     std::string error;
-    std::optional<KeyTarget> target = ParseKeyTarget(args[1], ctl.controller.LayoutKeys(), error);
+    std::optional<KeyTarget> target = ParseKeyTarget(args[1], layout, error);
     if (!target) return Usage(ctl, "key", error);
+    if (target->m_function == KeyFunction::Macro) {
+        const int index = ItemIndex(ctl, ctl.controller.Macros().Items(), target->m_text, "key", "macro");
+        if (index < 0) return CTL_USAGE;
+        target->m_value = ctl.controller.Macros().Items()[index].m_id;
+    }
+    if (target->m_function == KeyFunction::ProfileSwitch) {
+        const int index = ItemIndex(ctl, ctl.controller.Profiles().Items(), target->m_text, "key", "profile");
+        if (index < 0) return CTL_USAGE;
+        target->m_value = ctl.controller.Profiles().Items()[index].m_id;
+    }
+    if (target->m_function == KeyFunction::Program && !ctl.force) {
+        if (const std::string why = NotAProgramReason(target->m_text); !why.empty())
+            return Fail(ctl, CTL_USAGE, "key", "run:" + target->m_text, why + " (--force assigns it anyway)");
+        // The key starts what the path names now, wherever the program is started from later.
+        std::error_code ignored;
+        const std::filesystem::path full = std::filesystem::absolute(target->m_text, ignored);
+        if (!full.empty()) target->m_text = full.lexically_normal().string();
+    }
     KeyAssignmentService& keys = ctl.controller.Keys();
     ServiceOutcome clicked = keys.ClickKey(*keyCode);
     if (!clicked.Ok()) return Report(ctl, clicked, "key");
-    if (target->m_function == KeyFunction::Macro && ctl.controller.Macros().IndexOf(target->m_value) < 0)
-        return Usage(ctl, "key", "no macro with id " + std::to_string(target->m_value));
-    if (target->m_function == KeyFunction::ProfileSwitch &&
-        ctl.controller.Profiles().IndexOf(target->m_value) < 0)
-        return Usage(ctl, "key", "no profile with id " + std::to_string(target->m_value));
+    int code = CTL_OK;
     if (target->m_picked) {
-        std::string description = KeyDisplayName(target->m_value, {});
+        // The description the window's picker stores: the key table's name.
+        std::string description = GetKeyName(target->m_value);
+        if (description.empty()) description = std::to_string(target->m_value);
         for (const MediaItemText& media : kMediaItemTexts)
             if (media.value == target->m_value) description = LoadText(media.text);
-        return Report(ctl, keys.PickerChoice(PickerItem{target->m_value, 0, 0, description}), "key");
+        code = Report(ctl, keys.PickerChoice(PickerItem{target->m_value, 0, 0, description}), "key");
+    } else if (target->m_function == KeyFunction::Default) {
+        code = Report(ctl, keys.MenuCommand(KEY_MENU_DEFAULT), "key");
+    } else if (target->m_function == KeyFunction::Disabled) {
+        code = Report(ctl, keys.MenuCommand(KEY_MENU_DISABLE), "key");
+    } else {
+        code = Report(ctl, AssignThroughDialog(ctl, *keyCode, *target), "key");
     }
-    switch (target->m_function) {
-    case KeyFunction::Default:
-        return Report(ctl, keys.MenuCommand(KEY_MENU_DEFAULT), "key");
-    case KeyFunction::Disabled:
-        return Report(ctl, keys.MenuCommand(KEY_MENU_DISABLE), "key");
-    default:
-        return Report(ctl, AssignThroughDialog(ctl, *keyCode, *target), "key");
-    }
+    if (code == CTL_OK) RemindToSend(ctl, "molvanectl upload");
+    return code;
 }
 
 const char* DelayName(int type) {
-    return type == 2 ? "no pauses" : type == 3 ? "fixed pause" : "recorded pauses";
+    return type == DELAY_NONE ? "no pauses" : type == DELAY_FIXED ? "fixed pause" : "recorded pauses";
+}
+
+// The name of a macro event's type, as "macro add" takes it.
+const char* EventTypeName(int type) {
+    return type == MacroEditor::kEventPressed ? "down" : type == MacroEditor::kEventReleased ? "up" : "other";
 }
 
 int CmdMacros(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "macros", "takes no arguments");
-    for (const MacroListItem& item : ctl.controller.Macros().Items()) {
+    struct Row {
+        MacroListItem item;
         MacroRecord macro;
+        size_t events = 0;
+    };
+    std::vector<Row> rows;
+    for (const MacroListItem& item : ctl.controller.Macros().Items()) {
+        Row row{item, {}, 0};
         std::vector<MacroEventRecord> events;
-        if (!ctl.controller.Macros().StoredMacro(item.m_id, macro, events)) continue;
-        ctl.out << item.m_id << "\t" << item.m_shownName << "\ttimes=" << macro.m_playTimes
-                << " delay=" << macro.m_delayType;
-        if (macro.m_delayType == 3) ctl.out << ":" << macro.m_delayTime;
-        ctl.out << "\t" << events.size() << " events\n";
+        if (!ctl.controller.Macros().StoredMacro(item.m_id, row.macro, events)) continue;
+        row.events = events.size();
+        rows.push_back(row);
+    }
+    if (ctl.json) {
+        PrintJsonArray(ctl.out, rows, [&](const Row& row) {
+            ctl.out << "\"id\": " << row.item.m_id << ", \"name\": " << Json(row.item.m_shownName)
+                    << ", \"times\": " << row.macro.m_playTimes << ", \"delay\": " << row.macro.m_delayType
+                    << ", \"delayMs\": " << row.macro.m_delayTime << ", \"events\": " << row.events;
+        });
+        return CTL_OK;
+    }
+    for (const Row& row : rows) {
+        ctl.out << row.item.m_id << "\t" << Field(row.item.m_shownName) << "\ttimes=" << row.macro.m_playTimes
+                << " delay=" << row.macro.m_delayType;
+        if (row.macro.m_delayType == DELAY_FIXED) ctl.out << ":" << row.macro.m_delayTime;
+        ctl.out << "\t" << row.events << " events\n";
     }
     return CTL_OK;
 }
@@ -399,43 +785,74 @@ int CmdMacros(Ctl& ctl, const Args& args) {
 int CmdMacroShow(Ctl& ctl) {
     MacroEditor& macros = ctl.controller.Macros();
     const MacroListItem& item = macros.Items()[macros.SelectedIndex()];
-    ctl.out << "macro " << item.m_id << ": " << item.m_shownName << "\nplay times " << macros.PlayTimesField()
-            << ", " << DelayName(macros.DelayType());
-    if (macros.DelayType() == 3) ctl.out << " of " << macros.DelayTimeField() << " ms";
+    if (ctl.json) {
+        ctl.out << "{\"id\": " << item.m_id << ", \"name\": " << Json(item.m_shownName)
+                << ", \"times\": " << ParseNumber(macros.PlayTimesField()).value_or(1)
+                << ", \"delay\": " << macros.DelayType()
+                << ", \"delayMs\": " << ParseNumber(macros.DelayTimeField()).value_or(0) << ", \"events\": ";
+        PrintJsonArray(ctl.out, macros.Events(), [&](const MacroEventRecord& event) {
+            ctl.out << "\"type\": " << Json(EventTypeName(event.m_type))
+                    << ", \"key\": " << Json(event.m_description) << ", \"value\": " << event.m_value
+                    << ", \"delayMs\": " << event.m_delayTime;
+        });
+        ctl.out << "}\n";
+        return CTL_OK;
+    }
+    ctl.out << "macro " << item.m_id << ": " << Field(item.m_shownName) << "\nplay times "
+            << macros.PlayTimesField() << ", " << DelayName(macros.DelayType());
+    if (macros.DelayType() == DELAY_FIXED) ctl.out << " of " << macros.DelayTimeField() << " ms";
     ctl.out << "\n";
-    for (const MacroEventRecord& event : macros.Events())
-        ctl.out << "  "
-                << (event.m_type == MacroEditor::kEventPressed    ? "down"
-                    : event.m_type == MacroEditor::kEventReleased ? "up  "
-                                                                  : "?   ")
-                << " " << event.m_description << " (" << event.m_value << ") then " << event.m_delayTime
-                << " ms\n";
+    for (const MacroEventRecord& event : macros.Events()) {
+        std::string type = EventTypeName(event.m_type);
+        type.resize(std::max<size_t>(type.size(), 4), ' ');
+        ctl.out << "  " << type << " " << Field(event.m_description) << " (" << event.m_value << ") then "
+                << event.m_delayTime << " ms\n";
+    }
     return CTL_OK;
+}
+
+// A whole decimal number from `low` to `high`, or nothing.
+std::optional<int> NumberIn(const std::string& text, int low, int high) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int value = std::stoi(text);
+    return value >= low && value <= high ? std::optional(value) : std::nullopt;
 }
 
 int CmdMacroSet(Ctl& ctl, const Args& args) {
     MacroEditor& macros = ctl.controller.Macros();
+    const std::string range =
+        "takes " + std::to_string(1) + " to " + std::to_string(MacroEditor::kMaxPlayTimes);
     for (size_t i = 2; i < args.size(); ++i) {
         const std::string& setting = args[i];
-        if (setting.starts_with("times=")) {
-            macros.SetPlayTimesField(setting.substr(6));
-        } else if (setting.starts_with("delay=") && setting.size() >= 7 && setting[6] >= '1' &&
-                   setting[6] <= '3') {
-            macros.SetDelayType(setting[6] - '0');
-            if (setting.size() > 7) {
-                if (setting[6] != '3' || setting[7] != ':' || !ParseNumber(setting.substr(8)))
-                    return Usage(ctl, "macro", "delay takes 1, 2, 3 or 3:MS");
-                macros.SetDelayTimeField(setting.substr(8));
+        const size_t equals = setting.find('=');
+        const std::string name = setting.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : setting.substr(equals + 1);
+        if (name == "times" && equals != std::string::npos) {
+            if (!NumberIn(value, 1, MacroEditor::kMaxPlayTimes))
+                return Usage(ctl, "macro",
+                             setting + ": play times go from 1 to " +
+                                 std::to_string(MacroEditor::kMaxPlayTimes));
+            macros.SetPlayTimesField(value);
+        } else if (name == "delay" && equals != std::string::npos) {
+            const std::string ms = "3:MS with MS from 0 to " + std::to_string(MacroEditor::kMaxPauseMs);
+            if (value == "1" || value == "2" || value == "3") {
+                macros.SetDelayType(value[0] - '0');
+            } else if (value.starts_with("3:")) {
+                if (!NumberIn(value.substr(2), 0, MacroEditor::kMaxPauseMs))
+                    return Usage(ctl, "macro", setting + ": the pause takes " + ms);
+                macros.SetDelayType(DELAY_FIXED);
+                macros.SetDelayTimeField(value.substr(2));
+            } else {
+                return Usage(ctl, "macro", setting + ": delay takes 1 (recorded pauses), 2 (none) or " + ms);
             }
         } else {
-            return Usage(ctl, "macro", "unknown setting \"" + setting + "\"");
+            return Usage(ctl, "macro",
+                         "unknown setting \"" + setting + "\"" + DidYouMean(name, {"times", "delay"}));
         }
     }
-    const std::string asked = macros.PlayTimesField();
-    const int code = Report(ctl, macros.SaveMacroSettings(), "macro set");
-    if (code == CTL_OK && macros.PlayTimesField() != asked)
-        ctl.err << "molvanectl macro set: play times kept to 1..99: " << macros.PlayTimesField() << "\n";
-    return code;
+    return Report(ctl, macros.SaveMacroSettings(), "macro set");
 }
 
 int CmdMacro(Ctl& ctl, const Args& args) {
@@ -454,20 +871,23 @@ int CmdMacro(Ctl& ctl, const Args& args) {
         return code;
     }
     if (sub == "import" && n == 2) {
-        const int code = Report(ctl, macros.ImportMacro(args[1]), "macro import");
+        const int code = ImportFile(ctl, "macro import", args[1],
+                                    [&](const std::string& file) { return macros.ImportMacro(file); });
         if (code == CTL_OK) ctl.out << macros.Items().back().m_id << "\n";
         return code;
     }
     const bool known = ((sub == "show" || sub == "delete" || sub == "copy") && n == 2) ||
                        ((sub == "rename" || sub == "export") && n == 3) || (sub == "set" && n >= 3);
-    if (!known)
-        return Usage(ctl, "macro", sub.empty() ? "missing subcommand" : "wrong subcommand or arguments");
-    std::optional<int> id = ParseId(args[1]);
-    const int index = id ? macros.IndexOf(*id) : -1;
-    if (index < 0) {
-        ctl.err << "molvanectl macro: no macro with id " << args[1] << "\n";
-        return CTL_USAGE;
+    if (!known) {
+        static const std::vector<std::string> subs = {"new",    "show", "delete", "copy",
+                                                      "rename", "set",  "export", "import"};
+        if (!sub.empty() && std::find(subs.begin(), subs.end(), sub) == subs.end())
+            return Usage(ctl, "macro", "unknown subcommand \"" + sub + "\"" + DidYouMean(sub, subs));
+        return Usage(ctl, "macro",
+                     sub.empty() ? "missing subcommand" : "wrong number of arguments for " + sub);
     }
+    const int index = ItemIndex(ctl, macros.Items(), args[1], "macro " + sub, "macro");
+    if (index < 0) return CTL_USAGE;
     macros.SelectIndex(index);
     if (sub == "show") return CmdMacroShow(ctl);
     if (sub == "delete") return Report(ctl, macros.DeleteSelectedMacro(), "macro delete");
@@ -477,7 +897,9 @@ int CmdMacro(Ctl& ctl, const Args& args) {
         return code;
     }
     if (sub == "rename") return Report(ctl, macros.EndMacroRename(args[2]), "macro rename");
-    if (sub == "export") return Report(ctl, macros.ExportSelectedMacro(args[2]), "macro export");
+    if (sub == "export")
+        return ExportFile(ctl, "macro export", args[2],
+                          [&](const std::string& file) { return macros.ExportSelectedMacro(file); });
     return CmdMacroSet(ctl, args);
 }
 
@@ -499,7 +921,7 @@ int CmdUpload(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "upload", "takes no arguments");
     const int code = RunDeviceJob(ctl, JOB_WRITE_PROFILE, "upload");
     if (code == CTL_OK && ctl.controller.KeysNotFitted() > 0)
-        ctl.err << "molvanectl upload: " << ctl.controller.KeysNotFitted()
+        ctl.err << "molvanectl: upload: " << ctl.controller.KeysNotFitted()
                 << " assignments found no free slot in the keyboard\n";
     return code;
 }
@@ -507,12 +929,17 @@ int CmdUpload(Ctl& ctl, const Args& args) {
 int CmdReset(Ctl& ctl, const Args& args) {
     if (args.size() != 1 || args[0] != "--yes")
         return Usage(ctl, "reset", "erases every profile and macro; confirm with --yes");
-    if (!ConnectKeyboard(ctl)) return NoKeyboard(ctl);
+    if (!ConnectKeyboard(ctl)) return NoKeyboard(ctl, "reset");
     ctl.controller.ForgetJobResult(JOB_RESET_DEVICE);
     const int code = Report(ctl, ctl.controller.FullReset(), "reset");
     if (code != CTL_OK) return code;
     ctl.controller.WaitUntilIdle(kJobTimeout);
-    return ctl.controller.JobResult(JOB_RESET_DEVICE) == JobOutcome::Done ? CTL_OK : NoKeyboard(ctl);
+    if (ctl.controller.JobResult(JOB_RESET_DEVICE) != JobOutcome::Done)
+        return Fail(ctl, CTL_NO_KEYBOARD, "reset", "the settings and the database were reset",
+                    "the keyboard went away before its factory reset");
+    ctl.out
+        << "reset: the settings, every profile and macro, and the keyboard are back to their first state\n";
+    return CTL_OK;
 }
 
 InputNodeFinder::Ids CatalogueIds(Ctl& ctl) {
@@ -560,7 +987,7 @@ int CmdRemap(Ctl& ctl, const Args& args) {
         nodeSource.reset();
     }
     std::vector<std::unique_ptr<IKeyboardNode>> nodes = OpenKeyboardNodes(ctl, ids);
-    if (nodes.empty()) return NoKeyboard(ctl);
+    if (nodes.empty()) return NoKeyboard(ctl, "remap");
     // Interrupts are taken by sigwait below, so every thread started from here on must block them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -603,6 +1030,7 @@ int Dispatch(Ctl& ctl, const std::string& command, const Args& args) {
     if (command == "profiles") return CmdProfiles(ctl, args);
     if (command == "profile") return CmdProfile(ctl, args);
     if (command == "keys") return CmdKeys(ctl, args);
+    if (command == "media") return CmdMedia(ctl, args);
     if (command == "key") return CmdKey(ctl, args);
     if (command == "macros") return CmdMacros(ctl, args);
     if (command == "macro") return CmdMacro(ctl, args);
@@ -622,25 +1050,82 @@ int ReloadMaskOf(const std::string& command) {
     return found == masks.end() ? 0 : found->second;
 }
 
+// The options before the command and the global ones anywhere after it.
+struct CtlOptions {
+    std::optional<ConnectionModeCode> simulate;
+    bool json = false;
+    bool quiet = false;
+    bool force = false;
+};
+
+// Takes --json, --quiet and --force out of `rest`, where they may stand anywhere.
+void TakeGlobalOptions(Args& rest, CtlOptions& options) {
+    std::erase_if(rest, [&](const std::string& word) {
+        bool* flag = word == "--json"    ? &options.json
+                     : word == "--quiet" ? &options.quiet
+                     : word == "--force" ? &options.force
+                                         : nullptr;
+        if (flag) *flag = true;
+        return flag != nullptr;
+    });
+}
+
+int PrintVersion(std::ostream& out, std::ostream& err) {
+    // Only reads, like molvane --version: no database, no keyboard.
+    DeviceCatalogue catalogue;
+    if (!LoadDeviceCatalogue(GetCataloguePath(), catalogue) || catalogue.m_software.m_version.empty()) {
+        err << "molvanectl: --version: " << GetCataloguePath() << ": no version in the catalogue\n";
+        return CTL_USAGE;
+    }
+    out << "molvanectl " << catalogue.m_software.m_version << "\n";
+    return CTL_OK;
+}
+
+// Help for `command` (nullptr: the overall usage).
+int PrintHelp(const std::string& command, std::ostream& out, std::ostream& err) {
+    if (command.empty()) {
+        PrintUsage(out);
+        return CTL_OK;
+    }
+    if (command == "light" || command == "colors")
+        return RunLightingCommand({command, "--help"}, LightingCommandContext{}, out, err);
+    if (const CommandHelp* help = FindCommand(command)) {
+        PrintCommandHelp(out, *help);
+        return CTL_OK;
+    }
+    err << "molvanectl: help: unknown command " << command << DidYouMean(command, CommandNames())
+        << "; molvanectl --help lists the commands\n";
+    return CTL_USAGE;
+}
+
 } // namespace
 
 int RunMolvaneCtl(const std::vector<std::string>& args, const CtlControllerOpener& open, std::ostream& out,
                   std::ostream& err) {
     size_t next = 0;
-    std::optional<ConnectionModeCode> simulate;
-    for (; next < args.size() && args[next].starts_with("--"); ++next) {
+    CtlOptions options;
+    for (; next < args.size() && args[next].starts_with("-"); ++next) {
         const std::string& option = args[next];
-        if (option == "--help") {
-            PrintUsage(out);
-            return CTL_OK;
+        if (option == "--help" || option == "-h") return PrintHelp({}, out, err);
+        if (option == "--version") return PrintVersion(out, err);
+        if (option == "--json" || option == "--quiet" || option == "--force") {
+            Args one = {option};
+            TakeGlobalOptions(one, options);
+            continue;
         }
         if (option == "--simulate" || option == "--simulate=0" || option == "--simulate=1" ||
             option == "--simulate=2") {
-            simulate = static_cast<ConnectionModeCode>(option.size() > 11 ? option[11] - '0' : 0);
+            options.simulate = static_cast<ConnectionModeCode>(option.size() > 11 ? option[11] - '0' : 0);
             continue;
         }
-        err << "molvanectl: unknown option " << option << "\n";
-        PrintUsage(err);
+        if (option.starts_with("--simulate=")) {
+            err << "molvanectl: " << option
+                << ": unknown option value: --simulate takes 0 (cable), 1 (receiver) or 2 (Bluetooth)\n";
+            return CTL_USAGE;
+        }
+        err << "molvanectl: unknown option " << option
+            << DidYouMean(option, {"--simulate", "--json", "--quiet", "--force", "--help", "--version"})
+            << "; molvanectl --help lists the options\n";
         return CTL_USAGE;
     }
     if (next == args.size()) {
@@ -648,41 +1133,38 @@ int RunMolvaneCtl(const std::vector<std::string>& args, const CtlControllerOpene
         return CTL_USAGE;
     }
     const std::string command = args[next];
+    Args rest(args.begin() + static_cast<long>(next) + 1, args.end());
+    if (command == "help") return PrintHelp(rest.empty() ? std::string() : rest[0], out, err);
     const CommandHelp* help = FindCommand(command);
     if (help == nullptr) {
-        err << "molvanectl: unknown command " << command << "\n";
-        PrintUsage(err);
+        err << "molvanectl: unknown command " << command << DidYouMean(command, CommandNames())
+            << "; molvanectl --help lists the commands\n";
         return CTL_USAGE;
     }
-    const Args rest(args.begin() + static_cast<long>(next) + 1, args.end());
-    const bool lighting = command == "light" || command == "colors";
-    if (lighting && std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
-        Args words = {command};
-        words.insert(words.end(), rest.begin(), rest.end());
-        return RunLightingCommand(words, LightingCommandContext{}, out, err);
-    }
-    for (const std::string& arg : rest)
-        if (arg == "--help") {
-            out << "usage: molvanectl " << help->usage << "\n" << help->text << "\n";
-            return CTL_OK;
-        }
+    TakeGlobalOptions(rest, options);
+    if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
+        std::find(rest.begin(), rest.end(), "-h") != rest.end())
+        return PrintHelp(command, out, err);
 
     if (command == "doctor") {
         if (!rest.empty()) {
-            err << "molvanectl doctor: takes no arguments\nusage: molvanectl doctor\n";
+            err << "molvanectl: doctor: takes no arguments\nusage: molvanectl doctor\n";
             return CTL_USAGE;
         }
         std::optional<int> mode;
-        if (simulate) mode = static_cast<int>(*simulate);
+        if (options.simulate) mode = static_cast<int>(*options.simulate);
         return PrintDoctorReport(RunDoctorChecks(DoctorEnvironment::OfThisProcess(mode)), out);
     }
     std::string error;
-    std::unique_ptr<ICtlController> controller = open(simulate, error);
+    std::unique_ptr<ICtlController> controller = open(options.simulate, error);
     if (!controller) {
-        err << "molvanectl: " << error << "\n";
+        err << "molvanectl: " << command << ": " << error << "\n";
         return CTL_USAGE;
     }
     Ctl ctl{out, err, *controller};
+    ctl.json = options.json;
+    ctl.quiet = options.quiet;
+    ctl.force = options.force;
     const int code = Dispatch(ctl, command, rest);
     controller.reset();
     // A running window shows what changed at once instead of stale pages.

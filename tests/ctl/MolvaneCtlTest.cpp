@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <sys/wait.h>
@@ -94,7 +95,7 @@ TEST(MolvaneCtl, ScriptedSessionOnTheEmulatedKeyboard) {
     run = Sim("macro new Empty");
     ASSERT_EQ(run.code, 0) << run.err;
     const int empty = FirstNumber(run.out);
-    EXPECT_EQ(Sim("macro set " + std::to_string(burst) + " times=250 delay=3:25").code, 0);
+    EXPECT_EQ(Sim("macro set " + std::to_string(burst) + " times=25 delay=3:25").code, 0);
     run = Sim("macro copy " + std::to_string(burst));
     ASSERT_EQ(run.code, 0) << run.err;
     const int copy = FirstNumber(run.out);
@@ -186,6 +187,209 @@ TEST(MolvaneCtl, ScriptedSessionOnTheEmulatedKeyboard) {
     SimulatedKeyboard()->Unplug();
     EXPECT_EQ(Ctl({"upload"}).code, 2);
     EXPECT_EQ(Ctl({"light", "select", "4"}).code, 2);
+    SetModuleFolder("");
+}
+
+// Catches a failure without its reason or in another format, a misspelt name without suggestions,
+// and out-of-range values taken or clamped instead of refused with their range.
+TEST(MolvaneCtl, ErrorsNameWhatFailedAndWhy) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    setenv("LANG", "en_US.UTF-8", 1);
+    CtlRun run = Sim("macro new Burst");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string burst = std::to_string(FirstNumber(run.out));
+    ASSERT_EQ(Sim("profile add Work").code, 0);
+    const std::string plain = folder.Write("plain.txt", "not XML at all");
+    const std::string script = folder.Write("script.sh", "#!/bin/sh\n");
+    std::filesystem::create_directories(folder.Path("sub"));
+    struct Case {
+        std::string line;
+        int code;
+        std::string says; // a part of standard error
+    } cases[] = {
+        {"porfiles", 1, "molvanectl: unknown command porfiles (did you mean profiles?)"},
+        {"profile slect 1", 1, "molvanectl: profile: unknown subcommand \"slect\" (did you mean select?)"},
+        {"macro shw " + burst, 1, "(did you mean show?)"},
+        {"key Escpe key:A", 1, "molvanectl: key: unknown key \"Escpe\" (did you mean Escape?)"},
+        {"key F1 key:Nope", 1, "molvanectl keys --all lists the key names"},
+        {"key F1 media:mutte", 1,
+         "unknown media key \"mutte\" (did you mean mute?); molvanectl media lists them"},
+        {"key F1 mosue:left", 1, "(did you mean mouse?)"},
+        {"key F1 macro:Brust", 1,
+         "molvanectl: key: macro \"Brust\": no macro with this id or name (did you mean Burst?)"},
+        {"key F1 profile:99", 1, "no profile with this id or name"},
+        {"key F1 url:nohost", 1, "url:nohost: not an address"},
+        {"key F1 run:" + folder.Path("none"), 1, "no such file"},
+        {"key F1 run:" + folder.Path("sub"), 1, "is a folder"},
+        {"key F1 run:" + script, 1, "not an executable file (--force assigns it anyway)"},
+        {"key F1 run:" + script + " --force", 0, "'molvanectl upload' sends it"},
+        {"macro set " + burst + " times=abc", 1, "times=abc: play times go from 1 to 99"},
+        {"macro set " + burst + " times=0", 1, "times=0: play times go from 1 to 99"},
+        {"macro set " + burst + " times=100", 1, "times=100: play times go from 1 to 99"},
+        {"macro set " + burst + " delay=4", 1, "delay=4: delay takes 1 (recorded pauses), 2 (none) or 3:MS"},
+        {"macro set " + burst + " delay=3:-5", 1, "delay=3:-5: the pause takes 3:MS with MS from 0 to 31000"},
+        {"macro set " + burst + " delay=3:31001", 1, "from 0 to 31000"},
+        {"macro set " + burst + " tims=3", 1, "unknown setting \"tims=3\" (did you mean times?)"},
+        {"macro import " + folder.Path("none.xml"), 1,
+         "molvanectl: macro import: " + folder.Path("none.xml") + ": no such file"},
+        {"profile import " + folder.Path("sub"), 1, ": is a folder, not a file"},
+        {"macro import " + plain, 1, "molvanectl: macro import: "},
+        {"macro export " + burst + " " + folder.Path("missing/out.xml"), 1, "does not exist"},
+        {"profile add Work", 3, "molvanectl: profile add: \"Work\": a profile of this name exists"},
+        {"profile defaults", 1, "--yes"},
+        {"--simulate=3 profiles", 1, "0 (cable), 1 (receiver) or 2 (Bluetooth)"},
+        {"help nope", 1, "molvanectl: help: unknown command nope"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args;
+        std::istringstream words(c.line);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        if (!c.line.starts_with("--")) args.insert(args.begin(), "--simulate");
+        const CtlRun result = Ctl(args);
+        EXPECT_EQ(result.code, c.code) << c.line << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << c.line << "\n" << result.err;
+    }
+    // A refused value leaves the stored one as it was.
+    run = Sim("macros --json");
+    EXPECT_NE(run.out.find("\"times\": 1,"), std::string::npos) << run.out;
+    SetModuleFolder("");
+}
+
+// Catches help that is missing or longer than a screen, and names that two items share taken as
+// either of them.
+TEST(MolvaneCtl, HelpVersionAndNamesForIds) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    setenv("LANG", "en_US.UTF-8", 1);
+    CtlRun run = Ctl({"--help"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_LE(std::count(run.out.begin(), run.out.end(), '\n'), 40) << run.out;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
+    for (const char* line : {"-h", "help", "help key", "key --help", "help light", "--version"}) {
+        std::vector<std::string> args;
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        run = Ctl(args);
+        EXPECT_EQ(run.code, 0) << line << "\n" << run.err;
+        EXPECT_NE(run.out.find("molvanectl"), std::string::npos) << line << "\n" << run.out;
+    }
+    EXPECT_NE(Ctl({"key", "--help"}).out.find("function:N starts 1 the media player"), std::string::npos);
+
+    run = Sim("profile add Work");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const int work = FirstNumber(run.out);
+    EXPECT_NE(run.err.find("is now the current profile"), std::string::npos) << run.err;
+    ASSERT_EQ(Sim("profile select 1").code, 0);
+    ASSERT_EQ(Sim("profile select Work").code, 0);
+    EXPECT_NE(Sim("profiles").out.find("* " + std::to_string(work) + "\tWork"), std::string::npos);
+    // Two macros of one name: the name is refused with both ids, the ids still work.
+    const int first = FirstNumber(Sim("macro new Copy").out);
+    const int second = FirstNumber(Sim("macro copy " + std::to_string(first)).out);
+    ASSERT_EQ(Sim("macro rename " + std::to_string(second) + " Copy").code, 0);
+    run = Sim("macro show Copy");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("shared by ids " + std::to_string(first) + " and " + std::to_string(second)),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Sim("macro show " + std::to_string(second)).code, 0);
+    SetModuleFolder("");
+}
+
+// Catches a JSON listing that leaves out a record of the database or misstates one, and text output
+// whose names break the tab-separated fields.
+TEST(MolvaneCtl, ListingsForScripts) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    setenv("LANG", "en_US.UTF-8", 1);
+    const std::string macroPath = folder.Write("Burst.xml", kMacroFile);
+    const int burst = FirstNumber(Sim("macro import " + macroPath).out);
+    ASSERT_GT(burst, 0);
+    ASSERT_EQ(Sim("key F6 macro:Burst").code, 0);
+    ASSERT_EQ(Sim("key KP1 key:RCtrl").code, 0);
+    ASSERT_EQ(Ctl({"--simulate", "profile", "add", "Tab\there"}).code, 0);
+
+    ProfileDatabase db;
+    ASSERT_TRUE(db.Open(GetUserDataFolder(), ModelName()));
+    CtlRun run = Sim("profiles --json");
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<ProfileRecord> profiles;
+    db.LoadProfiles(profiles);
+    for (const ProfileRecord& profile : profiles)
+        EXPECT_NE(run.out.find("\"id\": " + std::to_string(profile.m_profileId) + ", \"name\": "),
+                  std::string::npos)
+            << run.out;
+    EXPECT_NE(run.out.find("\"name\": \"Tab\\there\", \"current\": true"), std::string::npos) << run.out;
+    EXPECT_NE(Sim("profiles").out.find("\tTab\\there\n"), std::string::npos);
+
+    ASSERT_EQ(Sim("profile select 1").code, 0);
+    run = Sim("keys --json");
+    std::vector<KeyAssignmentRecord> keys;
+    db.LoadKeyAssignments(1, 0, keys);
+    ASSERT_FALSE(keys.empty());
+    for (const KeyAssignmentRecord& key : keys)
+        EXPECT_NE(run.out.find("\"code\": " + std::to_string(key.m_keyCode) + ", "), std::string::npos)
+            << run.out;
+    EXPECT_NE(run.out.find("\"key\": \"F6\", \"function\": \"macro\", \"value\": " + std::to_string(burst)),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"key\": \"KP1\", \"function\": \"key\""), std::string::npos) << run.out;
+
+    run = Sim("macros --json");
+    EXPECT_NE(
+        run.out.find("\"id\": " + std::to_string(burst) +
+                     ", \"name\": \"Burst\", \"times\": 2, \"delay\": 1, \"delayMs\": 10, \"events\": 2"),
+        std::string::npos)
+        << run.out;
+    run = Sim("macro show Burst --json");
+    EXPECT_NE(run.out.find("{\"type\": \"down\", \"key\": \"A\", \"value\": 65, \"delayMs\": 30}"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("{\"type\": \"up\", \"key\": \"A\", \"value\": 65, \"delayMs\": 0}"),
+              std::string::npos)
+        << run.out;
+
+    run = Sim("keys --all --json");
+    EXPECT_NE(run.out.find("\"code\": 228, \"name\": \"RCtrl\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"code\": 89, \"name\": \"KP1\""), std::string::npos) << run.out;
+    run = Sim("keys --all");
+    EXPECT_NE(run.out.find("CapsLock\t0x39\tCaps\tCaps Lock\n"), std::string::npos) << run.out;
+    run = Sim("devices --json");
+    EXPECT_NE(run.out.find("\"connected\": true, \"mode\": \"cable\", \"firmware\": \"1.02\""),
+              std::string::npos)
+        << run.out;
+    run = Sim("media --json");
+    EXPECT_NE(run.out.find("\"name\": \"mute\", \"code\": 235"), std::string::npos) << run.out;
+    db.Close();
+    SetModuleFolder("");
+}
+
+// Catches an export to standard output that differs from the file export, and an import from
+// standard input that does not create the macro.
+TEST(MolvaneCtl, ExportToStandardOutputImportsFromStandardInput) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    setenv("LANG", "en_US.UTF-8", 1);
+    const int burst = FirstNumber(Sim("macro import " + folder.Write("Burst.xml", kMacroFile)).out);
+    const std::string file = folder.Path("export.xml");
+    ASSERT_EQ(Sim("macro export " + std::to_string(burst) + " " + file).code, 0);
+    CtlRun run = Sim("macro export " + std::to_string(burst) + " -");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, TestFolder::Read(file));
+
+    std::istringstream input(run.out);
+    std::streambuf* keep = std::cin.rdbuf(input.rdbuf());
+    const CtlRun imported = Sim("macro import -");
+    std::cin.rdbuf(keep);
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    const int copy = FirstNumber(imported.out);
+    EXPECT_NE(copy, burst);
+    run = Sim("macro show " + std::to_string(copy));
+    EXPECT_NE(run.out.find("play times 2"), std::string::npos) << run.out;
     SetModuleFolder("");
 }
 
