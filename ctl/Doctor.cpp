@@ -149,6 +149,7 @@ DoctorCheck KeyboardCheck(const DoctorEnvironment& env,
         return check;
     }
     if (hidraws.empty()) {
+        check.m_essential = false; // the window's home page says so itself
         Fail(check, DoctorLevel::Failure,
              "no HID interface of the keyboard (USB id " + ids.front().first + ":" + ids.front().second +
                  " or its other modes) is present",
@@ -502,6 +503,10 @@ std::optional<DoctorCheck> FirstEssentialFailure(const std::vector<DoctorCheck>&
     for (const DoctorCheck& check : checks)
         if (check.m_essential && check.m_level == DoctorLevel::Failure) return check;
     return std::nullopt;
+}
+
+std::string DoctorNoticeLine(const DoctorCheck& check) {
+    return check.m_name + ": " + check.m_detail + (check.m_fix.empty() ? "" : ". Fix: " + check.m_fix);
 }
 
 int PrintDoctorReport(const std::vector<DoctorCheck>& checks, std::ostream& out) {

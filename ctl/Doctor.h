@@ -14,9 +14,10 @@ enum class DoctorLevel { Ok, Warning, Failure };
 struct DoctorCheck {
     std::string m_name; // "keyboard", "udev rules", ...
     DoctorLevel m_level = DoctorLevel::Ok;
-    std::string m_detail;     // what was found
-    std::string m_fix;        // the command or step that fixes a warning or failure; empty when ok
-    bool m_essential = false; // the window or the keyboard cannot work while this fails
+    std::string m_detail; // what was found
+    std::string m_fix;    // the command or step that fixes a warning or failure; empty when ok
+    bool m_essential =
+        false; // a setup problem the window reports at start (an unplugged keyboard is not one)
 };
 
 struct DoctorEnvironment {
@@ -43,5 +44,7 @@ struct DoctorEnvironment {
 std::vector<DoctorCheck> RunDoctorChecks(const DoctorEnvironment& environment);
 // The first essential failure, for the window's notice at start; nothing when all are fine.
 std::optional<DoctorCheck> FirstEssentialFailure(const std::vector<DoctorCheck>& checks);
+// "uinput: /dev/uinput is missing ... Fix: sudo modprobe uinput", for the window's home page.
+std::string DoctorNoticeLine(const DoctorCheck& check);
 // Prints one line per check; returns 0 when no check failed, 1 otherwise.
 int PrintDoctorReport(const std::vector<DoctorCheck>& checks, std::ostream& out);

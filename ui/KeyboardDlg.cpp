@@ -262,6 +262,15 @@ void KeyboardDlg::BuildHomePage() {
     auto* version =
         static_cast<MText*>(home.AddChild(std::make_unique<MText>(&home, ID_VERSION, CRect(), L"", 1), 1));
     version->SetTextColor(0xFF969696);
+    auto* notice = home.AddChild(std::make_unique<MText>(&home, ID_SETUP_NOTICE, CRect(), L"", 1), 1);
+    static_cast<MText*>(notice)->SetTextColor(0xFFE0A040);
+    static_cast<MText*>(notice)->SetAlignment(1);
+}
+
+void KeyboardDlg::ShowSetupNotice(const std::wstring& text) {
+    if (MTabLayout* home = m_pages[PageIndex(ID_PAGE_HOME)])
+        if (auto* notice = dynamic_cast<MText*>(home->GetControl(ID_SETUP_NOTICE)))
+            notice->SetTitle(text.c_str());
 }
 
 void KeyboardDlg::FillDeviceSelector() {
@@ -302,6 +311,7 @@ void KeyboardDlg::UISize(CRect client) {
     home.GetControl(ID_DEVICES)->SetRect(CRect(x, 318, x + 372, 580));
     home.GetControl(ID_COPYRIGHT)->SetRect(CRect(w / 2 - 350, h - 40, w / 2 + 350, h - 5));
     home.GetControl(ID_VERSION)->SetRect(CRect(10, h - 40, 170, h - 5));
+    home.GetControl(ID_SETUP_NOTICE)->SetRect(CRect(90, 230, w - 90, 270));
     if (m_settings) m_settings->Layout(CRect(80, 50, w - 1, h - 1));
     if (m_macroPage) m_macroPage->Layout(CRect(80, 50, w - 1, h - 1));
     if (m_lighting) m_lighting->Layout(CRect(80, 50, w - 1, h - 1));

@@ -60,6 +60,8 @@ public:
     void Attach(KeyboardController* controller);
     // Creates the window centred on the desktop; shown unless `hidden` (a start at login).
     bool CreateMainWindow(bool hidden);
+    // One line on the home page saying what this system lacks for the keyboard and how to fix it.
+    void ShowSetupNotice(const std::wstring& text);
 
     // MDialog
     int OnInitDialog() override;

@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/SoftwareRemapping.h"
 #include "app/Startup.h"
+#include "ctl/Doctor.h"
 #include "link/DeviceLink.h"
 #include "link/PacingClock.h"
 #include "link/UdevDeviceMonitor.h"
@@ -206,6 +207,18 @@ void HandUpdateJobs(KeyboardController& controller, KeyboardDlg& window, UpdateJ
     }
 }
 
+// Says on the home page, once at start, what this system lacks for the keyboard and the command that
+// fixes it, instead of leaving the keyboard silently unusable. The bus and grab probes are skipped:
+// they only warn, and a grab probe would race the window's own key filter.
+void ShowSetupProblem(KeyboardDlg& window, const CommandLine& line) {
+    DoctorEnvironment env = DoctorEnvironment::OfThisProcess(
+        line.m_simulate ? std::optional<int>(line.m_simulateMode) : std::nullopt);
+    env.m_busNames = [] { return std::optional<std::vector<std::string>>(std::vector<std::string>{}); };
+    env.m_grabbedElsewhere = [](const std::string&) { return false; };
+    if (std::optional<DoctorCheck> problem = FirstEssentialFailure(RunDoctorChecks(env)))
+        window.ShowSetupNotice(MRender::FromUtf8(DoctorNoticeLine(*problem)));
+}
+
 } // namespace
 
 int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -256,6 +269,7 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
             return 1;
         }
         host.SetOwner(window.GetSafeHwnd());
+        ShowSetupProblem(window, line);
         if (std::getenv("MOLVANE_TIMING")) {
             window.UpdateWindow();
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -30,6 +30,8 @@ enum WindowControlId : unsigned {
     ID_DEVICES = 56,
     ID_COPYRIGHT = 57,
     ID_VERSION = 58,
+    ID_SETUP_NOTICE =
+        59, // what this system lacks, with its fix (molvanectl doctor's first essential failure)
     // Settings page.
     ID_SETTINGS_BACKGROUND = 244,
     ID_LANGUAGE_LABEL = 245,

@@ -209,8 +209,8 @@ TEST_F(DoctorFixture, OkPathsOfTheUserFiles) {
     EXPECT_NE(Find("key grab").m_detail.find("window holds the keys"), std::string::npos);
 }
 
-// Catches the emulated keyboard being reported missing, and the essential failure the window shows
-// at start not being the first one in the report.
+// Catches the emulated keyboard being reported missing, and the window's notice at start naming the wrong
+// problem, or an unplugged keyboard as a setup problem.
 TEST_F(DoctorFixture, SimulatedKeyboardAndFirstEssentialFailure) {
     fs::remove_all(Path("sys/class/hidraw"));
     fs::remove(Path("dev/uinput"));
@@ -220,6 +220,14 @@ TEST_F(DoctorFixture, SimulatedKeyboardAndFirstEssentialFailure) {
     const std::optional<DoctorCheck> first = FirstEssentialFailure(m_checks);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->m_name, "uinput");
+    EXPECT_EQ(DoctorNoticeLine(*first),
+              "uinput: /dev/uinput is missing (software remapping needs it). Fix: sudo modprobe uinput (the "
+              "installed modules-load.d entry loads it at every boot)");
+    // An unplugged keyboard is no setup problem (the home page says so itself); a closed one is.
     m_env.m_simulate.reset();
+    Write("dev/uinput", "");
+    EXPECT_FALSE(FirstEssentialFailure(RunDoctorChecks(m_env)));
+    Write("sys/class/hidraw/hidraw2/device/uevent", "HID_ID=0003:00002F5A:00007101\n");
+    m_denied.insert(Path("dev/hidraw2"));
     EXPECT_EQ(FirstEssentialFailure(RunDoctorChecks(m_env))->m_name, "keyboard");
 }
