@@ -91,6 +91,9 @@ public:
     bool DeviceJobsAllowed() override { return m_controller.DeviceJobsAllowed(); }
     void SetPlayback(SoftwarePlayback* playback) override { m_controller.SetPlayback(playback); }
     void ArmSoftwarePlayback() override { m_controller.ArmSoftwarePlayback(); }
+    void SetTextTyper(std::function<void(const std::string&)> type) override {
+        m_controller.SetKeyActionFunctions(nullptr, std::move(type));
+    }
 
 private:
     CtlFrontEnd m_frontEnd; // before the controller, which reports to it until it stops

@@ -11,12 +11,16 @@ SoftwareRemapping::SoftwareRemapping(KeyboardController& controller)
 
 SoftwareRemapping::~SoftwareRemapping() {
     Stop();
+    m_controller.SetKeyActionFunctions(nullptr, nullptr);
     m_controller.SetPlayback(nullptr);
 }
 
 bool SoftwareRemapping::Init() {
     VHidev::Instance().SetDriverFolder(GetModuleFolder() + "driver");
     m_controller.SetPlayback(&m_playback);
+    // "Type a text" keys type through the virtual keyboard by the active layout.
+    m_controller.SetKeyActionFunctions(
+        nullptr, [this](const std::string& text) { (void)m_playback.TypeByLayout(text, m_clipboard); });
     return m_playback.InitSoftwarePlayback();
 }
 

@@ -5,6 +5,7 @@
 #include "keys/IMacroSource.h"
 #include "keys/SoftwarePlayback.h"
 
+class IClipboard;
 class KeyboardController;
 
 class SoftwareRemapping {
@@ -26,9 +27,13 @@ public:
     void Stop();
 
     SoftwarePlayback& Playback() { return m_playback; }
+    // The window's clipboard, for the characters of a typed text the keyboard layout lacks (null:
+    // they are skipped). Set it before Init.
+    void SetClipboard(IClipboard* clipboard) { m_clipboard = clipboard; }
 
 private:
     KeyboardController& m_controller;
     DatabaseMacroSource m_macros;
     SoftwarePlayback m_playback;
+    IClipboard* m_clipboard = nullptr;
 };

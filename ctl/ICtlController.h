@@ -58,6 +58,8 @@ public:
     // The software player the key filter arms; null before the player goes away.
     virtual void SetPlayback(SoftwarePlayback* playback) = 0;
     virtual void ArmSoftwarePlayback() = 0;
+    // What pressed "type a text" keys type with (null: nothing).
+    virtual void SetTextTyper(std::function<void(const std::string&)> type) = 0;
 };
 
 // Opens the database, catalogue and layout, with the emulated keyboard plugged in `simulate` when

@@ -995,6 +995,9 @@ int CmdRemap(Ctl& ctl, const Args& args) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     ctl.controller.SetPlayback(&playback);
+    // No clipboard here: characters the keyboard layout lacks are skipped with a warning.
+    ctl.controller.SetTextTyper(
+        [&playback](const std::string& text) { (void)playback.TypeByLayout(text, nullptr); });
     ctl.controller.ArmSoftwarePlayback();
     if (!ctl.workerStarted) {
         ctl.controller.Start();
@@ -1020,6 +1023,7 @@ int CmdRemap(Ctl& ctl, const Args& args) {
     playback.DisarmFilter();
     ctl.controller.Stop();
     ctl.controller.SetPlayback(nullptr);
+    ctl.controller.SetTextTyper(nullptr);
     playback.SetPanicHandler(nullptr);
     pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
     return CTL_OK;

@@ -11,6 +11,7 @@
 #include "link/KeyCodeTable.h"
 #include "link/MediaCodes.h"
 
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -222,6 +223,18 @@ void SoftwarePlayback::CancelMacros() {
 bool SoftwarePlayback::TypeText(const std::string& utf8, IClipboard& clipboard) {
     if (!m_device.Open()) return false;
     return m_device.TypeText(utf8, clipboard, m_clock);
+}
+
+bool SoftwarePlayback::TypeByLayout(const std::string& utf8, IClipboard* clipboard) {
+    if (!m_device.Open()) return false;
+    std::lock_guard<std::mutex> guard(m_typerLock);
+    if (!m_typer) {
+        m_typer.emplace();
+        if (!m_typer->Load())
+            std::fputs("Molvane: no keyboard layout could be loaded to type texts\n", stderr);
+    }
+    (void)m_typer->Type(utf8, m_device, m_clock, clipboard);
+    return true;
 }
 
 void SoftwarePlayback::DisarmFilter() {

@@ -6,12 +6,14 @@
 
 #include "keys/HidUsbFilter.h"
 #include "keys/InputNodeFinder.h"
+#include "keys/LayoutTyper.h"
 #include "keys/PlaybackCancel.h"
 #include "store/ProfileRecords.h"
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +63,9 @@ public:
     void CancelMacros();
     // Types `utf8` through the clipboard and Ctrl+V.
     bool TypeText(const std::string& utf8, IClipboard& clipboard);
+    // Types `utf8` key by key by the active keyboard layout (loaded on first use); what the layout
+    // cannot type is pasted through `clipboard`, or skipped without one. False without the device.
+    bool TypeByLayout(const std::string& utf8, IClipboard* clipboard);
     // Stops the filter (releasing what it holds and giving back the keyboard) and empties the table.
     void DisarmFilter();
     // Called on the filter's thread after the panic combination (both Shift keys and Esc held) has
@@ -83,6 +88,8 @@ private:
     PacingClock& m_clock;
     HidUsbFilter m_filter;
     PlaybackCancel m_cancel;
+    std::mutex m_typerLock;
+    std::optional<LayoutTyper> m_typer;
 
     // Rebuilt on the UI thread while the event thread reads it.
     std::mutex m_lock;

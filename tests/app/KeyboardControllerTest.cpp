@@ -238,7 +238,7 @@ TEST_F(ServiceFixture, DefaultOpenerRunsProgramsAndOpensAddresses) {
 } // namespace
 
 // Catches a window whose key filter is never armed, keeps the old profile's keys after a switch,
-// or leaves virtual keys down when it quits.
+// types texts with nothing, or leaves virtual keys down when it quits.
 TEST_F(ServiceFixture, WindowRemappingFollowsProfilesAndReleasesOnQuit) {
     ControllerRig<NoKeyboardFrontEnd> rig;
     ASSERT_TRUE(rig.LoadCatalogue());
@@ -258,7 +258,20 @@ TEST_F(ServiceFixture, WindowRemappingFollowsProfilesAndReleasesOnQuit) {
         ASSERT_TRUE(rig.controller.Profiles().SwitchToProfile(other).Ok());
         EXPECT_FALSE(remapping.Playback().Filter().IsWithheld(0x3A)) << "the old profile's keys stay armed";
 
+        // A "type a text" key types through the virtual keyboard by the layout.
+        setenv("XKB_DEFAULT_LAYOUT", "us", 1);
+        ASSERT_TRUE(CustomKeyModel(rig.database, 0x3B, other, KeyFunction::Text).ApplyText("Hi").Ok());
+        rig.controller.ArmSoftwarePlayback();
+        rig.controller.Start();
+        ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
         out.ReadAvailable();
+        remapping.Playback().OnFilteredKey(0x3B, true);
+        ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
+        EXPECT_EVENTS(out.ReadAvailable(),
+                      {Key(KEY_LEFTSHIFT, 1), Syn(), Key(KEY_H, 1), Syn(), Key(KEY_H, 0), Syn(),
+                       Key(KEY_LEFTSHIFT, 0), Syn(), Key(KEY_I, 1), Syn(), Key(KEY_I, 0), Syn()});
+        unsetenv("XKB_DEFAULT_LAYOUT");
+
         VHidev::Instance().SetKeyboardUsage(0x04, true); // a key an assignment holds down
         remapping.Stop();
         EXPECT_EVENTS(out.ReadAvailable(), {Key(KEY_A, 1), Syn(), Key(KEY_A, 0), Syn()});
