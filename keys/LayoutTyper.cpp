@@ -29,7 +29,8 @@ void ReadSystemLayout(std::string& layout, std::string& variant) {
             const std::string prefix = std::string(key) + "=";
             if (line.rfind(prefix, 0) != 0) return {};
             std::string text = line.substr(prefix.size());
-            if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+            if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+                text = text.substr(1, text.size() - 2);
             return text;
         };
         if (std::string v = value("XKBLAYOUT"); !v.empty()) layout = v.substr(0, v.find(','));
@@ -42,7 +43,11 @@ std::vector<char32_t> CodePoints(const std::string& utf8) {
     std::vector<char32_t> points;
     for (std::size_t i = 0; i < utf8.size();) {
         const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        const int length = lead < 0x80         ? 1
+                           : (lead >> 5) == 6  ? 2
+                           : (lead >> 4) == 14 ? 3
+                           : (lead >> 3) == 30 ? 4
+                                               : 0;
         if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) {
             points.push_back(0xFFFD);
             ++i;
@@ -138,8 +143,9 @@ bool LayoutTyper::Load(const std::string& layout, const std::string& variant) {
                 }
                 if (rest != 0) continue; // Lock, Ctrl or others: not a level to type with
                 auto found = m_strokes.find(syms[0]);
-                if (found == m_strokes.end() || std::popcount(static_cast<unsigned>(modifiers)) <
-                                                    std::popcount(static_cast<unsigned>(found->second.modifiers)))
+                if (found == m_strokes.end() ||
+                    std::popcount(static_cast<unsigned>(modifiers)) <
+                        std::popcount(static_cast<unsigned>(found->second.modifiers)))
                     m_strokes[syms[0]] = Stroke{usage, modifiers};
             }
         }
@@ -168,8 +174,10 @@ LayoutTyper::Result LayoutTyper::Type(const std::string& utf8, VHidev& device, P
             result.pasted += count;
         } else {
             if (result.skipped == 0)
-                std::fprintf(stderr, "Molvane: the keyboard layout %s cannot type some characters of a text; "
-                                     "they are left out\n", m_layout.c_str());
+                std::fprintf(stderr,
+                             "Molvane: the keyboard layout %s cannot type some characters of a text; "
+                             "they are left out\n",
+                             m_layout.c_str());
             result.skipped += count;
         }
         missing.clear();

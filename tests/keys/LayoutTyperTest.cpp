@@ -77,11 +77,11 @@ TEST(LayoutTyper, TypesKeysAndPastesWhatTheLayoutLacks) {
     EXPECT_EQ(result.pasted, 2);
     EXPECT_EQ(clipboard.texts, std::vector<std::string>{"é€"});
     EXPECT_EVENTS(out.ReadAvailable(),
-                  {Key(KEY_A, 1), Syn(), Key(KEY_A, 0), Syn(),                                            // a
-                   Key(KEY_LEFTSHIFT, 1), Syn(), Key(KEY_B, 1), Syn(), Key(KEY_B, 0), Syn(),              // B
-                   Key(KEY_LEFTSHIFT, 0), Syn(), Key(KEY_SPACE, 1), Syn(), Key(KEY_SPACE, 0), Syn(),      // space
-                   Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_V, 1), Syn(), Key(KEY_V, 0), Syn(),               // paste
-                   Key(KEY_LEFTCTRL, 0), Syn(), Key(KEY_X, 1), Syn(), Key(KEY_X, 0), Syn()});             // x
+                  {Key(KEY_A, 1),         Syn(), Key(KEY_A, 0),     Syn(),                           // a
+                   Key(KEY_LEFTSHIFT, 1), Syn(), Key(KEY_B, 1),     Syn(), Key(KEY_B, 0),     Syn(), // B
+                   Key(KEY_LEFTSHIFT, 0), Syn(), Key(KEY_SPACE, 1), Syn(), Key(KEY_SPACE, 0), Syn(), // space
+                   Key(KEY_LEFTCTRL, 1),  Syn(), Key(KEY_V, 1),     Syn(), Key(KEY_V, 0),     Syn(), // paste
+                   Key(KEY_LEFTCTRL, 0),  Syn(), Key(KEY_X, 1),     Syn(), Key(KEY_X, 0),     Syn()}); // x
 
     const LayoutTyper::Result alone = typer.Type("é!", device, clock, nullptr);
     EXPECT_EQ(alone.typed, 1);
