@@ -186,11 +186,11 @@ bool KeyboardController::LoadCatalogueAndLayout(std::string& error) {
         error = "the keyboard layout of device type " + std::to_string(deviceType) + " could not be read";
         return false;
     }
+    m_lighting.SetLayout(collector.Lighting(m_def));
     if (!m_db.IsOpen()) {
-        error = "the profile database could not be opened: " + m_db.GetPath();
+        error = "the profile database " + m_db.GetPath() + " cannot be used: " + m_db.Problem();
         return false;
     }
-    m_lighting.SetLayout(collector.Lighting(m_def));
     return true;
 }
 

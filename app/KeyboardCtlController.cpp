@@ -59,9 +59,20 @@ public:
         m_frontEnd.SetController(nullptr);
     }
     bool Open(std::string& error) {
-        if (!m_controller.LoadCatalogueAndLayout(error)) return false;
+        if (!m_controller.LoadCatalogueAndLayout(error)) {
+            if (!m_controller.LayoutLoaded()) return false;
+            // Only the database failed: the reset can still set it aside, every other command refuses.
+            m_openProblem = error;
+            error.clear();
+        }
         m_controller.LoadPages(LOAD_PROFILES | LOAD_MACROS);
         return true;
+    }
+    std::string DatabaseProblem() const override {
+        if (!m_openProblem.empty()) return m_openProblem;
+        const ProfileDatabase& db = GetProfileDatabase();
+        return db.Problem().empty() ? std::string()
+                                    : "the profile database " + db.GetPath() + ": " + db.Problem();
     }
 
     ProfileService& Profiles() override { return m_controller.Profiles(); }
@@ -98,6 +109,7 @@ public:
 private:
     CtlFrontEnd m_frontEnd; // before the controller, which reports to it until it stops
     KeyboardController m_controller;
+    std::string m_openProblem;
 };
 
 } // namespace

@@ -41,6 +41,8 @@ public:
     virtual std::optional<int> FirmwareVersion() const = 0;
     // Assignments the last key upload found no free keyboard slot for.
     virtual int KeysNotFitted() const = 0;
+    // Why the profile database cannot be used or what its last failed statement said; empty when fine.
+    virtual std::string DatabaseProblem() const = 0;
     // Settings, database file and keyboard back to their first state.
     virtual ServiceOutcome FullReset() = 0;
 

@@ -929,11 +929,16 @@ int CmdUpload(Ctl& ctl, const Args& args) {
 int CmdReset(Ctl& ctl, const Args& args) {
     if (args.size() != 1 || args[0] != "--yes")
         return Usage(ctl, "reset", "erases every profile and macro; confirm with --yes");
-    if (!ConnectKeyboard(ctl)) return NoKeyboard(ctl, "reset");
+    const bool keyboard = ConnectKeyboard(ctl);
     ctl.controller.ForgetJobResult(JOB_RESET_DEVICE);
     const int code = Report(ctl, ctl.controller.FullReset(), "reset");
     if (code != CTL_OK) return code;
     ctl.controller.WaitUntilIdle(kJobTimeout);
+    if (!keyboard) {
+        ctl.out << "reset: the settings, every profile and macro are back to their first state; no keyboard "
+                   "is connected, so its factory reset was skipped\n";
+        return CTL_OK;
+    }
     if (ctl.controller.JobResult(JOB_RESET_DEVICE) != JobOutcome::Done)
         return Fail(ctl, CTL_NO_KEYBOARD, "reset", "the settings and the database were reset",
                     "the keyboard went away before its factory reset");
@@ -1169,7 +1174,17 @@ int RunMolvaneCtl(const std::vector<std::string>& args, const CtlControllerOpene
     ctl.json = options.json;
     ctl.quiet = options.quiet;
     ctl.force = options.force;
-    const int code = Dispatch(ctl, command, rest);
+    if (const std::string problem = controller->DatabaseProblem(); !problem.empty() && command != "reset") {
+        Fail(ctl, CTL_USAGE, command, problem);
+        err << "molvanectl: 'molvanectl reset --yes' keeps that file aside under a new name and starts a new "
+               "database (every profile and macro is lost; no keyboard is needed)\n";
+        return CTL_USAGE;
+    }
+    int code = Dispatch(ctl, command, rest);
+    // A listing cut short by a failed read, or a write whose failure went unnoticed, is no success.
+    if (const std::string problem = controller->DatabaseProblem();
+        code == CTL_OK && !problem.empty() && command != "reset")
+        code = Fail(ctl, CTL_USAGE, command, problem);
     controller.reset();
     // A running window shows what changed at once instead of stale pages.
     if (const int mask = ReloadMaskOf(command); code == CTL_OK && mask != 0)

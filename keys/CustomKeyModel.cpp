@@ -81,7 +81,7 @@ ServiceOutcome CustomKeyModel::Store(KeyFunction type, int value, int value2,
     row.m_macroValue2 = value2;
     row.m_macroDesc = description;
     m_storedKeyId = m_db.SaveKeyAssignment(row);
-    return m_storedKeyId > 0 ? ServiceOutcome::Done() : ServiceOutcome::Failed();
+    return m_storedKeyId > 0 ? ServiceOutcome::Done() : ServiceOutcome::Failed(m_db.Problem());
 }
 
 ServiceOutcome CustomKeyModel::ApplyChoice(int value) {
@@ -135,6 +135,6 @@ ServiceOutcome CustomKeyModel::ApplyText(const std::string& text) {
 
 ServiceOutcome CustomKeyModel::StoreExtra(const std::string& description, const std::string& parameter) {
     const int extraId = m_db.InsertKeyExtra(description, parameter, static_cast<int>(m_kind));
-    if (extraId <= 0) return ServiceOutcome::Failed();
+    if (extraId <= 0) return ServiceOutcome::Failed(m_db.Problem());
     return Store(m_kind, extraId, 0, description);
 }

@@ -110,7 +110,7 @@ ServiceOutcome KeyAssignmentService::MenuCommand(int command) {
         row.m_macroType = KeyFunction::Disabled;
         row.m_macroValue = 1;
         row.m_macroDesc = LoadText(TXT_DISABLE_KEY);
-        if (SaveAndShowAssignment(row) < 1) return ServiceOutcome::Failed();
+        if (SaveAndShowAssignment(row) < 1) return ServiceOutcome::Failed(m_db.Problem());
         SetPickerCheck(0, 0, 0);
         // The disabling stays stored even past the limit; the user is only told.
         if (CountCountedAssignments() > kCountedLimit)
@@ -140,7 +140,7 @@ ServiceOutcome KeyAssignmentService::PickerChoice(const std::optional<PickerItem
     row.m_macroValue2 = chosen->m_value2;
     row.m_macroValue3 = chosen->m_value3;
     row.m_macroDesc = chosen->m_description;
-    return SaveAndShowAssignment(row) > 0 ? ServiceOutcome::Done() : ServiceOutcome::Failed();
+    return SaveAndShowAssignment(row) > 0 ? ServiceOutcome::Done() : ServiceOutcome::Failed(m_db.Problem());
 }
 
 int KeyAssignmentService::SaveAndShowAssignment(KeyAssignmentRecord row) {

@@ -105,7 +105,7 @@ ServiceOutcome MacroEditor::SaveMacroSettings() {
     const int id = SelectedMacroId();
     if (id <= 0) return ServiceOutcome::Ignored();
     MacroRecord record;
-    if (!m_db.LoadMacro(id, record)) return ServiceOutcome::Failed();
+    if (!m_db.LoadMacro(id, record)) return ServiceOutcome::Failed(m_db.Problem());
     int times = ParseDecimalInt(m_playTimesField);
     if (times < 1 || times > kMaxPlayTimes) {
         times = std::clamp(times, 1, kMaxPlayTimes);
@@ -118,7 +118,7 @@ ServiceOutcome MacroEditor::SaveMacroSettings() {
                              ? std::clamp(ParseDecimalInt(m_delayTimeField), 0, kMaxPauseMs)
                              : kDefaultFixedDelay;
     if (m_delayType == DELAY_FIXED) m_delayTimeField = std::to_string(record.m_delayTime);
-    if (!m_db.UpdateMacroSettings(record)) return ServiceOutcome::Failed();
+    if (!m_db.UpdateMacroSettings(record)) return ServiceOutcome::Failed(m_db.Problem());
     m_arm.ArmSoftwarePlayback();
     return ServiceOutcome::Done();
 }
@@ -133,7 +133,7 @@ std::string MacroEditor::UniqueName(const std::string& base) const {
 ServiceOutcome MacroEditor::NewMacro() {
     const std::string name = UniqueName(LoadText(TXT_MACRO));
     const int id = m_db.CreateMacro(name);
-    if (id <= 0) return ServiceOutcome::Failed();
+    if (id <= 0) return ServiceOutcome::Failed(m_db.Problem());
     AppendItem(id, name);
     m_selected = static_cast<int>(m_items.size()) - 1;
     ShowMacro(id);
@@ -144,7 +144,7 @@ ServiceOutcome MacroEditor::NewMacro() {
 ServiceOutcome MacroEditor::DeleteSelectedMacro() {
     const int id = SelectedMacroId();
     if (id <= 0) return ServiceOutcome::Ignored();
-    if (!m_db.DeleteMacro(id)) return ServiceOutcome::Failed();
+    if (!m_db.DeleteMacro(id)) return ServiceOutcome::Failed(m_db.Problem());
     const int index = m_selected;
     m_items.erase(m_items.begin() + index);
     if (m_copySource == id) m_copySource = 0;
@@ -161,7 +161,7 @@ ServiceOutcome MacroEditor::Duplicate(int sourceId) {
     if (sourceId <= 0 || !m_db.LoadMacro(sourceId, source)) return ServiceOutcome::Ignored();
     const std::string name = UniqueName(source.m_name + " -");
     const int id = m_db.CopyMacro(sourceId, name);
-    if (id <= 0) return ServiceOutcome::Failed();
+    if (id <= 0) return ServiceOutcome::Failed(m_db.Problem());
     AppendItem(id, name);
     return ServiceOutcome::Done();
 }
@@ -187,7 +187,7 @@ ServiceOutcome MacroEditor::EndMacroRename(const std::string& text) {
     }
     if (!m_db.RenameMacro(id, text)) {
         item.m_shownName = DisplayName(NamedList::Macros, item.m_storedName);
-        return ServiceOutcome::Failed();
+        return ServiceOutcome::Failed(m_db.Problem());
     }
     item.m_storedName = text;
     item.m_shownName = DisplayName(NamedList::Macros, text);
@@ -273,7 +273,7 @@ ServiceOutcome MacroEditor::SaveEventList() {
         std::lock_guard guard(m_lock);
         m_events = std::move(stored);
         if (m_selectedEvent >= static_cast<int>(m_events.size())) m_selectedEvent = -1;
-        return ServiceOutcome::Failed();
+        return ServiceOutcome::Failed(m_db.Problem());
     }
     m_arm.ArmSoftwarePlayback();
     return ServiceOutcome::Done();

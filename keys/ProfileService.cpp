@@ -68,31 +68,31 @@ ServiceOutcome ProfileService::AddProfile(const std::string& name) {
     ProfileRecord record;
     record.m_name = newName;
     const int id = m_db.InsertProfile(record);
-    if (id <= 0) return ServiceOutcome::Failed();
+    if (id <= 0) return ServiceOutcome::Failed(m_db.Problem());
     m_items.push_back(MakeItem(id, newName));
     const bool current = MakeCurrent(static_cast<int>(m_items.size()) - 1);
     m_arm.ArmSoftwarePlayback();
-    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed();
+    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed(m_db.Problem());
 }
 
 ServiceOutcome ProfileService::DeleteProfile(int index) {
     if (m_items.size() <= 1 || index < 0 || index >= static_cast<int>(m_items.size()))
         return ServiceOutcome::Ignored();
-    if (!m_db.DeleteProfile(m_items[index].m_id)) return ServiceOutcome::Failed();
+    if (!m_db.DeleteProfile(m_items[index].m_id)) return ServiceOutcome::Failed(m_db.Problem());
     m_items.erase(m_items.begin() + index);
     // The profile that moved into the deleted place, or the new last one; list and current agree.
     const bool current = MakeCurrent(std::min(index, static_cast<int>(m_items.size()) - 1));
     m_arm.ArmSoftwarePlayback();
     m_jobs.QueueJob(JOB_WRITE_PROFILE);
     m_jobs.ShowWaitDialog();
-    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed();
+    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed(m_db.Problem());
 }
 
 ServiceOutcome ProfileService::SelectProfile(int index) {
     if (index < 0 || index >= static_cast<int>(m_items.size())) return ServiceOutcome::Ignored();
     const bool current = MakeCurrent(index);
     m_arm.ArmSoftwarePlayback();
-    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed();
+    return current ? ServiceOutcome::Done() : ServiceOutcome::Failed(m_db.Problem());
 }
 
 ServiceOutcome ProfileService::SwitchToProfile(int profileId) {
@@ -109,7 +109,7 @@ ServiceOutcome ProfileService::RenameProfile(int index, const std::string& text)
     }
     if (!m_db.RenameProfile(item.m_id, text)) {
         item.m_shownName = DisplayName(NamedList::Profiles, item.m_storedName);
-        return ServiceOutcome::Failed();
+        return ServiceOutcome::Failed(m_db.Problem());
     }
     item = MakeItem(item.m_id, text);
     return ServiceOutcome::Done();
@@ -118,7 +118,7 @@ ServiceOutcome ProfileService::RenameProfile(int index, const std::string& text)
 ServiceOutcome ProfileService::RestoreDefaults() {
     const int profile = CurrentProfile();
     if (profile <= 0) return ServiceOutcome::Ignored();
-    if (!m_db.DeleteKeyAssignments(profile)) return ServiceOutcome::Failed();
+    if (!m_db.DeleteKeyAssignments(profile)) return ServiceOutcome::Failed(m_db.Problem());
     m_keys.ShowProfileKeys(profile);
     m_arm.ArmSoftwarePlayback();
     return ServiceOutcome::Done();
@@ -147,7 +147,7 @@ ServiceOutcome ProfileService::ImportProfile(const std::string& path, MacroEdito
     m_items.push_back(MakeItem(result.m_profileId, result.m_profileName));
     const bool current = MakeCurrent(static_cast<int>(m_items.size()) - 1);
     m_arm.ArmSoftwarePlayback();
-    if (!current) return ServiceOutcome::Failed();
+    if (!current) return ServiceOutcome::Failed(m_db.Problem());
     if (result.m_keysLeftUnassigned > 0)
         return ServiceOutcome::Noted(std::to_string(result.m_keysLeftUnassigned) +
                                      " keys keep their own function: they run a program, switch to a "

@@ -134,7 +134,7 @@ ServiceOutcome LightingService::LoadLightPage() {
     m_page.m_effects.clear();
     m_page.m_selected = -1;
     if (m_profile <= 0) return ServiceOutcome::Ignored(kLightNoEffect);
-    if (!InitialiseEffects()) return ServiceOutcome::Failed();
+    if (!InitialiseEffects()) return ServiceOutcome::Failed(m_db.Problem());
     std::vector<LightModeRecord> records;
     m_db.LoadLightModes(m_profile, records);
     const bool wireless = IsWireless(m_connectionMode);
@@ -166,7 +166,7 @@ ServiceOutcome LightingService::ShowEffect() {
     if (!m_db.LoadLightMode(m_profile, mode, record)) return ServiceOutcome::Ignored(kLightNoEffect);
     m_page.m_currentMode = mode;
     m_page.m_configFunc = record.m_configFunc;
-    if (!m_db.SelectLightMode(m_profile, mode)) return ServiceOutcome::Failed();
+    if (!m_db.SelectLightMode(m_profile, mode)) return ServiceOutcome::Failed(m_db.Problem());
     return ShowRecord(record);
 }
 
@@ -266,7 +266,8 @@ ServiceOutcome LightingService::SelectEffectMode(int mode) {
 }
 
 ServiceOutcome LightingService::StoreAndUpload(const LightModeRecord& record, bool withWaitDialog) {
-    if (!m_db.UpdateLightMode(m_profile, record.m_mode, record)) return ServiceOutcome::Failed();
+    if (!m_db.UpdateLightMode(m_profile, record.m_mode, record))
+        return ServiceOutcome::Failed(m_db.Problem());
     // An upload that has not started yet reads the record when it runs and so carries this change.
     if (m_jobs.LightingUploadWaiting()) return ServiceOutcome::Done();
     m_jobs.QueueLightingUpload();
@@ -440,8 +441,9 @@ ServiceOutcome LightingService::StoreColour(LightModeRecord& record, int colour)
     record.m_colorValue = colour;
     if (record.m_configFunc & kLightCustomKeys) {
         m_page.m_paintColour = colour;
-        return m_db.UpdateLightMode(m_profile, record.m_mode, record) ? ServiceOutcome::Done()
-                                                                      : ServiceOutcome::Failed();
+        return m_db.UpdateLightMode(m_profile, record.m_mode, record)
+                   ? ServiceOutcome::Done()
+                   : ServiceOutcome::Failed(m_db.Problem());
     }
     if (record.m_configFunc & kLightColourButton) {
         record.m_colorful = 0;
@@ -512,7 +514,8 @@ ServiceOutcome LightingService::ApplySettings(const LightSettingsChange& change)
     LightModeRecord record;
     if (ServiceOutcome result = LoadCurrent(record); !result.Ok()) return result;
     ApplyChange(change, record);
-    if (!m_db.UpdateLightMode(m_profile, record.m_mode, record)) return ServiceOutcome::Failed();
+    if (!m_db.UpdateLightMode(m_profile, record.m_mode, record))
+        return ServiceOutcome::Failed(m_db.Problem());
     ShowEditors(record);
     if (Offers(kLightCustomKeys)) m_page.m_paintColour = record.m_colorValue & kColourMask;
     // On the custom effect a colour only paints; anything else the keyboard must hear about.
@@ -577,7 +580,7 @@ ServiceOutcome LightingService::SaveKeyColours() {
         row.m_keyRgb = m_page.m_keyColours[key.m_code];
         rows.push_back(row);
     }
-    if (!WriteKeyColours(m_db, rows)) return ServiceOutcome::Failed();
+    if (!WriteKeyColours(m_db, rows)) return ServiceOutcome::Failed(m_db.Problem());
     m_jobs.QueueKeyColourUpload();
     m_jobs.ShowWaitDialog();
     return ServiceOutcome::Done();
@@ -597,7 +600,7 @@ ServiceOutcome LightingService::StoreKeyColours(const std::map<int, int>& colour
         row.m_keyRgb = merged.count(key.m_code) ? merged[key.m_code] : 0;
         rows.push_back(row);
     }
-    if (!WriteKeyColours(m_db, rows)) return ServiceOutcome::Failed();
+    if (!WriteKeyColours(m_db, rows)) return ServiceOutcome::Failed(m_db.Problem());
     if (m_page.m_customVisible)
         for (auto& [code, colour] : m_page.m_keyColours)
             colour = merged.count(code) ? merged[code] : 0;

@@ -167,7 +167,15 @@ std::string ProfileDatabase::DatabasePath(const std::string& dataFolder, const s
 }
 
 bool ProfileDatabase::Prepare(SQLiteStatement& statement, const char* sql) {
-    return m_db.Prepare(statement, sql, -1) == kSqliteOk;
+    const int rc = m_db.Prepare(statement, sql, -1);
+    if (rc != kSqliteOk) m_lastError = rc;
+    return rc == kSqliteOk;
+}
+
+int ProfileDatabase::Step(SQLiteStatement& statement) {
+    const int rc = statement.Step();
+    if (!Changed(rc)) m_lastError = rc;
+    return rc;
 }
 
 bool ProfileDatabase::RunWithInts(SQLiteStatement& statement, const char* sql,
@@ -176,7 +184,7 @@ bool ProfileDatabase::RunWithInts(SQLiteStatement& statement, const char* sql,
     int index = 1;
     for (int value : values)
         statement.BindInt(index++, value);
-    return Changed(statement.Step());
+    return Changed(Step(statement));
 }
 
 bool ProfileDatabase::MoveSelection(const char* clearSql, std::initializer_list<int> clearValues,
@@ -212,6 +220,7 @@ bool ProfileDatabase::Open(const std::string& dataFolder, const std::string& key
     }
     ReleaseFileLock();
     m_path = path;
+    m_lastError = kSqliteOk;
     // Held while the connection is open, so a reset in another process cannot unlink the file under it.
     m_lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd >= 0) (void)::flock(m_lockFd, LOCK_SH);
@@ -229,6 +238,46 @@ bool ProfileDatabase::Open(const std::string& dataFolder, const std::string& key
 void ProfileDatabase::ReleaseFileLock() {
     if (m_lockFd >= 0) ::close(m_lockFd);
     m_lockFd = -1;
+}
+
+std::string ProfileDatabase::Problem() const {
+    if (!m_open) {
+        switch (m_openResult.load()) {
+        case DatabaseOpenResult::Unreadable:
+            return "the file is damaged or is not a database";
+        case DatabaseOpenResult::NotOpened:
+            return "no keyboard model chosen yet";
+        default:
+            return m_db.LastOpenError() != 0 ? DatabaseErrorReason(m_db.LastOpenError())
+                                             : "it could not be opened or created";
+        }
+    }
+    return m_lastError != kSqliteOk ? DatabaseErrorReason(m_lastError) : std::string();
+}
+
+std::string DatabaseErrorReason(int code) {
+    switch (code & 0xFF) {
+    case kSqliteOk:
+        return {};
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return "the database is locked by another program";
+    case 8: // SQLITE_READONLY
+        return "the database is read-only";
+    case 10: // SQLITE_IOERR
+        return "the database file could not be read or written";
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
+        return "the database file is damaged";
+    case 13: // SQLITE_FULL
+        return "the disk is full";
+    case 14: // SQLITE_CANTOPEN
+        return "the database file cannot be opened";
+    case kSqliteMisuse:
+        return "the database is not open";
+    default:
+        return "the database failed (SQLite code " + std::to_string(code) + ")";
+    }
 }
 
 bool ProfileDatabase::OpenExisting() {
@@ -342,7 +391,7 @@ int ProfileDatabase::InsertProfile(const ProfileRecord& record) {
     s.BindInt(2, 0);
     s.BindText(3, record.m_app);
     s.BindInt(4, 0);
-    return InsertedId(s.Step());
+    return InsertedId(Step(s));
 }
 
 bool ProfileDatabase::DeleteProfile(int profileId) {
@@ -350,7 +399,7 @@ bool ProfileDatabase::DeleteProfile(int profileId) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kDeleteProfile)) return false;
     s.BindInt(1, profileId);
-    return Changed(s.Step());
+    return Changed(Step(s));
 }
 
 bool ProfileDatabase::RenameProfile(int profileId, const std::string& name) {
@@ -359,7 +408,7 @@ bool ProfileDatabase::RenameProfile(int profileId, const std::string& name) {
     if (!Prepare(s, ProfileSql::kRenameProfile)) return false;
     s.BindText(1, name);
     s.BindInt(2, profileId);
-    return Changed(s.Step());
+    return Changed(Step(s));
 }
 
 bool ProfileDatabase::GetProfileName(int profileId, std::string& name) {
@@ -368,7 +417,7 @@ bool ProfileDatabase::GetProfileName(int profileId, std::string& name) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kSelectProfileName)) return false;
     s.BindInt(1, profileId);
-    if (s.Step() != kSqliteRow) return false;
+    if (Step(s) != kSqliteRow) return false;
     name = s.ColumnString(0);
     return true;
 }
@@ -378,7 +427,7 @@ int ProfileDatabase::LoadProfiles(std::vector<ProfileRecord>& list) {
     list.clear();
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kSelectProfiles)) return 0;
-    while (s.Step() == kSqliteRow)
+    while (Step(s) == kSqliteRow)
         list.push_back(ReadProfile(s));
     return static_cast<int>(list.size());
 }
@@ -392,7 +441,7 @@ int ProfileDatabase::GetSelectedProfile() {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kSelectCurrentProfile)) return 0;
     s.BindInt(1, 1);
-    return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
+    return Step(s) == kSqliteRow ? s.ColumnInt(0) : 0;
 }
 
 bool ProfileDatabase::InsertDefaultConfig() {
@@ -408,7 +457,7 @@ bool ProfileDatabase::InsertDefaultConfig() {
         s.BindInt(1, 1);
         s.BindText(2, row[0], static_cast<int>(std::strlen(row[0])));
         s.BindText(3, row[1], static_cast<int>(std::strlen(row[1])));
-        if (!Changed(s.Step())) return false;
+        if (!Changed(Step(s))) return false;
     }
     return true;
 }
@@ -481,7 +530,7 @@ int ProfileDatabase::InsertKeyAssignment(const KeyAssignmentRecord& r) {
     s.BindInt(8, r.m_macroValue2);
     s.BindInt(9, r.m_macroValue3);
     s.BindText(10, r.m_macroDesc);
-    return InsertedId(s.Step());
+    return InsertedId(Step(s));
 }
 
 bool ProfileDatabase::LoadKeyAssignment(int profile, int fnLayer, int keyCode, KeyAssignmentRecord& record) {
@@ -491,7 +540,7 @@ bool ProfileDatabase::LoadKeyAssignment(int profile, int fnLayer, int keyCode, K
     s.BindInt(1, profile);
     s.BindInt(2, fnLayer);
     s.BindInt(3, keyCode);
-    if (s.Step() != kSqliteRow) return false;
+    if (Step(s) != kSqliteRow) return false;
     record = ReadKeyAssignment(s);
     return true;
 }
@@ -503,7 +552,7 @@ int ProfileDatabase::LoadKeyAssignments(int profile, int fnLayer, std::vector<Ke
     if (!Prepare(s, ProfileSql::kSelectKeyAssignments)) return 0;
     s.BindInt(1, profile);
     s.BindInt(2, fnLayer);
-    while (s.Step() == kSqliteRow)
+    while (Step(s) == kSqliteRow)
         list.push_back(ReadKeyAssignment(s));
     return static_cast<int>(list.size());
 }
@@ -513,7 +562,7 @@ bool ProfileDatabase::DeleteKeyAssignments(int profile) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kDeleteKeyAssignments)) return false;
     s.BindInt(1, profile);
-    return Changed(s.Step());
+    return Changed(Step(s));
 }
 
 int ProfileDatabase::InsertKeyExtra(const std::string& description, const std::string& parameter, int type) {
@@ -523,7 +572,7 @@ int ProfileDatabase::InsertKeyExtra(const std::string& description, const std::s
     s.BindText(1, description);
     s.BindText(2, parameter);
     s.BindInt(3, type);
-    return InsertedId(s.Step());
+    return InsertedId(Step(s));
 }
 
 bool ProfileDatabase::LoadKeyExtra(int macroValue, std::string& description, std::string& parameter,
@@ -533,7 +582,7 @@ bool ProfileDatabase::LoadKeyExtra(int macroValue, std::string& description, std
     // True whatever it finds: a missing row leaves the outputs as they were.
     if (!Prepare(s, ProfileSql::kSelectKeyExtra)) return true;
     s.BindInt(1, macroValue);
-    if (s.Step() == kSqliteRow) {
+    if (Step(s) == kSqliteRow) {
         description = s.ColumnString(0);
         parameter = s.ColumnString(1);
         type = s.ColumnInt(2);
@@ -560,7 +609,7 @@ int ProfileDatabase::InsertMacro(const MacroRecord& r) {
     s.BindInt(3, r.m_delayTime);
     s.BindInt(4, r.m_linkCount);
     s.BindText(5, r.m_name);
-    return InsertedId(s.Step());
+    return InsertedId(Step(s));
 }
 
 bool ProfileDatabase::RenameMacro(int macroId, const std::string& name) {
@@ -569,7 +618,7 @@ bool ProfileDatabase::RenameMacro(int macroId, const std::string& name) {
     if (!Prepare(s, ProfileSql::kRenameMacro)) return false;
     s.BindText(1, name);
     s.BindInt(2, macroId);
-    return Changed(s.Step());
+    return Changed(Step(s));
 }
 
 bool ProfileDatabase::UpdateMacroSettings(const MacroRecord& r) {
@@ -580,7 +629,7 @@ bool ProfileDatabase::UpdateMacroSettings(const MacroRecord& r) {
     s.BindInt(2, r.m_delayType);
     s.BindInt(3, r.m_delayTime);
     s.BindInt(4, r.m_macroId);
-    return Changed(s.Step());
+    return Changed(Step(s));
 }
 
 bool ProfileDatabase::DeleteMacro(int macroId) {
@@ -608,7 +657,7 @@ bool ProfileDatabase::GetMacroPlayTimes(int macroId, int& times) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kSelectMacroPlayTimes)) return false;
     s.BindInt(1, macroId);
-    if (s.Step() != kSqliteRow) return false;
+    if (Step(s) != kSqliteRow) return false;
     times = s.ColumnInt(0);
     return true;
 }
@@ -618,7 +667,7 @@ bool ProfileDatabase::LoadMacro(int macroId, MacroRecord& record) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kSelectMacro)) return false;
     s.BindInt(1, macroId);
-    if (s.Step() != kSqliteRow) return false;
+    if (Step(s) != kSqliteRow) return false;
     record = ReadMacro(s);
     return true;
 }
@@ -628,7 +677,7 @@ int ProfileDatabase::LoadMacros(std::vector<MacroRecord>& list) {
     list.clear();
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kSelectMacros)) return 0;
-    while (s.Step() == kSqliteRow)
+    while (Step(s) == kSqliteRow)
         list.push_back(ReadMacro(s));
     return static_cast<int>(list.size());
 }
@@ -638,7 +687,7 @@ int ProfileDatabase::InsertMacroEvent(const MacroEventRecord& record) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kInsertMacroEvent)) return 0;
     BindMacroEvent(s, record);
-    return InsertedId(s.Step());
+    return InsertedId(Step(s));
 }
 
 bool ProfileDatabase::InsertMacroEvents(int macroId, const std::vector<MacroEventRecord>& list) {
@@ -649,7 +698,7 @@ bool ProfileDatabase::InsertMacroEvents(int macroId, const std::vector<MacroEven
         s.Reset();
         BindMacroEvent(s, event);
         if (macroId > 0) s.BindInt(1, macroId);
-        if (!Changed(s.Step())) return false;
+        if (!Changed(Step(s))) return false;
     }
     return s.Finalize();
 }
@@ -673,7 +722,7 @@ bool ProfileDatabase::ReplaceMacroEvents(int macroId, const std::vector<MacroEve
         SQLiteStatement s;
         if (Prepare(s, ProfileSql::kDeleteMacroEvents)) {
             s.BindInt(1, macroId);
-            ok = Changed(s.Step()) && s.Finalize();
+            ok = Changed(Step(s)) && s.Finalize();
         }
     }
     if (!ok || !InsertMacroEvents(macroId, list)) {
@@ -700,7 +749,7 @@ int ProfileDatabase::CopyMacro(int sourceId, const std::string& name) {
         if (ok) {
             s.BindInt(1, id);
             s.BindInt(2, sourceId);
-            ok = Changed(s.Step()) && s.Finalize();
+            ok = Changed(Step(s)) && s.Finalize();
         }
     }
     if (!ok) {
@@ -716,7 +765,7 @@ int ProfileDatabase::LoadMacroEvents(int macroId, std::vector<MacroEventRecord>&
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kSelectMacroEvents)) return 0;
     s.BindInt(1, macroId);
-    while (s.Step() == kSqliteRow)
+    while (Step(s) == kSqliteRow)
         list.push_back(ReadMacroEvent(s));
     return static_cast<int>(list.size());
 }
@@ -726,7 +775,7 @@ bool ProfileDatabase::DeleteMacroEvents(int macroId) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kDeleteMacroEvents)) return false;
     s.BindInt(1, macroId);
-    return Changed(s.Step());
+    return Changed(Step(s));
 }
 
 int ProfileDatabase::CountMacroActions(int macroId) {
@@ -735,7 +784,7 @@ int ProfileDatabase::CountMacroActions(int macroId) {
     if (!Prepare(s, ProfileSql::kSelectMacroEvents)) return 0;
     s.BindInt(1, macroId);
     int count = 0;
-    while (s.Step() == kSqliteRow) {
+    while (Step(s) == kSqliteRow) {
         if (s.ColumnInt(2) != 1) ++count;
     }
     return count;
@@ -748,7 +797,7 @@ int ProfileDatabase::CountLightModes(int profile) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kCountLightModes)) return 0;
     s.BindInt(1, profile);
-    return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
+    return Step(s) == kSqliteRow ? s.ColumnInt(0) : 0;
 }
 
 int ProfileDatabase::InsertLightMode(const LightModeRecord& r) {
@@ -767,7 +816,7 @@ int ProfileDatabase::InsertLightMode(const LightModeRecord& r) {
     s.BindInt(10, r.m_configFunc);
     s.BindInt(11, r.m_reserved);
     s.BindInt(12, r.m_status);
-    return InsertedId(s.Step());
+    return InsertedId(Step(s));
 }
 
 bool ProfileDatabase::UpdateLightMode(int profile, int mode, const LightModeRecord& r) {
@@ -784,7 +833,7 @@ bool ProfileDatabase::UpdateLightMode(int profile, int mode, const LightModeReco
     s.BindInt(8, r.m_reserved);
     s.BindInt(9, profile);
     s.BindInt(10, mode);
-    return Changed(s.Step());
+    return Changed(Step(s));
 }
 
 bool ProfileDatabase::SelectLightMode(int profile, int mode) {
@@ -799,7 +848,7 @@ int ProfileDatabase::GetSelectedLightMode(int profile) {
     if (!Prepare(s, ProfileSql::kSelectCurrentLightMode)) return 0;
     s.BindInt(1, profile);
     s.BindInt(2, 1);
-    return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
+    return Step(s) == kSqliteRow ? s.ColumnInt(0) : 0;
 }
 
 bool ProfileDatabase::LoadLightMode(int profile, int mode, LightModeRecord& record) {
@@ -808,7 +857,7 @@ bool ProfileDatabase::LoadLightMode(int profile, int mode, LightModeRecord& reco
     if (!Prepare(s, ProfileSql::kSelectLightMode)) return false;
     s.BindInt(1, profile);
     s.BindInt(2, mode);
-    if (s.Step() != kSqliteRow) return false;
+    if (Step(s) != kSqliteRow) return false;
     record = ReadLightMode(s);
     return true;
 }
@@ -819,7 +868,7 @@ int ProfileDatabase::LoadLightModes(int profile, std::vector<LightModeRecord>& l
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kSelectLightModes)) return 0;
     s.BindInt(1, profile);
-    while (s.Step() == kSqliteRow)
+    while (Step(s) == kSqliteRow)
         list.push_back(ReadLightMode(s));
     return static_cast<int>(list.size());
 }
@@ -838,7 +887,7 @@ int ProfileDatabase::SaveKeyLights(const std::vector<KeyLightRecord>& list) {
             for (size_t i = 0; ok && i < list.size(); ++i) {
                 s.Reset();
                 BindKeyLight(s, list[i]);
-                ok = Changed(s.Step());
+                ok = Changed(Step(s));
             }
             ok = s.Finalize() && ok;
         }
@@ -855,7 +904,7 @@ bool ProfileDatabase::DeleteKeyLights(int lightId) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kDeleteKeyLights)) return false;
     s.BindInt(1, lightId);
-    return Changed(s.Step());
+    return Changed(Step(s));
 }
 
 int ProfileDatabase::LoadKeyLights(int lightId, std::vector<KeyLightRecord>& list) {
@@ -864,7 +913,7 @@ int ProfileDatabase::LoadKeyLights(int lightId, std::vector<KeyLightRecord>& lis
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kSelectKeyLights)) return 0;
     s.BindInt(1, lightId);
-    while (s.Step() == kSqliteRow)
+    while (Step(s) == kSqliteRow)
         list.push_back(ReadKeyLight(s));
     return static_cast<int>(list.size());
 }
@@ -876,7 +925,7 @@ int ProfileDatabase::CountMusicLayers(int profile) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kCountMusicLayers)) return 0;
     s.BindInt(1, profile);
-    return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
+    return Step(s) == kSqliteRow ? s.ColumnInt(0) : 0;
 }
 
 int ProfileDatabase::InsertMusicLayer(const std::string& name, int foreMode) {
@@ -891,7 +940,7 @@ int ProfileDatabase::InsertMusicLayer(const std::string& name, int foreMode) {
     s.BindInt(6, 0);
     s.BindInt(7, 100);
     s.BindInt(8, 0);
-    return InsertedId(s.Step());
+    return InsertedId(Step(s));
 }
 
 bool ProfileDatabase::LoadMusicLayer(int layerId, MusicLayerRecord& record) {
@@ -899,7 +948,7 @@ bool ProfileDatabase::LoadMusicLayer(int layerId, MusicLayerRecord& record) {
     SQLiteStatement s;
     if (!Prepare(s, ProfileSql::kSelectMusicLayer)) return false;
     s.BindInt(1, layerId);
-    if (s.Step() != kSqliteRow) return false;
+    if (Step(s) != kSqliteRow) return false;
     record = ReadMusicLayer(s);
     return true;
 }
@@ -914,7 +963,7 @@ bool ProfileDatabase::UpdateMusicLayer(const MusicLayerRecord& r) {
     s.BindInt(4, r.m_backMode);
     s.BindInt(5, r.m_backBrightness);
     s.BindInt(6, 1); // the single layer, whatever id the record carries
-    return Changed(s.Step());
+    return Changed(Step(s));
 }
 
 bool ProfileDatabase::SelectMusicLayer(int profile, int layerId) {
@@ -928,5 +977,5 @@ int ProfileDatabase::GetSelectedMusicLayer(int profile) {
     if (!Prepare(s, ProfileSql::kSelectCurrentMusicLayer)) return 0;
     s.BindInt(1, profile);
     s.BindInt(2, 1);
-    return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
+    return Step(s) == kSqliteRow ? s.ColumnInt(0) : 0;
 }

@@ -51,6 +51,14 @@ public:
     bool DeleteRefusedInUse() const { return m_deleteRefusedInUse; }
     DatabaseOpenResult GetOpenResult() const { return m_openResult; }
     const std::string& GetPath() const { return m_path; }
+    // The SQLite code of the last failed statement since the file was opened (0 when none), so a
+    // failure can say why: locked, read-only, disk full, damaged.
+    int LastError() const { return m_lastError; }
+    void ClearLastError() { m_lastError = 0; }
+    void NoteFailure(int code) { m_lastError = code; }
+    // Why the database cannot be used, in words: the open failed, or a statement failed since;
+    // empty when all is well.
+    std::string Problem() const;
 
     // Profiles
     int InsertProfile(const ProfileRecord& record);
@@ -127,6 +135,8 @@ public:
 
 private:
     [[nodiscard]] bool Prepare(SQLiteStatement& statement, const char* sql);
+    // Steps and remembers a failure in m_lastError.
+    int Step(SQLiteStatement& statement);
     // Prepares `sql`, binds `values` to its parameters 1, 2, ... and runs it; true when the step succeeded.
     [[nodiscard]] bool RunWithInts(SQLiteStatement& statement, const char* sql,
                                    std::initializer_list<int> values);
@@ -147,7 +157,11 @@ private:
     bool m_deleteRefusedInUse = false;
     std::atomic<bool> m_open = false; // read by the worker while the window switches models
     std::atomic<DatabaseOpenResult> m_openResult = DatabaseOpenResult::NotOpened;
+    std::atomic<int> m_lastError = 0;
 };
+
+// A SQLite result code in words ("the disk is full"); empty for 0.
+std::string DatabaseErrorReason(int code);
 
 // The single process-wide database object, created on first use.
 ProfileDatabase& GetProfileDatabase();

@@ -42,7 +42,9 @@ bool SQLiteAutoTransaction::End() {
         return wasActive;
     }
     SQLiteDB& db = m_database->Connection();
-    if (db.Execute("END") == kSqliteOk) return true;
+    const int rc = db.Execute("END");
+    if (rc == kSqliteOk) return true;
+    m_database->NoteFailure(rc);
     // A transaction left open would silently swallow every later write of the program.
     if (db.InTransaction()) db.Execute("ROLLBACK");
     return false;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -463,6 +464,45 @@ TEST(MolvaneCtl, ResetIsRefusedWhileTheDatabaseIsOpenElsewhere) {
     const CtlRun reset = Sim("reset --yes");
     EXPECT_EQ(reset.code, 0) << reset.err;
     EXPECT_EQ(Sim("profiles").out, "* 1\tProfile 1\n  2\tProfile 2\n  3\tProfile 3\n");
+    SetModuleFolder("");
+}
+
+// Catches a damaged database listed as an empty success, a message without the way out, and a reset
+// that needs a keyboard before it sets the damaged file aside.
+TEST(MolvaneCtl, DamagedDatabaseIsAnErrorAndResetWorksWithoutAKeyboard) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    setenv("LANG", "en_US.UTF-8", 1);
+    ASSERT_EQ(Ctl({"profile", "add", "Kept"}).code, 0); // no --simulate anywhere: no keyboard
+    const std::string file = ProfileDatabase::DatabasePath(GetUserDataFolder(), ModelName());
+    ASSERT_TRUE(GetProfileDatabase().Close()); // each command is a process of its own
+    std::filesystem::remove(file + "-wal");
+    {
+        std::ofstream damage(file, std::ios::binary | std::ios::trunc);
+        damage << std::string(8192, 'x');
+    }
+    for (const char* command : {"profiles", "macros", "keys", "profile select 1", "profile defaults"}) {
+        std::vector<std::string> args;
+        std::istringstream words(command);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        const CtlRun listed = Ctl(args);
+        ASSERT_TRUE(GetProfileDatabase().Close());
+        EXPECT_EQ(listed.code, 1) << command;
+        EXPECT_EQ(listed.out, "") << command;
+        EXPECT_NE(listed.err.find("damaged"), std::string::npos) << command << ": " << listed.err;
+        EXPECT_NE(listed.err.find("molvanectl reset --yes"), std::string::npos)
+            << command << ": " << listed.err;
+    }
+    const CtlRun reset = Ctl({"reset", "--yes"});
+    ASSERT_TRUE(GetProfileDatabase().Close());
+    EXPECT_EQ(reset.code, 0) << reset.err;
+    EXPECT_NE((reset.out + reset.err).find("skipped"), std::string::npos) << reset.out << reset.err;
+    bool keptAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(GetDatabaseFolder()))
+        keptAside = keptAside || entry.path().string().find(".unreadable-") != std::string::npos;
+    EXPECT_TRUE(keptAside);
+    EXPECT_EQ(Ctl({"profiles"}).out, "* 1\tProfile 1\n  2\tProfile 2\n  3\tProfile 3\n");
     SetModuleFolder("");
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "FullDiskVfs.h"
 #include "StoreTestSupport.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SQLiteStatement.h"
@@ -308,6 +309,64 @@ TEST_F(DatabaseFileTest, KilledWriterLeavesAnIntactFileWithEveryCommittedBatch) 
                                "HAVING count(*) <> " +
                                    std::to_string(kBatch) + ")"),
               0);
+}
+
+} // namespace
+
+namespace {
+
+// Catches failures that read as an empty list or a plain "failed": a damaged table, a read-only or
+// locked file and a full disk each give a failed operation and say which it was.
+TEST_F(DatabaseFileTest, FailuresSayWhy) {
+    {
+        ProfileDatabase db;
+        ASSERT_TRUE(db.Open(m_folder.Path(), "MK71"));
+        ASSERT_TRUE(db.CreateFirstProfiles("Profile"));
+        EXPECT_EQ(db.Problem(), "");
+    }
+    const std::string good = ReadBytes(File());
+    ASSERT_FALSE(fs::exists(File() + "-wal") && fs::file_size(File() + "-wal") > 0);
+    const int page = QueryInt(File(), "SELECT rootpage FROM sqlite_master WHERE name = 't_profile_data'");
+    ASSERT_GT(page, 1);
+
+    struct Case {
+        const char* what;
+        const char* says;
+    };
+    for (const Case& c : {Case{"damaged table", "damaged"}, Case{"read-only", "read-only"},
+                          Case{"locked", "locked by another program"}, Case{"disk full", "disk is full"}}) {
+        const std::string what = c.what;
+        std::string bytes = good;
+        if (what == "damaged table")
+            std::fill(bytes.begin() + (page - 1) * 4096, bytes.begin() + page * 4096, '\x5A');
+        WriteBytes(File(), bytes);
+        FullDiskVfs disk;
+        ProfileDatabase db;
+        ASSERT_TRUE(db.Open(m_folder.Path(), "MK71")) << what;
+        sqlite3* other = nullptr;
+        if (what == "read-only") {
+            ASSERT_EQ(db.Connection().Execute("PRAGMA query_only = 1"), 0);
+        }
+        if (what == "locked") {
+            ASSERT_EQ(db.Connection().Execute("PRAGMA busy_timeout = 50"), 0);
+            ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        if (what == "disk full") disk.Allow(0);
+
+        std::vector<ProfileRecord> profiles;
+        if (what == "damaged table") {
+            db.LoadProfiles(profiles);
+        } else {
+            EXPECT_FALSE(db.SelectProfile(2)) << what;
+            EXPECT_EQ(db.InsertProfile(ProfileRecord{0, "New", "", 0, 0}), 0) << what;
+        }
+        EXPECT_NE(db.Problem().find(c.says), std::string::npos) << what << ": " << db.Problem();
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+    }
 }
 
 } // namespace
