@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 #include "markup/MarkupDocument.h"
 #include "platform/AtomicFile.h"
@@ -57,15 +59,63 @@ void StartExchangeDocument(MarkupDocument& doc) {
     (void)doc.SetDocument("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
 }
 
+namespace {
+
+// The process's umask, read without changing it (umask() would race with other threads' file creation).
+unsigned CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("Umask:")) return static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+    return 077; // unknown: private is the safe guess, exports may hold typed texts
+}
+
+} // namespace
+
+unsigned ExportFileMode(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+    return 0666 & ~CurrentUmask();
+}
+
 ExchangeStatus SaveExchangeDocument(const MarkupDocument& doc, const std::string& path) {
-    return WriteFileAtomically(path, doc.GetDocument(), 0644) ? ExchangeStatus::Done
-                                                              : ExchangeStatus::WriteFailed;
+    return WriteFileAtomically(path, doc.GetDocument(), ExportFileMode(path)) ? ExchangeStatus::Done
+                                                                              : ExchangeStatus::WriteFailed;
+}
+
+std::string XmlText(const std::string& text, int& dropped) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+            ++dropped;
+            continue;
+        }
+        // U+FFFE and U+FFFF (EF BF BE/BF) and UTF-16 surrogates (ED A0..BF xx) are not XML characters.
+        if (i + 2 < text.size() && ((byte == 0xEF && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                                     static_cast<unsigned char>(text[i + 2]) >= 0xBE) ||
+                                    (byte == 0xED && static_cast<unsigned char>(text[i + 1]) >= 0xA0))) {
+            ++dropped;
+            i += 2;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+void SetTextAttribute(MarkupDocument& doc, const char* name, const std::string& text) {
+    int dropped = 0;
+    doc.SetAttribute(name, XmlText(text, dropped));
+    if (dropped > 0)
+        std::fprintf(stderr, "molvane: export: %d characters XML does not allow left out of \"%s\"\n",
+                     dropped, name);
 }
 
 void AddEventItems(MarkupDocument& doc, const std::vector<MacroEventRecord>& events) {
     for (const MacroEventRecord& event : events) {
         doc.AddElement("item");
-        doc.SetAttribute("desc", event.m_description);
+        SetTextAttribute(doc, "desc", event.m_description);
         doc.SetAttribute("type", std::to_string(event.m_type));
         doc.SetAttribute("value", std::to_string(event.m_value));
         doc.SetAttribute("delay_time", std::to_string(event.m_delayTime));

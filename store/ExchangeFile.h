@@ -47,8 +47,18 @@ ExchangeStatus CheckImportFile(const std::string& path);
 // A new document holding only the UTF-8 declaration.
 void StartExchangeDocument(MarkupDocument& doc);
 
+// The mode an export gets: a replaced file keeps its own, a new one what the umask gives.
+unsigned ExportFileMode(const std::string& path);
+
 // Writes the document to `path`, replacing any file there in one step.
 ExchangeStatus SaveExchangeDocument(const MarkupDocument& doc, const std::string& path);
+
+// `text` without the characters XML 1.0 does not allow (controls other than tab, line feed and carriage
+// return; U+FFFE, U+FFFF, surrogates); `dropped` counts what was left out.
+std::string XmlText(const std::string& text, int& dropped);
+
+// Sets a text attribute of the current element through XmlText; what was left out is logged.
+void SetTextAttribute(MarkupDocument& doc, const char* name, const std::string& text);
 
 // Adds one "item" per event ("desc", "type", "value", "delay_time") under the current parent.
 void AddEventItems(MarkupDocument& doc, const std::vector<MacroEventRecord>& events);

@@ -19,7 +19,7 @@ ExchangeStatus ExportMacro(ProfileDatabase& db, int macroId, const std::string& 
     doc.AddElement("macro");
     doc.IntoElement();
     doc.AddElement("macroinfo");
-    doc.SetAttribute("name", macro.m_name);
+    SetTextAttribute(doc, "name", macro.m_name);
     doc.SetAttribute("times", std::to_string(macro.m_playTimes));
     doc.SetAttribute("type", std::to_string(macro.m_delayType));
     doc.SetAttribute("delaytime", std::to_string(macro.m_delayTime));

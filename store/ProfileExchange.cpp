@@ -14,12 +14,12 @@ void AddKeyItem(MarkupDocument& doc, const KeyAssignmentRecord& key) {
     doc.SetAttribute("fn_layer", std::to_string(key.m_fnLayer));
     doc.SetAttribute("key_code", std::to_string(key.m_keyCode));
     doc.SetAttribute("layout_value", std::to_string(key.m_layoutValue));
-    doc.SetAttribute("layout_desc", key.m_layoutDesc);
+    SetTextAttribute(doc, "layout_desc", key.m_layoutDesc);
     doc.SetAttribute("macro_type", std::to_string(static_cast<int>(key.m_macroType)));
     doc.SetAttribute("macro_value", std::to_string(key.m_macroValue));
     doc.SetAttribute("macro_value2", std::to_string(key.m_macroValue2));
     doc.SetAttribute("macro_value3", std::to_string(key.m_macroValue3));
-    doc.SetAttribute("macro_desc", key.m_macroDesc);
+    SetTextAttribute(doc, "macro_desc", key.m_macroDesc);
 }
 
 void AddMacroInfo(MarkupDocument& doc, ProfileDatabase& db, int macroId) {
@@ -27,7 +27,7 @@ void AddMacroInfo(MarkupDocument& doc, ProfileDatabase& db, int macroId) {
     std::vector<MacroEventRecord> events;
     if (db.LoadMacro(macroId, macro)) db.LoadMacroEvents(macroId, events);
     doc.AddElement("macroinfo");
-    doc.SetAttribute("name", macro.m_name);
+    SetTextAttribute(doc, "name", macro.m_name);
     doc.SetAttribute("macro_id", std::to_string(macro.m_macroId));
     doc.SetAttribute("times", std::to_string(macro.m_playTimes));
     doc.SetAttribute("type", std::to_string(macro.m_delayType));
@@ -230,7 +230,7 @@ ExchangeStatus ExportProfile(ProfileDatabase& db, int profileId, const std::stri
     doc.AddElement("profile");
     doc.IntoElement();
     doc.AddElement("profileinfo");
-    doc.SetAttribute("name", shownName);
+    SetTextAttribute(doc, "name", shownName);
     doc.AddElement("keyitems");
     doc.IntoElement();
     std::vector<KeyAssignmentRecord> keys;

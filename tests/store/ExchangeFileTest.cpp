@@ -2,7 +2,10 @@
 #include <chrono>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "StoreTestSupport.h"
+#include "markup/MarkupDocument.h"
 #include "store/MacroExchange.h"
 #include "store/ProfileDatabase.h"
 #include "store/ProfileExchange.h"
@@ -510,4 +513,64 @@ TEST_F(ExchangeFileTest, ImportBeyondTheCountedLimitIsRefused) {
         EXPECT_EQ(Count("t_key_macro_data"), keys + (done ? c.counted + c.onLayerOne + c.uncounted : 0))
             << c.what;
     }
+}
+
+// Catches exports always written 0644 (they may hold typed texts): a new file follows the umask, a
+// replaced file keeps its mode.
+TEST_F(ExchangeFileTest, ExportModeFollowsTheUmaskOrTheReplacedFile) {
+    const int macro = AddMacro("Secret", 1);
+    struct Case {
+        mode_t umask;
+        int existing; // mode of a file already there, -1 for none
+        unsigned want;
+    };
+    const Case cases[] = {
+        {022, -1, 0644}, {077, -1, 0600}, {027, -1, 0640}, {022, 0600, 0600}, {077, 0664, 0664}};
+    for (const Case& c : cases) {
+        const std::string file = Path("mode.xml");
+        std::filesystem::remove(file);
+        if (c.existing >= 0) {
+            WriteBytes(file, "old");
+            ASSERT_EQ(::chmod(file.c_str(), static_cast<mode_t>(c.existing)), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        const ExchangeStatus macroStatus = ExportMacro(m_db, macro, file);
+        ::umask(before);
+        ASSERT_EQ(macroStatus, ExchangeStatus::Done);
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.want) << std::oct << c.umask << " " << c.existing;
+    }
+}
+
+// Catches control characters and other characters XML 1.0 forbids written into an export, which other
+// XML readers then refuse as ill-formed.
+TEST_F(ExchangeFileTest, ExportLeavesOutCharactersXmlForbids) {
+    const std::string bad = std::string("a\x01") + "b\x1b" + "c\x0b" + "d\xEF\xBF\xBF" + "e\t\xC3\xA9";
+    const std::string kept = "abcde\t\xC3\xA9";
+    MacroRecord macro;
+    macro.m_name = bad;
+    macro.m_playTimes = 1;
+    macro.m_delayType = 1;
+    const int id = m_db.InsertMacro(macro);
+    ASSERT_TRUE(m_db.SaveMacroEvents({{0, id, 2, 0, 4, 0, bad}}));
+    AddKey(m_profile, 0, 0x04, KeyFunction::Macro, id);
+    KeyAssignmentRecord text{0, m_profile, 0, 0x05, 0, bad, KeyFunction::Text, 1, 0, 0, bad};
+    ASSERT_GT(m_db.SaveKeyAssignment(text), 0);
+    ASSERT_EQ(ExportProfile(m_db, m_profile, bad, Path("p.xml")), ExchangeStatus::Done);
+    ASSERT_EQ(ExportMacro(m_db, id, Path("m.xml")), ExchangeStatus::Done);
+    for (const char* file : {"p.xml", "m.xml"}) {
+        const std::string bytes = ReadBytes(Path(file));
+        for (unsigned char byte : bytes)
+            EXPECT_TRUE(byte >= 0x20 || byte == '\t' || byte == '\r' || byte == '\n')
+                << file << ": " << int(byte);
+        EXPECT_EQ(bytes.find("\xEF\xBF\xBF"), std::string::npos) << file;
+        MarkupDocument doc;
+        EXPECT_TRUE(doc.LoadFile(Path(file))) << file;
+    }
+    ProfileImportResult result = ImportProfile(m_db, Path("p.xml"));
+    ASSERT_EQ(result.m_status, ExchangeStatus::Done);
+    KeyAssignmentRecord key;
+    ASSERT_TRUE(m_db.LoadKeyAssignment(result.m_profileId, 0, 0x05, key));
+    EXPECT_EQ(key.m_macroDesc, kept);
 }
