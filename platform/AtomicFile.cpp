@@ -29,9 +29,16 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
+    // Non-blocking so that a FIFO in the file's place cannot hold the open; only regular files are read.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > maxBytes) {
+        close(fd);
+        errno = S_ISREG(info.st_mode) ? EFBIG : EINVAL;
+        return std::nullopt;
+    }
     std::string content;
     std::vector<char> buffer(65536);
     for (;;) {
@@ -43,6 +50,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         }
         if (n == 0) break;
         content.append(buffer.data(), static_cast<size_t>(n));
+        if (content.size() > maxBytes) { // grew while being read
+            close(fd);
+            errno = EFBIG;
+            return std::nullopt;
+        }
     }
     close(fd);
     return content;

@@ -31,10 +31,13 @@ Access EnsureSettingsFolder() {
     return MakeDirectoryPath(folder) ? Access::Created : Access::Failed;
 }
 
+// A few short values; anything larger is not this program's file.
+constexpr size_t kMaxSettingsBytes = 1u << 20;
+
 // The stored text of a value; nullopt when the file or the value is absent.
 std::optional<std::string> ReadValue(const std::string& name, bool& unreadable) {
     unreadable = false;
-    const std::optional<std::string> bytes = ReadWholeFile(GetSettingsPath());
+    const std::optional<std::string> bytes = ReadWholeFile(GetSettingsPath(), kMaxSettingsBytes);
     if (!bytes) {
         unreadable = errno != ENOENT;
         return std::nullopt;
@@ -71,7 +74,7 @@ bool WriteSettingString(const std::string& name, const std::string& value) {
     if (name.empty() || name.find_first_of("=[\r\n") != std::string::npos) return false;
     if (value.find_first_of("\r\n") != std::string::npos) return false;
     IniFile ini;
-    if (const std::optional<std::string> bytes = ReadWholeFile(GetSettingsPath())) {
+    if (const std::optional<std::string> bytes = ReadWholeFile(GetSettingsPath(), kMaxSettingsBytes)) {
         ini.Parse(*bytes);
     } else if (errno != ENOENT) {
         return false; // rewriting an unreadable file would drop its other values

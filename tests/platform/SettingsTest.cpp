@@ -3,8 +3,12 @@
 
 #include "TestFolder.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 // Catches a first run that is not recognised (the language choice depends on the 0) or no folder made.
 TEST(Settings, FirstRunReadsZeroAndCreatesTheFolder) {
@@ -65,4 +69,34 @@ TEST(Settings, WriteFailsWhenTheFolderCannotBeMade) {
     folder.Write("config", "a file where the folder should be");
     EXPECT_FALSE(WriteSettingString("exit_mode", "1"));
     EXPECT_EQ(ReadLanguageSetting(), 1033);
+}
+
+// Catches a settings file that is a FIFO (the start hangs in open) or a link to an endless device (the
+// start eats memory until killed), and a huge file read whole; none is rewritten over either.
+TEST(Settings, OnlyASmallRegularFileIsRead) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"endless device",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"folder", [](const std::string& path) { std::filesystem::create_directories(path); }},
+        {"huge file",
+         [](const std::string& path) {
+             std::ofstream out(path);
+             out << "[settings]\nLCID=1033\n" << std::string(8u << 20, ';');
+         }},
+    };
+    for (const Case& c : cases) {
+        TestFolder folder;
+        std::filesystem::create_directories(std::filesystem::path(GetSettingsPath()).parent_path());
+        c.make(GetSettingsPath());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ReadSettingString("LCID"), "") << c.what;
+        EXPECT_EQ(ReadSettingInt("LCID"), 0) << c.what;
+        EXPECT_FALSE(WriteSettingString("LCID", "2052")) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.what;
+    }
 }
