@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -67,6 +68,8 @@ mode_t FileMode(const ZipEntry& entry) {
 }
 
 // The path below the target folder, or false when the name must not be used at all.
+constexpr size_t kMaxEntryDepth = 32;
+
 bool NameComponents(const std::string& name, std::vector<std::string>& components) {
     if (name.find('\0') != std::string::npos) return false;
     // An archive from a stranger has no business naming an absolute place; refuse instead of relocating it.
@@ -82,6 +85,8 @@ bool NameComponents(const std::string& name, std::vector<std::string>& component
         std::string part = cleaned.substr(start, end - start);
         if (part == "..") return false;
         if (!part.empty() && part != ".") components.push_back(std::move(part));
+        // Deeper paths are no update's layout, and each level costs a folder open per entry.
+        if (components.size() > kMaxEntryDepth) return false;
         start = end + 1;
     }
     return !components.empty();
@@ -302,6 +307,21 @@ UnzipResult UnzipFromDescriptor(int archiveFd, const std::string& folder) {
         result.status = StatusOf(status);
         result.message = directory.Message();
         return result;
+    }
+    // Refused up front: extracting both would replace the first file, and a damaged second would
+    // delete the good first one.
+    std::set<std::string> names;
+    std::vector<std::string> components;
+    for (const ZipEntry& entry : directory.Entries()) {
+        if (!NameComponents(entry.name, components) || IsDirectory(entry)) continue;
+        std::string path;
+        for (const std::string& part : components)
+            path += part + '/';
+        if (!names.insert(path).second) {
+            result.status = UnzipStatus::DuplicateNames;
+            result.message = "two entries are named " + path.substr(0, path.size() - 1);
+            return result;
+        }
     }
     ExtractionFolder target;
     if (!target.Open(folder)) {

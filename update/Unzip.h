@@ -14,6 +14,7 @@ enum class UnzipStatus {
     TooManyEntries, // more than 10000 entries
     TooLarge,       // declared contents over 1 GiB
     Overlapping,    // entries share data
+    DuplicateNames, // two entries name the same file: the second would replace (or, broken, delete) the first
     BadFolder,      // the target folder cannot be created or opened
 };
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 
@@ -266,4 +267,41 @@ TEST(UnzipToFolder, TrueOnlyForReadableArchives) {
     EXPECT_FALSE(UnzipToFolder(temp / "cut.zip", temp / "out"));
     EXPECT_TRUE(UnzipToFolder(temp / "ok.zip", temp / "out"));
     EXPECT_EQ(TestFolder::ReadFile(temp / "out/a.txt"), "a");
+}
+
+// Catches a second entry of the same name that fails its CRC and so deletes the good file written before
+// it, and paths deep enough to make extraction crawl.
+TEST(Unzip, DuplicateNamesAndDeepPathsAreRefused) {
+    ZipBuildEntry broken{"setup.bin", std::string(5000, 'b')};
+    broken.damageData = true;
+    std::string deep;
+    for (int i = 0; i < 2000; ++i)
+        deep += "d/";
+    struct Case {
+        const char* what;
+        ZipBuilder zip;
+        UnzipStatus status;
+        size_t refused;
+    } cases[] = {
+        {"same name, second damaged", ZipBuilder().AddFile("setup.bin", std::string(5000, 'a')).Add(broken),
+         UnzipStatus::DuplicateNames, 0},
+        {"same name after cleaning", ZipBuilder().AddFile("a/setup.bin", "1").AddFile("a//./setup.bin", "2"),
+         UnzipStatus::DuplicateNames, 0},
+        {"too deep", ZipBuilder().AddFile(deep + "x.txt", "x").AddFile("setup.bin", "ok"), UnzipStatus::Done,
+         1},
+    };
+    for (Case& c : cases) {
+        Unpacked run;
+        const auto start = std::chrono::steady_clock::now();
+        Unpack(run, c.zip);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.what;
+        EXPECT_EQ(run.result.status, c.status) << c.what;
+        EXPECT_EQ(run.result.refused, c.refused) << c.what;
+        if (c.status != UnzipStatus::Done) {
+            EXPECT_NE(run.result.message.find("setup.bin"), std::string::npos) << c.what;
+            EXPECT_EQ(run.result.extracted, 0u) << c.what;
+        } else {
+            EXPECT_FALSE(fs::exists(run.folder + "/d")) << c.what;
+        }
+    }
 }
