@@ -167,7 +167,10 @@ TEST_F(MarkupFile, SavesInDeclaredEncoding) {
 TEST_F(MarkupFile, SaveKeepsLoadedEncoding) {
     const std::vector<std::pair<std::string, std::string>> marks = {
         {"\xFE\xFF", "be"}, {"\xFF\xFE", "le"}, {"\xEF\xBB\xBF", "u8"}};
-    for (const auto& [mark, form] : marks) {
+    for (const auto& pair : marks) {
+        // Named copies: clang 14 cannot capture structured bindings in a lambda.
+        const std::string& mark = pair.first;
+        const std::string& form = pair.second;
         const auto encode = [&](const std::string& text) {
             return mark + (form == "u8" ? text : Utf16(text, form == "be"));
         };
