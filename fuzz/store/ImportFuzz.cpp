@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "store/MacroExchange.h"
 #include "store/ProfileDatabase.h"
@@ -46,8 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     before = Rows(db);
     MacroImportResult macro = ImportMacro(db, path);
     if (macro.m_status != ExchangeStatus::Done && Rows(db) != before) std::abort();
+    // Whatever the file says, a stored macro stays inside the editor's ranges.
+    std::vector<MacroRecord> macros;
+    db.LoadMacros(macros);
+    for (const MacroRecord& stored : macros) {
+        if (stored.m_playTimes < 1 || stored.m_playTimes > kMaxMacroPlayTimes) std::abort();
+        if (stored.m_delayType < kMinDelayType || stored.m_delayType > kMaxDelayType) std::abort();
+        if (stored.m_delayTime < 0 || stored.m_delayTime > kMaxMacroPauseMs) std::abort();
+    }
     db.Connection().Execute(
         "DELETE FROM t_profile_data; DELETE FROM t_macro_data; DELETE FROM t_macrorecord; "
-        "DELETE FROM t_key_macro_data;");
+        "DELETE FROM t_key_macro_data; DELETE FROM t_key_otherdata;");
     return 0;
 }
