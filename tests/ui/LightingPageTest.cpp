@@ -228,6 +228,16 @@ TEST_F(LightingPageTest, BandPaintsKeysAndApplySendsTheColourTable) {
         Pump();
         EXPECT_EQ(Service().Page().m_keyColours.at(kKeyF5), static_cast<int>(expected));
     }
+    // A band drawn with the left button paints as well (F5 to F6, F5 included even though its press
+    // toggles it).
+    const CPoint f6 = KeyCentre(kKeyF5 + 1);
+    picture->OnControlLButtonDown(MK_LBUTTON, CPoint(f5.x, f5.y - 10));
+    picture->OnControlMouseMove(MK_LBUTTON, CPoint(f6.x, f6.y + 10));
+    picture->OnControlLButtonUp(0, CPoint(f6.x, f6.y + 10));
+    Pump();
+    for (int key : {kKeyF5, kKeyF5 + 1})
+        EXPECT_EQ(Service().Page().m_keyColours.at(key), LightColours::kGreen) << "left band, key " << key;
+    EXPECT_EQ(Service().Page().m_keyColours.at(kKeyF5 + 2), 0);
     EXPECT_TRUE(Service().StoredKeyColours().empty()) << "painting stores nothing before apply";
 
     Notify(kIdApply, NOTIFY_CLICK);
@@ -236,7 +246,8 @@ TEST_F(LightingPageTest, BandPaintsKeysAndApplySendsTheColourTable) {
     EXPECT_EQ(stored.size(), Service().Layout().m_keys.size());
     EXPECT_EQ(stored.at(kKeyEsc), LightColours::kGreen);
     EXPECT_EQ(stored.at(kKeyF2), LightColours::kGreen);
-    EXPECT_EQ(stored.at(kKeyF5), 0);
+    EXPECT_EQ(stored.at(kKeyF5), LightColours::kGreen);
+    EXPECT_EQ(stored.at(kKeyF5 + 2), 0);
     const EmulatorState state = m_emulator.State();
     // Esc and F1 are light positions 0 and 1; green is 00 FF 00 with the lit byte.
     for (int position : {0, 1, 2})

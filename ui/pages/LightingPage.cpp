@@ -675,6 +675,11 @@ bool LightingPage::OnMessage(unsigned id, unsigned code, unsigned wparam, long l
             PaintSelection();
             return true;
         }
+        // A band drawn with the left button ends in a click: it paints the keys it covers too.
+        if (code == NOTIFY_CLICK && model.m_customVisible && m_preview->GetCheckItemCount() > 0) {
+            PaintSelection();
+            return true;
+        }
         // The picture toggled the clicked key's colour itself; the service keeps what it shows.
         if (code == NOTIFY_CLICK && lparam != 0 && model.m_customVisible) {
             const uint32_t key = static_cast<uint32_t>(lparam);
