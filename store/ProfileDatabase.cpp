@@ -144,6 +144,21 @@ void BindKeyLight(SQLiteStatement& s, const KeyLightRecord& k) {
     s.BindInt(4, k.m_keyRgb);
 }
 
+bool PointsAtExtra(int type) {
+    return type >= static_cast<int>(KeyFunction::Program) &&
+           type <= static_cast<int>(KeyFunction::ProfileSwitch);
+}
+
+// Removes extra record `extraId` when no key row points at it any more; true when nothing failed.
+bool DropExtraIfUnused(SQLiteDB& db, int extraId) {
+    if (extraId <= 0) return true;
+    SQLiteStatement s;
+    if (db.Prepare(s, ProfileSql::kDeleteUnusedKeyExtra, -1) != kSqliteOk) return false;
+    s.BindInt(1, extraId);
+    s.BindInt(2, extraId);
+    return Changed(s.Step());
+}
+
 } // namespace
 
 ProfileDatabase::ProfileDatabase() = default;
@@ -395,11 +410,17 @@ int ProfileDatabase::InsertProfile(const ProfileRecord& record) {
 }
 
 bool ProfileDatabase::DeleteProfile(int profileId) {
-    Lock lock(m_mutex);
+    // The profile's key rows and the extra records only they used go with it, all or nothing.
+    SQLiteAutoTransaction transaction(this);
     SQLiteStatement s;
-    if (!Prepare(s, ProfileSql::kDeleteProfile)) return false;
-    s.BindInt(1, profileId);
-    return Changed(Step(s));
+    bool ok = RunWithInts(s, ProfileSql::kDeleteProfile, {profileId});
+    s.Finalize();
+    ok = ok && DeleteKeyAssignments(profileId);
+    if (!ok) {
+        transaction.Rollback();
+        return false;
+    }
+    return transaction.End();
 }
 
 bool ProfileDatabase::RenameProfile(int profileId, const std::string& name) {
@@ -497,19 +518,30 @@ int ProfileDatabase::SaveKeyAssignment(const KeyAssignmentRecord& r) {
     // Delete and insert commit together: a failed insert must not cost the key its old function.
     SQLiteAutoTransaction transaction(this);
     SQLiteStatement s;
+    // The extra record the key used before goes when no other key points at it.
+    int oldExtra = 0;
+    if (Prepare(s, ProfileSql::kSelectKeyFunction)) {
+        s.BindInt(1, r.m_profile);
+        s.BindInt(2, r.m_fnLayer);
+        s.BindInt(3, r.m_keyCode);
+        if (Step(s) == kSqliteRow && PointsAtExtra(s.ColumnInt(0))) oldExtra = s.ColumnInt(1);
+    }
     if (!RunWithInts(s, ProfileSql::kDeleteKeyAssignment, {r.m_profile, r.m_fnLayer, r.m_keyCode})) {
         s.Finalize();
         transaction.Rollback();
         return 0;
     }
+    s.Finalize();
     if (r.m_macroValue == 0 && r.m_macroValue2 == 0) {
-        s.Finalize();
+        if (!DropExtraIfUnused(m_db, oldExtra)) {
+            transaction.Rollback();
+            return 0;
+        }
         transaction.End();
         return 0;
     }
-    s.Finalize();
     const int id = InsertKeyAssignment(r);
-    if (id == 0) {
+    if (id == 0 || !DropExtraIfUnused(m_db, oldExtra)) {
         transaction.Rollback();
         return 0;
     }
@@ -558,11 +590,26 @@ int ProfileDatabase::LoadKeyAssignments(int profile, int fnLayer, std::vector<Ke
 }
 
 bool ProfileDatabase::DeleteKeyAssignments(int profile) {
-    Lock lock(m_mutex);
-    SQLiteStatement s;
-    if (!Prepare(s, ProfileSql::kDeleteKeyAssignments)) return false;
-    s.BindInt(1, profile);
-    return Changed(Step(s));
+    SQLiteAutoTransaction transaction(this);
+    std::vector<int> extras;
+    bool ok = false;
+    {
+        SQLiteStatement s;
+        if (Prepare(s, ProfileSql::kSelectProfileExtraIds)) {
+            s.BindInt(1, profile);
+            int rc = 0;
+            while ((rc = Step(s)) == kSqliteRow)
+                extras.push_back(s.ColumnInt(0));
+            ok = rc == kSqliteDone && RunWithInts(s, ProfileSql::kDeleteKeyAssignments, {profile});
+        }
+    }
+    for (size_t i = 0; ok && i < extras.size(); ++i)
+        ok = DropExtraIfUnused(m_db, extras[i]);
+    if (!ok) {
+        transaction.Rollback();
+        return false;
+    }
+    return transaction.End();
 }
 
 int ProfileDatabase::InsertKeyExtra(const std::string& description, const std::string& parameter, int type) {

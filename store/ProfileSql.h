@@ -75,6 +75,14 @@ inline constexpr const char kSelectKeyAssignment[] =
 inline constexpr const char kSelectKeyAssignments[] =
     "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ?";
 inline constexpr const char kDeleteKeyAssignments[] = "DELETE FROM t_key_macro_data WHERE profile = ?";
+// The extra records (program, address, text, profile switch: types 8 to 11) key rows point at.
+inline constexpr const char kSelectKeyFunction[] = "SELECT macro_type, macro_value FROM t_key_macro_data "
+                                                   "WHERE profile = ? and fn_layer = ? and key_code = ?";
+inline constexpr const char kSelectProfileExtraIds[] =
+    "SELECT macro_value FROM t_key_macro_data WHERE profile = ? AND macro_type BETWEEN 8 AND 11";
+inline constexpr const char kDeleteUnusedKeyExtra[] =
+    "DELETE FROM t_key_otherdata WHERE macro_value = ? AND NOT EXISTS (SELECT 1 FROM t_key_macro_data "
+    "WHERE macro_type BETWEEN 8 AND 11 AND macro_value = ?)";
 inline constexpr const char kInsertKeyExtra[] =
     "INSERT INTO t_key_otherdata(macro_desc, param, type) VALUES (?, ?, ?);";
 inline constexpr const char kSelectKeyExtra[] =

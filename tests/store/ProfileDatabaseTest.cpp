@@ -402,4 +402,64 @@ TEST_F(ProfileDatabaseTest, TwoThreadsShareTheConnectionWithoutLosingRows) {
     EXPECT_EQ(QueryInt(File(), "SELECT count(*) FROM t_profile_data"), 200);
 }
 
+// Catches extra records (programs, addresses, texts, profile switches) left behind when the last key
+// that used one is reassigned, set back to default, restored to defaults or its profile deleted, and a
+// record removed while another key still points at it.
+TEST_F(ProfileDatabaseTest, ExtraRecordsGoWithTheLastKeyThatUsesThem) {
+    struct Case {
+        const char* what;
+        std::function<bool(ProfileDatabase&, int extra)> change;
+        bool recordStays;
+    };
+    const Case cases[] = {
+        {"reassigned to another kind",
+         [this](ProfileDatabase& db, int) {
+             return db.SaveKeyAssignment(Key(1, 0, 4, KeyFunction::Disabled, 1)) > 0;
+         },
+         false},
+        {"reassigned to a new text",
+         [this](ProfileDatabase& db, int) {
+             const int other = db.InsertKeyExtra("new", "", 10);
+             return db.SaveKeyAssignment(Key(1, 0, 4, KeyFunction::Text, other)) > 0;
+         },
+         false},
+        {"set back to default",
+         [this](ProfileDatabase& db, int) {
+             (void)db.SaveKeyAssignment(Key(1, 0, 4, KeyFunction::Default, 0));
+             return true;
+         },
+         false},
+        {"profile restored to defaults", [](ProfileDatabase& db, int) { return db.DeleteKeyAssignments(1); },
+         false},
+        {"profile deleted", [](ProfileDatabase& db, int) { return db.DeleteProfile(1); }, false},
+        {"another profile's key still uses it",
+         [this](ProfileDatabase& db, int extra) {
+             return db.SaveKeyAssignment(Key(2, 0, 9, KeyFunction::Program, extra)) > 0 &&
+                    db.SaveKeyAssignment(Key(1, 0, 4, KeyFunction::Disabled, 1)) > 0 && db.DeleteProfile(1);
+         },
+         true},
+        {"same record assigned again",
+         [this](ProfileDatabase& db, int extra) {
+             return db.SaveKeyAssignment(Key(1, 0, 4, KeyFunction::Program, extra)) > 0;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m_db.Connection().Execute("DELETE FROM t_key_macro_data; DELETE FROM t_key_otherdata; "
+                                              "DELETE FROM t_profile_data") == 0);
+        const int extra = m_db.InsertKeyExtra("xterm", "/usr/bin/xterm", 8);
+        ASSERT_GT(m_db.SaveKeyAssignment(Key(1, 0, 4, KeyFunction::Program, extra)), 0);
+        ASSERT_TRUE(c.change(m_db, extra)) << c.what;
+        const int left = QueryInt(File(), "SELECT count(*) FROM t_key_otherdata WHERE macro_value = " +
+                                              std::to_string(extra));
+        EXPECT_EQ(left, c.recordStays ? 1 : 0) << c.what;
+        // No record is left that no key points at.
+        EXPECT_EQ(QueryInt(File(),
+                           "SELECT count(*) FROM t_key_otherdata WHERE macro_value NOT IN "
+                           "(SELECT macro_value FROM t_key_macro_data WHERE macro_type BETWEEN 8 AND 11)"),
+                  0)
+            << c.what;
+    }
+}
+
 } // namespace
