@@ -331,8 +331,10 @@ TEST_F(LightingPageTest, SliderDragQueuesFewUploadsAndEndsWithTheLastValue) {
     Select(kModeStatic);
     ASSERT_TRUE(m_controller->WaitUntilIdle(std::chrono::seconds(10)));
     const size_t before = m_emulator.State().log.size();
+    const auto started = LightingService::Clock::now();
     for (int i = 0; i < 100; ++i)
         Notify(kIdRedSlider, NOTIFY_SCROLL, static_cast<unsigned>(i * 2));
+    const auto took = LightingService::Clock::now() - started;
     Notify(kIdRedSlider, NOTIFY_CLICK);
     ASSERT_TRUE(m_controller->WaitUntilIdle(std::chrono::seconds(10)));
     int effectReports = 0;
@@ -340,9 +342,10 @@ TEST_F(LightingPageTest, SliderDragQueuesFewUploadsAndEndsWithTheLastValue) {
     for (size_t i = before; i < state.log.size(); ++i)
         effectReports += state.log[i].kind == EmulatedReport::Kind::FeatureWrite &&
                          state.log[i].bytes.size() > 1 && state.log[i].bytes[1] == 0xF7;
-    // How many depends on how long the moves took here (a store per half second at most); the
-    // benchmark measures the count for a 60 Hz drag.
-    EXPECT_LT(effectReports, 20);
+    // How many depends on how long the moves took on this machine: a store per interval at most, and
+    // the end's. The benchmark measures the count for a 60 Hz drag.
+    EXPECT_LE(effectReports, took / LightingService::kDragStoreInterval + 2)
+        << "moves took " << took.count() << " ns";
     EXPECT_GE(effectReports, 1);
     EXPECT_EQ(Stored(kModeStatic).m_colorValue & 0xFF, 198);
     ASSERT_TRUE(state.featureEffect);
