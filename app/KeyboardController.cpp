@@ -52,24 +52,35 @@ private:
 // Keeps the key picture's keys of a layout load.
 class KeyboardController::LayoutCollector final : public KeyboardLayoutView {
 public:
-    explicit LayoutCollector(std::vector<LayoutKey>& keys) : m_keys(keys) {}
+    LayoutCollector(std::vector<LayoutKey>& keys, KeyPictureInfo& picture)
+        : m_keys(keys), m_picture(picture) {}
     void SetLightSliderMaxima(int brightnessMax, int speedMax) override {
         m_brightnessMax = brightnessMax;
         m_speedMax = speedMax;
     }
     void ClearKeyItems(KeyboardPicture picture) override {
-        if (picture == KeyboardPicture::KeyAssignment) m_keys.clear();
+        if (picture == KeyboardPicture::KeyAssignment) {
+            m_keys.clear();
+            m_picture.m_keyRects.clear();
+        }
         if (picture == KeyboardPicture::Lighting) m_lightKeys.clear();
     }
     void AddKeyItem(KeyboardPicture picture, const LayoutKeyItem& item) override {
-        if (picture == KeyboardPicture::KeyAssignment)
+        if (picture == KeyboardPicture::KeyAssignment) {
             m_keys.push_back({item.m_code, item.m_name, item.m_description});
+            m_picture.m_keyRects[item.m_code] = item.m_rect;
+        }
         if (picture == KeyboardPicture::Lighting)
             m_lightKeys.push_back({item.m_code, item.m_name, item.m_rect});
     }
     void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect&, const std::string& image, int width,
                             int height) override {
         if (picture == KeyboardPicture::Lighting) m_lightPicture = {image, width, height};
+        if (picture == KeyboardPicture::KeyAssignment) {
+            m_picture.m_image = image;
+            m_picture.m_width = width;
+            m_picture.m_height = height;
+        }
     }
     LightingLayout Lighting(const KeyboardDef& def) const {
         LightingLayout layout = LightingLayout::From(def, m_brightnessMax, m_speedMax, m_lightKeys);
@@ -79,6 +90,7 @@ public:
 
 private:
     std::vector<LayoutKey>& m_keys;
+    KeyPictureInfo& m_picture;
     std::vector<LightKeyItem> m_lightKeys;
     LightPicture m_lightPicture;
     int m_brightnessMax = 0;
@@ -172,7 +184,7 @@ bool KeyboardController::LoadCatalogueAndLayout(std::string& error) {
         error = "cannot create the database folder " + GetDatabaseFolder();
         return false;
     }
-    LayoutCollector collector(m_layoutKeys);
+    LayoutCollector collector(m_layoutKeys, m_keyPicture);
     LayoutEnvironment environment;
     environment.m_keyboards = &m_catalogue.m_keyboards;
     environment.m_moduleFolder = GetModuleFolder();

@@ -55,6 +55,14 @@ public:
     virtual void RunOnPageThread(std::function<void()> task) { task(); }
 };
 
+// The key-assignment picture of the loaded layout: its skin image and size.
+struct KeyPictureInfo {
+    std::string m_image;
+    int m_width = 0;
+    int m_height = 0;
+    std::map<int, LayoutRect> m_keyRects; // by key code
+};
+
 class KeyboardController final : public IJobRunner,
                                  public IPlaybackArm,
                                  public IJobSink,
@@ -118,6 +126,7 @@ public:
     const DeviceCatalogue& Catalogue() const { return m_catalogue; }
     const KeyboardDef& Layout() const { return m_def; }
     const std::vector<LayoutKey>& LayoutKeys() const { return m_layoutKeys; }
+    const KeyPictureInfo& KeyPicture() const { return m_keyPicture; }
     std::optional<int> FirmwareVersion() const;
     const KeyUploadResult& LastKeyUpload() const { return m_lastKeyUpload; }
     int ArmCount() const { return m_armCount; }
@@ -161,6 +170,7 @@ private:
     DeviceCatalogue m_catalogue;
     KeyboardDef m_def;
     std::vector<LayoutKey> m_layoutKeys;
+    KeyPictureInfo m_keyPicture;
     int m_loadMask = LOAD_ALL;
     std::atomic<bool> m_firstScanDone{false};
     std::atomic<int> m_firmwareVersion{-1};

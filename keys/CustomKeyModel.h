@@ -18,9 +18,39 @@ struct AssignmentChoice {
     std::string m_text;
 };
 
+// What the combination field makes of the keys pressed while it has the focus: modifiers add up,
+// any other key completes the combination; a modifier pressed after that starts a new one.
+class KeyCombinationCapture {
+public:
+    // `virtualKey` as the window reports it; false for a key that has no HID usage.
+    bool KeyDown(int virtualKey);
+    void Clear();
+    int Usage() const { return m_usage; }
+    int Modifiers() const { return m_modifiers; }
+    // The check boxes change the modifiers too.
+    void SetModifier(int bit, bool on);
+    // ModifierBits of a modifier key; 0 for other keys.
+    static int ModifierOf(int virtualKey);
+
+private:
+    int m_usage = 0;
+    int m_modifiers = 0;
+    bool m_complete = false;
+};
+
 class CustomKeyModel {
 public:
+    static constexpr int kMaxPlayTimes = 99;
+
     CustomKeyModel(ProfileDatabase& database, int keyCode, int profile, KeyFunction kind);
+
+    // The kinds the dialog's type box offers when it opens for `requested`: the macro dialog offers
+    // macros only; the function dialog shortcuts first, then every other kind it can store.
+    static std::vector<KeyFunction> OfferedKinds(KeyFunction requested);
+    // The same dialog for another kind.
+    CustomKeyModel WithKind(KeyFunction kind) const { return {*m_db, m_keyCode, m_profile, kind}; }
+    KeyFunction Kind() const { return m_kind; }
+    int KeyCode() const { return m_keyCode; }
 
     // Text id of the dialog title and of the function type shown in its type box.
     int TitleText() const;
@@ -30,6 +60,10 @@ public:
 
     // Stores the choice with value `value` (one of Choices()).
     ServiceOutcome ApplyChoice(int value);
+    // How often macro `macroId` plays (1 when it is unknown).
+    int MacroPlayTimes(int macroId) const;
+    // Stores macro `macroId` for the key and its play times, held to 1 to 99.
+    ServiceOutcome ApplyMacro(int macroId, int playTimes);
     // Stores a key combination: HID usage `usage` with ModifierBits `modifiers`.
     ServiceOutcome ApplyCombination(int usage, int modifiers);
     // Stores a program path, web address or text; refused when it is empty.
@@ -46,7 +80,7 @@ private:
     ServiceOutcome Store(KeyFunction type, int value, int value2, const std::string& description);
     ServiceOutcome StoreExtra(const std::string& description, const std::string& parameter);
 
-    ProfileDatabase& m_db;
+    ProfileDatabase* m_db; // a pointer, so a dialog can switch its model to another kind
     int m_keyCode;
     int m_profile;
     KeyFunction m_kind;

@@ -3,8 +3,10 @@
 #include "ui/KeyboardDlg.h"
 
 #include "ui/dialogs/CloseWindowTipDlg.h"
+#include "ui/dialogs/CustomKeyDlg.h"
 #include "ui/dialogs/FilePathDlg.h"
 #include "ui/dialogs/WaitDlg.h"
+#include "ui/pages/KeyboardPage.h"
 #include "ui/pages/LightingPage.h"
 #include "ui/pages/MacroPage.h"
 #include "ui/pages/SettingsPage.h"
@@ -137,6 +139,8 @@ void KeyboardDlg::InitUI(CRect client) {
         m_lighting->SetMusicShownListener([this] { UpdateAudioCapture(); });
         m_controller->Lighting().Music().SetPeriodListener([this](int ms) { m_audio.SetPeriod(ms); });
     }
+    m_keys = std::make_unique<KeyboardPage>(*m_pages[PageIndex(ID_PAGE_KEYS)], *this);
+    m_keys->Build();
     ApplyTexts();
 }
 
@@ -176,6 +180,7 @@ void KeyboardDlg::LoadPages(int mask) {
     m_controller->LoadPages(mask);
     if ((mask & LOAD_MACROS) && m_macroPage) m_macroPage->Reload();
     RefreshLightingPage();
+    if ((mask & LOAD_PROFILES) && m_keys) m_keys->Show();
 }
 
 void KeyboardDlg::BuildFrame(CRect) {
@@ -315,6 +320,7 @@ void KeyboardDlg::UISize(CRect client) {
     if (m_settings) m_settings->Layout(CRect(80, 50, w - 1, h - 1));
     if (m_macroPage) m_macroPage->Layout(CRect(80, 50, w - 1, h - 1));
     if (m_lighting) m_lighting->Layout(CRect(80, 50, w - 1, h - 1));
+    if (m_keys) m_keys->Layout(CRect(80, 50, w - 1, h - 1));
 }
 
 void KeyboardDlg::PlaceSettingsTab() {
@@ -396,6 +402,7 @@ void KeyboardDlg::OnDevicePressed() {
 
 long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) {
     if (m_macroPage && m_macroPage->Owns(id)) return m_macroPage->OnNotify(id, code, wparam, lparam) ? 1 : 0;
+    if (m_keys && m_keys->Owns(id)) return m_keys->OnMessage(id, code, wparam, lparam);
     if (id == ID_TABS && code == NOTIFY_CLICK) {
         OnTabSelected(static_cast<int>(wparam));
         return 1;
@@ -449,6 +456,14 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
     if (msg == WM_RBUTTONUP || msg == WM_RBUTTONDOWN)
         m_lastRightClick =
             CPoint(static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF));
+    if (msg == WM_APP_KEY_MENU && m_keys) {
+        m_keys->OnKeyMenu(static_cast<int>(lparam));
+        return 1;
+    }
+    if (msg == WM_APP_PROFILE_MENU && m_keys) {
+        m_keys->OnProfileMenu(static_cast<int>(lparam));
+        return 1;
+    }
     return MDialog::OnWindowMessage(msg, wparam, lparam);
 }
 
@@ -539,6 +554,23 @@ void KeyboardDlg::RunWaitDialog() {
     });
 }
 
+void KeyboardDlg::RunPopupMenu(unsigned message, const std::vector<MenuChoice>& items) {
+    auto* menu = new MenuWnd(this); // deletes itself when closed
+    const CPoint origin = ClientToScreen(m_lastRightClick);
+    if (!menu->Create(GetSafeHwnd(), origin, message, L"menu_bk.png", 30, 200, BackModeNineGrid)) {
+        delete menu;
+        return;
+    }
+    for (const MenuChoice& item : items)
+        menu->AddMenu(Text(item.m_text), static_cast<unsigned>(item.m_id), L"");
+    menu->ShowModal(SW_SHOW);
+}
+
+bool KeyboardDlg::RunCustomKeyDialog(int keyCode, KeyFunction kind) {
+    if (!m_controller) return false;
+    return ShowCustomKeyDialog(*this, m_controller->Keys().AssignmentDialog(keyCode, kind));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Settings page
 
@@ -559,6 +591,7 @@ void KeyboardDlg::OnSettingsClick(unsigned id) {
             return;
         ShowOutcome(m_controller->Profiles().RestoreDefaults());
         m_controller->ArmSoftwarePlayback();
+        if (m_keys) m_keys->ShowProfileKeys();
         return;
     case ID_FULL_RESET: {
         if (AskMessageBox(TXT_FACTORY_RESET_TITLE, TXT_FACTORY_RESET_CONFIRM, MessageBoxStyle::YesNo) ==
@@ -568,6 +601,7 @@ void KeyboardDlg::OnSettingsClick(unsigned id) {
         OnLanguageChosen(lcid);
         m_settings->ClearAutoStart();
         ShowOutcome(m_controller->FullReset());
+        if (m_keys) m_keys->Show();
         RefreshCloseTooltip();
         return;
     }
@@ -660,6 +694,7 @@ void KeyboardDlg::ApplyTexts() {
     if (m_settings) m_settings->ApplyTexts();
     if (m_macroPage) m_macroPage->ApplyTexts();
     if (m_lighting) m_lighting->ApplyTexts();
+    if (m_keys) m_keys->ApplyTexts();
     OnTabSelected(TabIndex(m_page));
 }
 
@@ -736,6 +771,7 @@ void KeyboardDlg::RunOnPageThread(std::function<void()> task) {
         task();
         if (m_page == PageTab::Lighting && m_controller) m_controller->LoadLightingPage();
         RefreshLightingPage();
+        if (m_keys) m_keys->Show();
     });
 }
 

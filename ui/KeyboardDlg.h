@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace TavikUI {
 class CDeviceCtrl;
@@ -24,8 +25,15 @@ class MTabLayout;
 } // namespace TavikUI
 class LightingPage;
 class MacroPage;
+class KeyboardPage;
 class SettingsPage;
 class WaitDlg;
+
+// One item of a popup menu: its command id and its text id.
+struct MenuChoice {
+    int m_id;
+    int m_text;
+};
 
 // What the window needs of its surroundings that a test replaces: the tray, the process end.
 class IWindowHost {
@@ -58,6 +66,8 @@ public:
     // The controller the window shows; set before Create, cleared before the controller goes away.
     // Detaching stops the music capture first, as it calls into the controller.
     void Attach(KeyboardController* controller);
+    KeyboardController* Controller() const { return m_controller; }
+    IWindowHost& Host() { return m_host; }
     // Creates the window centred on the desktop; shown unless `hidden` (a start at login).
     bool CreateMainWindow(bool hidden);
     // One line on the home page saying what this system lacks for the keyboard and how to fix it.
@@ -114,6 +124,12 @@ public:
     virtual unsigned AskMessageBox(int title, int text, MessageBoxStyle style);
     virtual void RunCloseBehaviourDialog();
     virtual void RunWaitDialog();
+    // Opens a popup menu at the cursor; the chosen item's id arrives as window message `message`.
+    virtual void RunPopupMenu(unsigned message, const std::vector<MenuChoice>& items);
+    // Runs the assignment dialog of `kind` for `keyCode` in the current profile; true when it stored one.
+    virtual bool RunCustomKeyDialog(int keyCode, KeyFunction kind);
+
+    KeyboardPage* KeysPage() const { return m_keys.get(); }
 
     // Runs `task` on the UI thread unless the window is gone by then.
     void Post(std::function<void()> task);
@@ -160,6 +176,7 @@ private:
     std::unique_ptr<LightingPage> m_lighting;
     AudioCapture m_audio;
     bool m_audioWanted = false;
+    std::unique_ptr<KeyboardPage> m_keys;
     WaitDlg* m_wait = nullptr;
     PageTab m_page = PageTab::Home;
     bool m_tabsShown = false;

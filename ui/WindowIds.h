@@ -32,6 +32,17 @@ enum WindowControlId : unsigned {
     ID_VERSION = 58,
     ID_SETUP_NOTICE =
         59, // what this system lacks, with its fix (molvanectl doctor's first essential failure)
+    // Keyboard page.
+    ID_PROFILE_BACKGROUND = 59,
+    ID_PROFILE_ADD = 60,
+    ID_PROFILE_DELETE = 61,
+    ID_PROFILE_RENAME = 62,
+    ID_PROFILE_IMPORT = 63,
+    ID_PROFILE_EXPORT = 64,
+    ID_KEY_AREA_BACKGROUND = 65,
+    ID_PROFILE_LIST = 66,
+    ID_KEY_PICTURE = 67,
+    ID_KEY_PICKER = 69,
     // Settings page.
     ID_SETTINGS_BACKGROUND = 244,
     ID_LANGUAGE_LABEL = 245,
@@ -42,6 +53,20 @@ enum WindowControlId : unsigned {
     ID_PROGRAM_UPDATE = 250,
     ID_FIRMWARE_UPDATE = 251,
     ID_SETTINGS_PREVIEW = 252,
+};
+
+// Window messages of the popup menus: the chosen item id arrives in lparam.
+enum WindowMenuMessage : unsigned {
+    WM_APP_KEY_MENU = 1825,
+    WM_APP_PROFILE_MENU = 1826,
+};
+
+// Items of the profile list's context menu.
+enum ProfileMenuCommand : int {
+    PROFILE_MENU_DELETE = 605,
+    PROFILE_MENU_RENAME = 606,
+    PROFILE_MENU_IMPORT = 607,
+    PROFILE_MENU_EXPORT = 608,
 };
 
 // Items of the tab strip; 4 is unused.
