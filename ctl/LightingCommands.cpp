@@ -8,6 +8,8 @@
 #include <optional>
 #include <ostream>
 
+#include "ctl/CtlKeyNames.h"
+#include "device/KeyboardLayoutView.h"
 #include "lighting/LightingService.h"
 
 namespace {
@@ -30,6 +32,24 @@ constexpr const char kColorsUsage[] =
     "'colors' lists the stored per-key colours, which all profiles share. 'set' stores colours for\n"
     "keys named by their name (any case) or code (0x29); other keys keep theirs. 'apply' writes the\n"
     "stored colours to the keyboard; the selected effect must be the custom per-key effect.\n";
+
+// `text` inside a JSON string: quotes, backslashes and control characters escaped.
+std::string JsonText(const std::string& text) {
+    std::string json;
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+            json += escaped;
+        } else {
+            json += static_cast<char>(c);
+        }
+    }
+    return json;
+}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -77,6 +97,7 @@ public:
         : m_context(context), m_service(*context.m_service), m_out(out), m_err(err) {}
 
     int List();
+    int ListJson();
     int Select(const std::string& which);
     int Set(const std::vector<std::string>& pairs);
     int ListColours();
@@ -85,7 +106,7 @@ public:
 
 private:
     int Fail(int code, const std::string& message) {
-        m_err << "molvanectl " << message << "\n";
+        m_err << "molvanectl: " << message << "\n";
         return code;
     }
     std::string EffectName(const LightEffectEntry& effect) const;
@@ -125,7 +146,7 @@ std::string Command::Offered(int bits) const {
 
 bool Command::LoadPage() {
     if (m_service.LoadLightPage().Ok()) return true;
-    m_err << "molvanectl light: the current profile has no lighting effects (no layout or database)\n";
+    m_err << "molvanectl: light: the current profile has no lighting effects (no layout or database)\n";
     return false;
 }
 
@@ -140,9 +161,24 @@ int Command::WaitForUpload(const char* command) {
                 std::string(command) + ": the change is stored, but the keyboard did not finish the upload");
 }
 
+int Command::ListJson() {
+    const LightPageModel& page = m_service.Page();
+    m_out << "[";
+    for (size_t i = 0; i < page.m_effects.size(); ++i) {
+        const LightEffectEntry& effect = page.m_effects[i];
+        m_out << (i == 0 ? "\n  {" : ",\n  {") << "\"mode\": " << effect.m_mode << ", \"name\": \""
+              << JsonText(EffectName(effect))
+              << "\", \"selected\": " << (static_cast<int>(i) == page.m_selected ? "true" : "false")
+              << ", \"offers\": \"" << JsonText(Offered(effect.m_configFunc)) << "\"}";
+    }
+    m_out << (page.m_effects.empty() ? "]\n" : "\n]\n");
+    return CTL_OK;
+}
+
 int Command::List() {
     if (!LoadPage()) return CTL_REFUSED;
     const LightPageModel& page = m_service.Page();
+    if (m_context.m_json) return ListJson();
     for (size_t i = 0; i < page.m_effects.size(); ++i) {
         const LightEffectEntry& effect = page.m_effects[i];
         m_out << (static_cast<int>(i) == page.m_selected ? "* " : "  ") << effect.m_mode << "\t"
@@ -172,7 +208,11 @@ int Command::Select(const std::string& which) {
             return Fail(CTL_REFUSED,
                         "light select: effect " + which +
                             " is not available in this connection mode (the music effect needs the cable)");
-        return Fail(CTL_USAGE, "light select: no effect \"" + which + "\"; 'molvanectl light' lists them");
+        std::vector<std::string> names;
+        for (const LightEffectEntry& effect : page.m_effects)
+            names.push_back(EffectName(effect));
+        return Fail(CTL_USAGE, "light select: no effect \"" + which + "\"" + DidYouMean(which, names) +
+                                   "; 'molvanectl light' lists them");
     }
     const LightEffectEntry effect = *it;
     if (!m_service.SelectEffectMode(effect.m_mode).Ok())
@@ -260,11 +300,16 @@ std::optional<int> Command::FindKey(const std::string& text, std::string& error)
         error += "); give the code";
         return std::nullopt;
     }
-    const std::optional<int> code = ParseNumber(text);
+    // Then molvanectl's key names and aliases ("CapsLock", "KP1") and codes.
+    std::vector<LayoutKey> layout;
+    for (const LightKeyItem& key : keys)
+        layout.push_back({key.m_code, key.m_name, {}});
+    const std::optional<int> code = KeyUsageByName(text, layout);
     if (code &&
         std::any_of(keys.begin(), keys.end(), [&](const LightKeyItem& k) { return k.m_code == *code; }))
         return code;
-    error = "no key \"" + text + "\" on this keyboard";
+    error = "no key \"" + text + "\" on this keyboard" + DidYouMean(text, AllKeyNames(layout)) +
+            "; molvanectl keys --all lists the key names";
     return std::nullopt;
 }
 
@@ -276,6 +321,18 @@ std::string KeyName(const std::vector<LightKeyItem>& keys, int code) {
 
 int Command::ListColours() {
     const std::map<int, int> colours = m_service.StoredKeyColours();
+    if (m_context.m_json) {
+        m_out << "[";
+        bool first = true;
+        for (const auto& [code, colour] : colours) {
+            m_out << (first ? "\n  {" : ",\n  {") << "\"code\": " << code << ", \"key\": \""
+                  << JsonText(KeyName(m_service.Layout().m_keys, code)) << "\", \"color\": \""
+                  << ColourText(colour) << "\"}";
+            first = false;
+        }
+        m_out << (first ? "]\n" : "\n]\n");
+        return CTL_OK;
+    }
     if (colours.empty()) {
         m_out << "no per-key colours stored\n";
         return CTL_OK;

@@ -21,6 +21,8 @@ struct LightingCommandContext {
     std::function<bool()> m_waitForJobs;
     // The language text of an id (effect names); empty function: names print as their id.
     std::function<std::string(int)> m_text;
+    // Listings as JSON instead of text.
+    bool m_json = false;
 };
 
 // True when `args` (the command words, without the program name) start with "light" or "colors".

@@ -912,6 +912,7 @@ int CmdLighting(Ctl& ctl, const std::string& command, const Args& args) {
     context.m_keyboardPresent = [&ctl] { return ctl.controller.DeviceJobsAllowed(); };
     context.m_waitForJobs = [&ctl] { return ctl.controller.WaitUntilIdle(kJobTimeout); };
     context.m_text = [](int id) { return LoadText(id); };
+    context.m_json = ctl.json;
     Args words = {command};
     words.insert(words.end(), args.begin(), args.end());
     return RunLightingCommand(words, context, ctl.out, ctl.err);

@@ -111,3 +111,27 @@ TEST_F(LightingCommandsTest, MusicEffectRefusedOverTheReceiver) {
     EXPECT_EQ(Run({"light", "select", "12"}), CTL_OK) << m_err.str();
     EXPECT_EQ(m_db.GetSelectedLightMode(kProfile1), kModeMusic);
 }
+
+// Catches JSON listings that leave out an effect or a stored colour, a misspelt effect without
+// suggestions, and key aliases the colour command does not take.
+TEST_F(LightingCommandsTest, ListingsForScriptsAndNamesThatTeach) {
+    EXPECT_EQ(Run({"light", "select", "wvae"}), CTL_USAGE);
+    EXPECT_NE(m_err.str().find("no effect \"wvae\" (did you mean Wave?)"), std::string::npos) << m_err.str();
+    ASSERT_EQ(Run({"colors", "set", "CapsLock=102030", "KP1=405060"}), CTL_OK) << m_err.str();
+    EXPECT_EQ(Run({"colors", "set", "Capslok=102030"}), CTL_USAGE);
+    EXPECT_NE(m_err.str().find("(did you mean CapsLock?)"), std::string::npos) << m_err.str();
+    m_context.m_json = true;
+    ASSERT_EQ(Run({"colors"}), CTL_OK);
+    for (const auto& [code, colour] : m_service.StoredKeyColours()) {
+        char expected[64];
+        std::snprintf(expected, sizeof(expected), "{\"code\": %d, ", code);
+        EXPECT_NE(m_out.str().find(expected), std::string::npos) << m_out.str();
+    }
+    EXPECT_NE(m_out.str().find("\"code\": 57, \"key\": \"Caps\", \"color\": \"102030\""), std::string::npos)
+        << m_out.str();
+    ASSERT_EQ(Run({"light"}), CTL_OK);
+    for (const LightEffectEntry& effect : m_service.Page().m_effects)
+        EXPECT_NE(m_out.str().find("{\"mode\": " + std::to_string(effect.m_mode) + ", "), std::string::npos)
+            << m_out.str();
+    EXPECT_NE(m_out.str().find("\"name\": \"Wave\""), std::string::npos) << m_out.str();
+}
