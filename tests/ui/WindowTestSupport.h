@@ -92,6 +92,14 @@ public:
         ++m_closeDialogs;
         if (m_closeChoice) m_closeChoice();
     }
+    // The menu is only recorded; the test sends the chosen command as the menu would.
+    void RunPopupMenu(unsigned message, const std::vector<MenuChoice>& items) override {
+        m_menus.push_back({message, items});
+    }
+    bool RunCustomKeyDialog(int keyCode, KeyFunction kind) override {
+        m_customKeyDialogs.push_back({keyCode, kind});
+        return m_customKeyChoice && m_customKeyChoice(Controller()->Keys().AssignmentDialog(keyCode, kind));
+    }
 
     struct Asked {
         int title, text;
@@ -103,6 +111,14 @@ public:
     int m_closeDialogs = 0;
     int m_waitDialogs = 0;
     bool m_countWaitDialogs = false;
+    struct Menu {
+        unsigned message;
+        std::vector<MenuChoice> items;
+    };
+    std::vector<Menu> m_menus;
+    std::vector<std::pair<int, KeyFunction>> m_customKeyDialogs;
+    // What the user does in the assignment dialog: true when it stored an assignment.
+    std::function<bool(CustomKeyModel)> m_customKeyChoice;
 };
 
 class WindowTest : public ::testing::Test {
