@@ -1,6 +1,7 @@
 // Macro page logic: list, settings, event list, copy and paste, rename, recording, files.
 #include "keys/MacroEditor.h"
 
+#include "keys/ExchangeOutcome.h"
 #include "keys/KeyAssignmentService.h"
 #include "keys/KeyRecorder.h"
 #include "keys/NameRules.h"
@@ -419,7 +420,7 @@ void MacroEditor::StopKeyCapture() {
 ServiceOutcome MacroEditor::ImportMacro(const std::string& path) {
     const MacroImportResult result = ::ImportMacro(m_db, path);
     if (result.m_status != ExchangeStatus::Done)
-        return ServiceOutcome::Failed(ExchangeStatusReason(result.m_status));
+        return ExchangeOutcome(result.m_status, TXT_IMPORT_MACRO_TITLE);
     AppendItem(result.m_macroId, result.m_name);
     if (m_selected < 0) m_editingEnabled = false;
     return ServiceOutcome::Done();
@@ -428,9 +429,7 @@ ServiceOutcome MacroEditor::ImportMacro(const std::string& path) {
 ServiceOutcome MacroEditor::ExportSelectedMacro(const std::string& path) {
     const int id = SelectedMacroId();
     if (id <= 0) return ServiceOutcome::Refused(TXT_EXPORT_MACRO_TITLE, TXT_SELECT_MACRO_FIRST);
-    const ExchangeStatus status = ::ExportMacro(m_db, id, path);
-    return status == ExchangeStatus::Done ? ServiceOutcome::Done()
-                                          : ServiceOutcome::Failed(ExchangeStatusReason(status));
+    return ExchangeOutcome(::ExportMacro(m_db, id, path), TXT_EXPORT_MACRO_TITLE);
 }
 
 void MacroEditor::AppendCreated(const std::vector<MacroRecord>& macros) {

@@ -2,6 +2,7 @@
 #include "keys/ProfileService.h"
 
 #include "jobs/JobCodes.h"
+#include "keys/ExchangeOutcome.h"
 #include "keys/KeyAssignmentService.h"
 #include "keys/MacroEditor.h"
 #include "keys/NameRules.h"
@@ -132,17 +133,18 @@ ServiceOutcome ProfileService::ExportProfile(int index, const std::string& path)
     if (index < 0 || index >= static_cast<int>(m_items.size()))
         return ServiceOutcome::Refused(TXT_EXPORT_PROFILE_TITLE, TXT_SELECT_PROFILE_FIRST);
     const ProfileListItem& item = m_items[index];
-    const ExchangeStatus status = ::ExportProfile(m_db, item.m_id, item.m_shownName, path);
-    return status == ExchangeStatus::Done ? ServiceOutcome::Done()
-                                          : ServiceOutcome::Failed(ExchangeStatusReason(status));
+    return ExchangeOutcome(::ExportProfile(m_db, item.m_id, item.m_shownName, path),
+                           TXT_EXPORT_PROFILE_TITLE);
 }
 
 ServiceOutcome ProfileService::ImportProfile(const std::string& path, MacroEditor* macros) {
     if (static_cast<int>(m_items.size()) >= kMaxProfiles)
         return ServiceOutcome::Refused(TXT_PROFILE, TXT_PROFILE_LIMIT);
     const ProfileImportResult result = ::ImportProfile(m_db, path);
-    if (result.m_status != ExchangeStatus::Done || result.m_profileId <= 0)
-        return ServiceOutcome::Failed(ExchangeStatusReason(result.m_status));
+    if (result.m_status != ExchangeStatus::Done)
+        return ExchangeOutcome(result.m_status, TXT_IMPORT_PROFILE_TITLE);
+    if (result.m_profileId <= 0)
+        return ExchangeOutcome(ExchangeStatus::DatabaseFailed, TXT_IMPORT_PROFILE_TITLE);
     if (macros) macros->AppendCreated(result.m_createdMacros);
     m_items.push_back(MakeItem(result.m_profileId, result.m_profileName));
     const bool current = MakeCurrent(static_cast<int>(m_items.size()) - 1);

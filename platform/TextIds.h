@@ -170,12 +170,18 @@ enum TextId : int {
     TXT_MUSIC_EFFECT_WAVE = 121,
 
     // Exchange files: the message for a profile export without a selection (151 and 152 caption
-    // settings-page controls, so they cannot serve there) and the file dialogs' titles, with 541 for
-    // a macro export.
+    // settings-page controls, so they cannot serve there), the file dialogs' titles, with 541 for
+    // a macro export, and why an import or export failed.
     TXT_SELECT_PROFILE_FIRST = 1001,
     TXT_EXPORT_PROFILE_TITLE = 1002,
     TXT_IMPORT_PROFILE_TITLE = 1003,
     TXT_IMPORT_MACRO_TITLE = 1004,
+    TXT_FILE_MISSING = 1005,
+    TXT_FILE_NOT_EXCHANGE = 1006,
+    TXT_FILE_TOO_LARGE = 1007,
+    TXT_FILE_WRITE_FAILED = 1008,
+    TXT_FILE_DATABASE_FAILED = 1009,
+    TXT_FILE_TOO_MANY_ASSIGNMENTS = 1018,
 
     // Download progress of the online update.
     TXT_DOWNLOADING_PROGRAM = 1010,
@@ -433,6 +439,11 @@ inline constexpr int kAllTextIds[] = {
     TXT_EXPORT_PROFILE_TITLE,
     TXT_IMPORT_PROFILE_TITLE,
     TXT_IMPORT_MACRO_TITLE,
+    TXT_FILE_MISSING,
+    TXT_FILE_NOT_EXCHANGE,
+    TXT_FILE_TOO_LARGE,
+    TXT_FILE_WRITE_FAILED,
+    TXT_FILE_DATABASE_FAILED,
     TXT_DOWNLOADING_PROGRAM,
     TXT_DOWNLOADING_FIRMWARE,
     TXT_UPDATE_OFFER_PROGRAM,
@@ -441,6 +452,7 @@ inline constexpr int kAllTextIds[] = {
     TXT_UPDATE_NO_INSTALLER,
     TXT_UPDATE_INSTALLER_FAILED,
     TXT_UPDATE_NO_VERSION,
+    TXT_FILE_TOO_MANY_ASSIGNMENTS,
     TXT_REMAP_UNAVAILABLE_TITLE,
     TXT_REMAP_UNAVAILABLE,
     TXT_LIGHTING_EFFECTS,

@@ -541,6 +541,19 @@ unsigned KeyboardDlg::AskMessageBox(int title, int text, MessageBoxStyle style) 
     return ShowMessageBox(Text(title), message, GetSafeHwnd(), style);
 }
 
+void KeyboardDlg::ShowTextMessage(int title, const std::wstring& text) {
+    (void)ShowMessageBox(Text(title), text, GetSafeHwnd(), MessageBoxStyle::Ok);
+}
+
+void KeyboardDlg::ShowFileOutcome(const std::string& path, const ServiceOutcome& outcome) {
+    if (outcome.m_kind != OutcomeKind::Failed || outcome.m_text == 0) {
+        ShowOutcome(outcome);
+        return;
+    }
+    const std::string name = path.substr(path.rfind('/') + 1);
+    ShowTextMessage(outcome.m_title, MRender::FromUtf8(name) + L"\n" + Text(outcome.m_text));
+}
+
 void KeyboardDlg::RunWaitDialog() {
     // The window exists from now on, so a close that the worker posts before the modal loop starts
     // still finds it; its loop then ends at once.

@@ -120,8 +120,14 @@ public:
     // The close button's tooltip follows the stored close behaviour.
     void RefreshCloseTooltip();
 
+    // Tells the user how an import or export ended: nothing when it worked; a failure names the file
+    // (its name, not the whole path) and the reason; other messages as the outcome gives them.
+    void ShowFileOutcome(const std::string& path, const ServiceOutcome& outcome);
+
     // Modal steps a test scripts instead of answering them by hand.
     virtual unsigned AskMessageBox(int title, int text, MessageBoxStyle style);
+    // An information message (style 0) with a text composed here rather than a text id.
+    virtual void ShowTextMessage(int title, const std::wstring& text);
     virtual void RunCloseBehaviourDialog();
     virtual void RunWaitDialog();
     // Opens a popup menu at the cursor; the chosen item's id arrives as window message `message`.

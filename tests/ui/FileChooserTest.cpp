@@ -3,6 +3,8 @@
 #include "tests/ui/PrivateBus.h"
 #include "tests/ui/WindowTestSupport.h"
 
+#include "platform/TextIds.h"
+#include "store/ExchangeFile.h"
 #include "ui/FileChooser.h"
 #include "ui/dialogs/FilePathDlg.h"
 
@@ -329,4 +331,50 @@ TEST(FileChooserPaths, AddressesAndExtensions) {
     };
     for (const auto& n : names)
         EXPECT_EQ(WithFilterExtension(*n.request, n.in), n.out) << n.in;
+}
+
+// Catches an import or export failure that is silent, does not say which file, or says the wrong
+// reason, a message after one that worked, and a failed import that leaves a profile behind.
+TEST_F(WindowTest, FileErrorsNameTheFileAndTheReason) {
+    ProfileService& profiles = m_controller->Profiles();
+    const std::string good = m_folder.Path("Good.xml");
+    ASSERT_TRUE(profiles.ExportProfile(0, good).Ok());
+    const std::string notXml = m_folder.Write("Notes.xml", "this is not markup");
+    const std::string huge = m_folder.Write("Huge.xml", std::string(kMaxExchangeFileBytes + 1, ' '));
+    const struct {
+        const char* what;
+        std::function<ServiceOutcome()> run;
+        std::string path;
+        int title, reason; // 0: no message
+    } cases[] = {
+        {"import works", [&] { return profiles.ImportProfile(good, nullptr); }, good, 0, 0},
+        {"missing", [&] { return profiles.ImportProfile(m_folder.Path("Gone.xml"), nullptr); },
+         m_folder.Path("Gone.xml"), TXT_IMPORT_PROFILE_TITLE, TXT_FILE_MISSING},
+        {"not an exchange file", [&] { return profiles.ImportProfile(notXml, nullptr); }, notXml,
+         TXT_IMPORT_PROFILE_TITLE, TXT_FILE_NOT_EXCHANGE},
+        {"too large", [&] { return profiles.ImportProfile(huge, nullptr); }, huge, TXT_IMPORT_PROFILE_TITLE,
+         TXT_FILE_TOO_LARGE},
+        {"macro from a profile file", [&] { return m_controller->Macros().ImportMacro(good); }, good,
+         TXT_IMPORT_MACRO_TITLE, TXT_FILE_NOT_EXCHANGE},
+        {"unwritable place", [&] { return profiles.ExportProfile(0, m_folder.Path("no/such/dir/Out.xml")); },
+         m_folder.Path("no/such/dir/Out.xml"), TXT_EXPORT_PROFILE_TITLE, TXT_FILE_WRITE_FAILED},
+    };
+    for (const auto& c : cases) {
+        m_window->m_texts.clear();
+        m_window->m_asked.clear();
+        const size_t before = profiles.Items().size();
+        m_window->ShowFileOutcome(c.path, c.run());
+        EXPECT_TRUE(m_window->m_asked.empty()) << c.what;
+        if (c.reason == 0) {
+            EXPECT_TRUE(m_window->m_texts.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(profiles.Items().size(), before) << c.what << ": something was imported";
+        ASSERT_EQ(m_window->m_texts.size(), 1u) << c.what;
+        EXPECT_EQ(m_window->m_texts[0].title, c.title) << c.what;
+        const std::wstring name = MRender::FromUtf8(c.path.substr(c.path.rfind('/') + 1));
+        const std::wstring& text = m_window->m_texts[0].text;
+        EXPECT_NE(text.find(name), std::wstring::npos) << c.what;
+        EXPECT_NE(text.find(MRender::FromUtf8(LoadText(c.reason))), std::wstring::npos) << c.what;
+    }
 }

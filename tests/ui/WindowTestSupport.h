@@ -88,6 +88,7 @@ public:
         ++m_waitDialogs;
         if (!m_countWaitDialogs) KeyboardDlg::RunWaitDialog();
     }
+    void ShowTextMessage(int title, const std::wstring& text) override { m_texts.push_back({title, text}); }
     void RunCloseBehaviourDialog() override {
         ++m_closeDialogs;
         if (m_closeChoice) m_closeChoice();
@@ -106,6 +107,11 @@ public:
         MessageBoxStyle style;
     };
     std::vector<Asked> m_asked;
+    struct Told {
+        int title;
+        std::wstring text;
+    };
+    std::vector<Told> m_texts; // messages with a text of their own (file errors)
     std::deque<unsigned> m_answers;
     std::function<void()> m_closeChoice; // what the user does in the close-behaviour dialog
     int m_closeDialogs = 0;
