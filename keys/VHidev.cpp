@@ -285,13 +285,15 @@ bool VHidev::PlayMacro(const std::vector<MacroStep>& steps, int playTimes, Pacin
 }
 
 bool VHidev::TypeText(const std::string& utf8, IClipboard& clipboard, PacingClock& clock) {
+    // What the user had copied comes back afterwards: a key that types must not eat their clipboard.
+    const std::optional<std::string> previous = clipboard.GetText();
     if (!clipboard.SetText(utf8)) return false;
     SetKeyboardUsage(kCtrlUsage, true);
     SetKeyboardUsage(kVUsage, true);
     Pause(clock, kPastePauseMs);
     SetKeyboardUsage(kVUsage, false);
     SetKeyboardUsage(kCtrlUsage, false);
-    clipboard.Clear();
+    if (!previous || !clipboard.SetText(*previous)) clipboard.Clear();
     return true;
 }
 

@@ -77,7 +77,8 @@ public:
     // `token` stale it stops at once, releases everything and returns false.
     bool PlayMacro(const std::vector<MacroStep>& steps, int playTimes, PacingClock& clock,
                    PlaybackCancel* cancel = nullptr, PlaybackCancel::Token token = 0);
-    // Puts `utf8` on the clipboard and pastes it with Ctrl+V; false when the clipboard refused.
+    // Puts `utf8` on the clipboard, pastes it with Ctrl+V and puts the clipboard's earlier text back
+    // (or empties it when it held none); false when the clipboard refused.
     bool TypeText(const std::string& utf8, IClipboard& clipboard, PacingClock& clock);
 
     // The last 64-byte report built by Send.

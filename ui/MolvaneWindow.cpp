@@ -4,6 +4,7 @@
 #include "ui/KeyboardDlg.h"
 #include "ui/ScreenCapture.h"
 #include "ui/StatusNotifierTray.h"
+#include "ui/WindowClipboard.h"
 #include "ui/dialogs/FilePathDlg.h"
 #include "ui/pages/MacroPage.h"
 
@@ -250,6 +251,7 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
     {
         KeyboardDlg window(host);
         host.SetWindow(&window);
+        WindowClipboard clipboard; // before the controller: the worker types through it until it stops
         KeyboardController controller(GetProfileDatabase(), link, window,
                                       line.m_simulate ? &simulationClock : nullptr);
         window.Attach(&controller);
@@ -257,6 +259,8 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         if (!controller.LoadCatalogueAndLayout(error)) err << "molvane: " << error << "\n";
         // Assignments and macros carried out in software; armed by every LoadPages from here on.
         SoftwareRemapping remapping(controller);
+        // What the keyboard layout cannot type is pasted; the user's copied text comes back afterwards.
+        remapping.SetClipboard(&clipboard);
         if (!line.m_simulate && remapping.Init() && !remapping.AttachKeyboard(error))
             err << "molvane: software remapping: " << error << "\n";
         controller.LoadPages(LOAD_ALL);
@@ -310,6 +314,7 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         window.ShowModal(!line.m_background ? SW_SHOW : tray.Available() ? SW_HIDE : SW_MINIMIZE);
         for (int fd : watched)
             Manager::RemoveFd(fd);
+        clipboard.Close(); // the loop is over: a text typed now would wait for it in vain
         tray.Stop();
         updates.GetDownloader().Stop(); // a transfer in progress must not hold up the end
         remapping.Stop();               // macros end and every key is released before the worker stops

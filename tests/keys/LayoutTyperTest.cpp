@@ -9,6 +9,7 @@
 #include "EventPipe.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <chrono>
 
@@ -16,6 +17,7 @@ namespace {
 
 class PasteLog final : public IClipboard {
 public:
+    std::optional<std::string> GetText() override { return std::nullopt; }
     bool SetText(const std::string& utf8) override {
         texts.push_back(utf8);
         return true;

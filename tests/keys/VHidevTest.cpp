@@ -25,12 +25,21 @@ public:
 
 class FakeClipboard final : public IClipboard {
 public:
+    std::optional<std::string> GetText() override {
+        m_log.push_back("get");
+        return m_held;
+    }
     bool SetText(const std::string& utf8) override {
         m_log.push_back("set:" + utf8);
+        if (m_accept) m_held = utf8;
         return m_accept;
     }
-    void Clear() override { m_log.push_back("clear"); }
+    void Clear() override {
+        m_log.push_back("clear");
+        m_held.reset();
+    }
     bool m_accept = true;
+    std::optional<std::string> m_held; // what the user had copied
     std::vector<std::string> m_log;
 };
 
@@ -134,18 +143,35 @@ TEST_F(VHidevTest, MacroRoundsPausesAndReleases) {
     EXPECT_EQ(m_clock.m_pauses, (std::vector<int>{5, 20, 5, 5, 20, 5}));
 }
 
-// Catches a paste that leaves Ctrl down, skips the pause, or types when the clipboard refused.
+// Catches a paste that leaves Ctrl down, skips the pause, types when the clipboard refused, or loses
+// what the user had copied (or leaves the typed text behind when they had nothing).
 TEST_F(VHidevTest, TypeTextPastesThroughTheClipboard) {
-    FakeClipboard clipboard;
-    EXPECT_TRUE(m_device.TypeText("héllo", clipboard, m_clock));
-    EXPECT_EVENTS(m_out.ReadAvailable(), {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_V, 1), Syn(), Key(KEY_V, 0),
-                                          Syn(), Key(KEY_LEFTCTRL, 0), Syn()});
-    EXPECT_EQ(clipboard.m_log, (std::vector<std::string>{"set:héllo", "clear"}));
-    EXPECT_EQ(m_clock.m_pauses, std::vector<int>{100});
+    const struct {
+        const char* what;
+        std::optional<std::string> held;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"user text kept", "copied by the user", {"get", "set:héllo", "set:copied by the user"}},
+        {"nothing held", std::nullopt, {"get", "set:héllo", "clear"}},
+    };
+    for (const auto& c : cases) {
+        FakeClipboard clipboard;
+        clipboard.m_held = c.held;
+        m_clock.m_pauses.clear();
+        EXPECT_TRUE(m_device.TypeText("héllo", clipboard, m_clock)) << c.what;
+        EXPECT_EVENTS(m_out.ReadAvailable(), {Key(KEY_LEFTCTRL, 1), Syn(), Key(KEY_V, 1), Syn(),
+                                              Key(KEY_V, 0), Syn(), Key(KEY_LEFTCTRL, 0), Syn()});
+        EXPECT_EQ(clipboard.m_log, c.log) << c.what;
+        EXPECT_EQ(clipboard.m_held, c.held) << c.what;
+        EXPECT_EQ(m_clock.m_pauses, std::vector<int>{100}) << c.what;
+    }
 
-    clipboard.m_accept = false;
-    EXPECT_FALSE(m_device.TypeText("x", clipboard, m_clock));
+    FakeClipboard refusing;
+    refusing.m_held = "mine";
+    refusing.m_accept = false;
+    EXPECT_FALSE(m_device.TypeText("x", refusing, m_clock));
     EXPECT_EVENTS(m_out.ReadAvailable(), {});
+    EXPECT_EQ(refusing.m_held, "mine");
 }
 
 // Catches unguarded report buffers: two threads changing different keys must never lose or
