@@ -269,6 +269,12 @@ ServiceOutcome KeyboardController::FullReset() {
     ArmSoftwarePlayback();
     QueueJob(JOB_RESET_DEVICE);
     ShowWaitDialog();
+    // The user's unreadable file was not deleted: say where it is, so it can be recovered or removed.
+    if (!m_db.KeptUnreadableFile().empty()) {
+        ServiceOutcome kept = ServiceOutcome::Warned(TXT_FACTORY_RESET_TITLE, TXT_DAMAGED_DATABASE_KEPT);
+        kept.m_reason = m_db.KeptUnreadableFile();
+        return kept;
+    }
     return ServiceOutcome::Done();
 }
 

@@ -182,6 +182,8 @@ enum TextId : int {
     TXT_FILE_WRITE_FAILED = 1008,
     TXT_FILE_DATABASE_FAILED = 1009,
     TXT_FILE_TOO_MANY_ASSIGNMENTS = 1018,
+    // After a full reset: the unreadable profile file was kept (%s: its name).
+    TXT_DAMAGED_DATABASE_KEPT = 1019,
 
     // Download progress of the online update.
     TXT_DOWNLOADING_PROGRAM = 1010,
@@ -453,6 +455,7 @@ inline constexpr int kAllTextIds[] = {
     TXT_UPDATE_INSTALLER_FAILED,
     TXT_UPDATE_NO_VERSION,
     TXT_FILE_TOO_MANY_ASSIGNMENTS,
+    TXT_DAMAGED_DATABASE_KEPT,
     TXT_REMAP_UNAVAILABLE_TITLE,
     TXT_REMAP_UNAVAILABLE,
     TXT_LIGHTING_EFFECTS,

@@ -360,6 +360,7 @@ bool ProfileDatabase::DeleteDatabaseFile(const std::string& dataFolder, const st
     // Unlinking a file that is still open would leave the program writing into a file nobody can reach.
     if (m_db.IsOpen()) return false;
     m_deleteRefusedInUse = false;
+    m_keptUnreadable.clear();
     std::string path = DatabasePath(dataFolder, keyboardName);
     if (!FileExists(path)) return false;
     // Another process (the window, or the command line) with the file open keeps it: refuse.
@@ -386,6 +387,7 @@ bool ProfileDatabase::DeleteDatabaseFile(const std::string& dataFolder, const st
         std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
         ::unlink((path + "-shm").c_str());
         ok = std::rename(path.c_str(), aside.c_str()) == 0;
+        if (ok) m_keptUnreadable = aside;
     } else {
         // A stale WAL beside a new file would be replayed into it.
         ::unlink((path + "-wal").c_str());

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] bool IsOpen() const { return m_open; }
     // True when the last DeleteDatabaseFile was refused because another process has the file open.
     bool DeleteRefusedInUse() const { return m_deleteRefusedInUse; }
+    // Where the last DeleteDatabaseFile kept an unreadable file; empty when it kept none.
+    const std::string& KeptUnreadableFile() const { return m_keptUnreadable; }
     DatabaseOpenResult GetOpenResult() const { return m_openResult; }
     const std::string& GetPath() const { return m_path; }
     // The SQLite code of the last failed statement since the file was opened (0 when none), so a
@@ -155,6 +157,7 @@ private:
     std::string m_key;
     int m_lockFd = -1; // "<file>.lock", shared while open, exclusive for a delete
     bool m_deleteRefusedInUse = false;
+    std::string m_keptUnreadable;
     std::atomic<bool> m_open = false; // read by the worker while the window switches models
     std::atomic<DatabaseOpenResult> m_openResult = DatabaseOpenResult::NotOpened;
     std::atomic<int> m_lastError = 0;

@@ -588,6 +588,13 @@ bool KeyboardDlg::RunCustomKeyDialog(int keyCode, KeyFunction kind) {
 // Settings page
 
 void KeyboardDlg::ShowOutcome(const ServiceOutcome& outcome) {
+    // A text that names something (a file) gets it from the outcome.
+    std::wstring text = outcome.m_text ? Text(outcome.m_text) : std::wstring();
+    if (const auto at = text.find(L"%s"); at != std::wstring::npos && !outcome.m_reason.empty()) {
+        const std::string name = outcome.m_reason.substr(outcome.m_reason.rfind('/') + 1);
+        ShowTextMessage(outcome.m_title, text.replace(at, 2, MRender::FromUtf8(name)));
+        return;
+    }
     if (outcome.m_title != 0 || outcome.m_text != 0)
         AskMessageBox(outcome.m_title, outcome.m_text, MessageBoxStyle::Ok);
 }

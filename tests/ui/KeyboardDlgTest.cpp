@@ -13,6 +13,8 @@
 #include "TavikUI/UpgradeButton.h"
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace TavikUI;
@@ -167,6 +169,32 @@ TEST_F(WindowTest, FullResetAsksFirst) {
     EXPECT_EQ(ReadSettingInt("exit_mode"), 0);
     EXPECT_FALSE(IsAutoStartEnabled());
     EXPECT_EQ(autostart->GetCheck(), 0);
+}
+
+// Catches a full reset over an unreadable profile file that does not say the file was kept, or names
+// another file than the one kept beside the new database.
+TEST_F(WindowTest, FullResetNamesTheKeptUnreadableFile) {
+    const std::string path = m_db.GetPath();
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(m_db.Close());
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a database at all"; }
+    ASSERT_FALSE(m_db.Open(GetUserDataFolder(), m_controller->Layout().m_keyboardName));
+    ASSERT_EQ(m_db.GetOpenResult(), DatabaseOpenResult::Unreadable);
+
+    m_window->m_answers = {MESSAGE_BOX_FIRST};
+    m_window->OnMessage(ID_FULL_RESET, NOTIFY_CLICK, 0, 0);
+    ASSERT_TRUE(m_db.IsOpen());
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        if (const std::string name = entry.path().filename().string();
+            name.find(".unreadable-") != std::string::npos && !name.ends_with("-wal") &&
+            !name.ends_with("-shm"))
+            kept.push_back(name);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(TestFolder::Read(std::filesystem::path(path).parent_path() / kept[0]), "not a database at all");
+    ASSERT_EQ(m_window->m_texts.size(), 1u);
+    EXPECT_EQ(m_window->m_texts[0].title, TXT_FACTORY_RESET_TITLE);
+    EXPECT_NE(m_window->m_texts[0].text.find(MRender::FromUtf8(kept[0])), std::wstring::npos);
 }
 
 // Catches the update buttons not asking, or the program button queueing a download with nothing newer.
