@@ -302,9 +302,10 @@ void KeyboardDlg::UISize(CRect client) {
     place(ID_BORDER_BOTTOM, CRect(0, h - 1, w, h));
     place(ID_CAPTION, CRect(1, 1, w - 1, 50));
     place(ID_PRODUCT_TITLE, CRect(w / 2 - 150, 10, w / 2 + 150, 40));
-    place(ID_CLOSE, CRect(w - 50, 20, w - 20, 50));
-    place(ID_MINIMIZE, CRect(w - 100, 20, w - 70, 50));
-    place(ID_WEBSITE, CRect(w - 150, 20, w - 120, 50));
+    // The buttons share the title's middle line (25) rather than sitting on the caption's lower edge.
+    place(ID_CLOSE, CRect(w - 50, 10, w - 20, 40));
+    place(ID_MINIMIZE, CRect(w - 100, 10, w - 70, 40));
+    place(ID_WEBSITE, CRect(w - 150, 10, w - 120, 40));
     place(ID_TAB_BACKGROUND, CRect(1, 50, 76, h - 1));
     for (MTabLayout* page : m_pages)
         if (page) page->SetRect(CRect(80, 50, w - 1, h - 1));
