@@ -14,6 +14,7 @@ constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 enum MenuItem : int { MENU_ROOT = 0, MENU_CLOSE_BEHAVIOUR = 1, MENU_QUIT = 2 };
 
 StatusNotifierTray* Self(void* p) {
@@ -90,24 +91,53 @@ bool StatusNotifierTray::Start(const std::string& title, const std::string& icon
         return false;
     }
     m_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    const bool ok =
+    const bool exported =
         sd_bus_add_object_vtable(m_bus, &m_itemSlot, kItemPath, kItemInterface, itemTable, this) >= 0 &&
         sd_bus_add_object_vtable(m_bus, &m_menuSlot, kMenuPath, kMenuInterface, menuTable, this) >= 0 &&
         sd_bus_request_name(m_bus, m_name.c_str(), 0) >= 0 &&
-        sd_bus_call_method(m_bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                           "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem", &error, nullptr,
-                           "s", m_name.c_str()) >= 0;
+        // A panel started after the program (or restarted) takes the watcher's name later: register then.
+        sd_bus_match_signal(m_bus, &m_watcherSlot, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus", "NameOwnerChanged", &StatusNotifierTray::WatcherChanged,
+                            this) >= 0;
+    if (!exported) {
+        Stop();
+        return false;
+    }
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    m_registered =
+        sd_bus_call_method(m_bus, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
+                           "RegisterStatusNotifierItem", &error, nullptr, "s", m_name.c_str()) >= 0;
     sd_bus_error_free(&error);
     // Without a watcher no panel shows the icon: the window must not hide where nothing can bring it back.
-    if (!ok) Stop();
-    return ok;
+    return m_registered;
+}
+
+int StatusNotifierTray::WatcherChanged(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto& tray = *Self(self);
+    const char *name = "", *before = "", *after = "";
+    if (sd_bus_message_read(m, "sss", &name, &before, &after) < 0 || std::strcmp(name, kWatcherName) != 0)
+        return 0;
+    if (!*after) {
+        tray.m_registered = false; // the panel went away: hiding now would strand the window
+        return 0;
+    }
+    sd_bus_call_method_async(
+        tray.m_bus, nullptr, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
+        "RegisterStatusNotifierItem",
+        [](sd_bus_message* reply, void* self, sd_bus_error*) {
+            Self(self)->m_registered = !sd_bus_message_is_method_error(reply, nullptr);
+            return 0;
+        },
+        &tray, "s", tray.m_name.c_str());
+    return 0;
 }
 
 void StatusNotifierTray::Stop() {
     if (!m_bus) return;
+    m_registered = false;
     m_itemSlot = sd_bus_slot_unref(m_itemSlot);
     m_menuSlot = sd_bus_slot_unref(m_menuSlot);
+    m_watcherSlot = sd_bus_slot_unref(m_watcherSlot);
     m_bus = sd_bus_flush_close_unref(m_bus);
 }
 

@@ -23,10 +23,12 @@ public:
     StatusNotifierTray& operator=(const StatusNotifierTray&) = delete;
 
     // Connects to the session bus, exports the item and its menu and registers with the watcher.
-    // False (and nothing left behind) when there is no session bus or no watcher to show the icon.
+    // False when there is no watcher to show the icon (yet: the connection stays and registers when a
+    // watcher appears), and with nothing left behind when there is no session bus.
     bool Start(const std::string& title, const std::string& iconPng, Actions actions, Captions captions);
-    bool Available() const { return m_bus != nullptr; }
-    // The bus connection's fd; readable when Process has work. -1 when not started.
+    // True while a watcher has the icon: hiding the window then leaves a way back.
+    bool Available() const { return m_bus != nullptr && m_registered; }
+    // The bus connection's fd; readable when Process has work. -1 when not connected.
     int Fd() const;
     // Handles every waiting message of the bus without blocking.
     void Process();
@@ -35,6 +37,7 @@ public:
 
 private:
     static int Activate(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int WatcherChanged(sd_bus_message* m, void* self, sd_bus_error* error);
     static int GetLayout(sd_bus_message* m, void* self, sd_bus_error* error);
     static int GetGroupProperties(sd_bus_message* m, void* self, sd_bus_error* error);
     static int GetProperty(sd_bus_message* m, void* self, sd_bus_error* error);
@@ -55,6 +58,8 @@ private:
     sd_bus* m_bus = nullptr;
     sd_bus_slot* m_itemSlot = nullptr;
     sd_bus_slot* m_menuSlot = nullptr;
+    sd_bus_slot* m_watcherSlot = nullptr;
+    bool m_registered = false;
     std::string m_title;
     std::string m_name;
     Actions m_actions;

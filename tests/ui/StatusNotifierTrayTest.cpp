@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -146,7 +148,8 @@ TEST(StatusNotifierTray, RegistersAndAnswersThePanel) {
     loop.join();
 }
 
-// Catches the program hiding its window where no panel could show the icon to bring it back.
+// Catches the program hiding its window where no panel could show the icon to bring it back, a panel
+// started after the program never getting the icon, and a panel that went away still counted on.
 TEST(StatusNotifierTray, WithoutWatcherOrBusThereIsNoTray) {
     Counts counts;
     {
@@ -155,7 +158,20 @@ TEST(StatusNotifierTray, WithoutWatcherOrBusThereIsNoTray) {
         StatusNotifierTray tray;
         EXPECT_FALSE(tray.Start("Molvane", "", Record(counts), TwoCaptions()));
         EXPECT_FALSE(tray.Available());
-        EXPECT_EQ(tray.Fd(), -1);
+        ASSERT_GE(tray.Fd(), 0) << "the bus stays watched for a panel that starts later";
+        // The loop's side: handle the bus whenever it is readable, until `done` or a time limit.
+        auto processUntil = [&tray](const std::function<bool()>& done) {
+            for (int i = 0; i < 500 && !done(); ++i) {
+                pollfd ready{tray.Fd(), POLLIN, 0};
+                if (poll(&ready, 1, 10) > 0) tray.Process();
+            }
+            return done();
+        };
+        auto watcher = std::make_unique<TestWatcher>();
+        EXPECT_TRUE(processUntil([&] { return tray.Available(); }));
+        EXPECT_EQ(watcher->Registered().rfind("org.kde.StatusNotifierItem-", 0), 0u) << watcher->Registered();
+        watcher.reset();
+        EXPECT_TRUE(processUntil([&] { return !tray.Available(); }));
     }
     const std::string old =
         std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
