@@ -30,8 +30,6 @@ enum WindowControlId : unsigned {
     ID_DEVICES = 56,
     ID_COPYRIGHT = 57,
     ID_VERSION = 58,
-    ID_SETUP_NOTICE =
-        59, // what this system lacks, with its fix (molvanectl doctor's first essential failure)
     // Keyboard page.
     ID_PROFILE_BACKGROUND = 59,
     ID_PROFILE_ADD = 60,
@@ -53,6 +51,9 @@ enum WindowControlId : unsigned {
     ID_PROGRAM_UPDATE = 250,
     ID_FIRMWARE_UPDATE = 251,
     ID_SETTINGS_PREVIEW = 252,
+    // Ours, outside the ranges the pages use: what this system lacks, with its fix (molvanectl
+    // doctor's first essential failure), on the home page.
+    ID_SETUP_NOTICE = 1900,
 };
 
 // Window messages of the popup menus: the chosen item id arrives in lparam.

@@ -177,7 +177,7 @@ int KeyboardPage::KeyIndex(int keyCode) const {
 }
 
 bool KeyboardPage::Owns(unsigned id) const {
-    return id >= ID_PROFILE_ADD && id <= ID_KEY_PICKER; // 59 is also the home page's notice
+    return id >= ID_PROFILE_ADD && id <= ID_KEY_PICKER;
 }
 
 bool KeyboardPage::Tell(const ServiceOutcome& outcome) {
