@@ -4,17 +4,7 @@
 # recorded and the page says so), and molvanectl finds the recorded events in the database.
 # usage: macro_e2e.sh <molvane> <work folder>; exits 77 (skipped) when xvfb-run, xdotool or python3 is missing.
 set -u
-molvane=$1
-work=$2
-for tool in xvfb-run xdotool python3; do
-    command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
-done
-rm -rf "$work" && mkdir -p "$work/config/Molvane" "$work/data" "$work/run" && chmod 700 "$work/run"
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run MOLVANE_AUTOMATION=1
-export LANG=en_US.UTF-8 MOLVANE_E2E_BIN=$molvane MOLVANE_E2E_WORK=$work
-export MOLVANE_E2E_CTL=$(dirname "$molvane")/molvanectl
-export MOLVANE_E2E_LIB=$(cd "$(dirname "$0")" && pwd)/e2e_lib.sh
-printf '[settings]\nLCID=1033\nexit_mode=1\n' >"$work/config/Molvane/settings.ini"
+. "$(dirname "$0")/e2e_prepare.sh" "$1" "$2" 1
 
 xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
     set -u
