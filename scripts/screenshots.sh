@@ -54,11 +54,13 @@ shoot --simulate -- "screenshot home-keyboard" \
 shoot --simulate -- "light 5" "screenshot lighting-effect-en" "light 11" "screenshot lighting-keys-en" \
   "light 12" "screenshot lighting-music-en" "light 9" "screenshot lighting-areas-en" \
   "language 2052" "light 5" "screenshot lighting-effect-zh" "light 11" "screenshot lighting-keys-zh" \
-  "light 12" "screenshot lighting-music-zh" "light 9" "screenshot lighting-areas-zh"
+  "light 12" "screenshot lighting-music-zh" "light 9" "screenshot lighting-areas-zh" "language 1033"
 # The macro page while it records keys typed into the window, then with the recorded macro, a second
 # macro and an event selected, in English and Chinese.
 shoot --simulate -- "page 2" "macro click 217" "macro click 230" "macro type macro2026" \
   "screenshot macro-recording-en" "macro click 231" "macro click 217" "macro click 226" "macro click 230" \
   "macro type hello" "macro click 231" "macro event 2" "screenshot macro-en" "language 2052" \
   "screenshot macro-zh" "language 1033"
+# The keyboard page: the profile list, the keyboard picture with each key's assignment, the picker.
+shoot --simulate -- "page 1" "screenshot keyboard-en" "language 2052" "screenshot keyboard-zh" "language 1033"
 ls "$out"/*.png

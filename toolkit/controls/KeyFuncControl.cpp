@@ -218,9 +218,11 @@ void KeyFuncControl::DrawItem(cairo_t* c, const Item& item, int state) {
         MRender::DrawImage(c, item.icon, CRect(x, y, x + kIconSize, y + kIconSize), 0, 0,
                            MRender::ImageWidth(item.icon), MRender::ImageHeight(item.icon));
     } else if (!item.text.empty()) {
-        MRender::DrawText(c, r, item.text, m_textColor,
-                          TextFont{GetFontFamily(), m_fontSize, FontStyleRegular},
-                          DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        // Long captions ("Scroll Lock" on a 36-pixel key) get a smaller size rather than losing letters.
+        TextFont font{GetFontFamily(), m_fontSize, FontStyleRegular};
+        while (font.size > 7 && MRender::GetTextBounds(item.text, font).cx > r.Width() - 4)
+            --font.size;
+        MRender::DrawText(c, r, item.text, m_textColor, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 }
 
