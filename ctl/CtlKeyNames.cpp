@@ -119,7 +119,9 @@ const CtlKeyName* NameOf(int code) {
     return nullptr;
 }
 
-std::optional<int> Number(const std::string& text) {
+} // namespace
+
+std::optional<int> ParseNumber(const std::string& text) {
     int value = 0;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const char* first = text.data() + (hex ? 2 : 0);
@@ -129,8 +131,6 @@ std::optional<int> Number(const std::string& text) {
     if (ec != std::errc() || end != last) return std::nullopt;
     return value;
 }
-
-} // namespace
 
 const std::vector<CtlKeyName>& CtlKeyNames() {
     static const std::vector<CtlKeyName> names = BuildNames();
@@ -147,7 +147,7 @@ std::optional<int> KeyUsageByName(const std::string& text, const std::vector<Lay
         if (SameName(text, key.m_name)) return key.m_code;
     for (int usage = 1; usage < 256; ++usage)
         if (const std::string name = GetKeyName(usage); !name.empty() && SameName(text, name)) return usage;
-    if (std::optional<int> number = Number(text); number && *number > 0 && *number < 256) return number;
+    if (std::optional<int> number = ParseNumber(text); number && *number > 0 && *number < 256) return number;
     return std::nullopt;
 }
 

@@ -35,3 +35,6 @@ std::vector<std::string> ClosestNames(const std::string& word, const std::vector
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates);
 // Every key name and alias, and the labels of `layout`, for suggestions.
 std::vector<std::string> AllKeyNames(const std::vector<LayoutKey>& layout);
+
+// A number written in decimal or as 0x-prefixed hexadecimal; nothing for anything else.
+std::optional<int> ParseNumber(const std::string& text);

@@ -8,7 +8,6 @@
 #include "keys/CustomKeyModel.h"
 
 #include <cctype>
-#include <charconv>
 
 namespace {
 
@@ -92,17 +91,6 @@ bool LooksLikeAddress(const std::string& text) {
     for (char c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return false;
     return true;
-}
-
-std::optional<int> ParseNumber(const std::string& text) {
-    int value = 0;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* first = text.data() + (hex ? 2 : 0);
-    const char* last = text.data() + text.size();
-    if (first == last) return std::nullopt;
-    auto [end, ec] = std::from_chars(first, last, value, hex ? 16 : 10);
-    if (ec != std::errc() || end != last) return std::nullopt;
-    return value;
 }
 
 std::optional<int> ParseKeyCode(const std::string& text, const std::vector<LayoutKey>& layout) {

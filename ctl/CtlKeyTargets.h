@@ -25,8 +25,6 @@ struct KeyTarget {
 // True for an address with a scheme ("https://x", "mailto:a@b") or that starts with a host name
 // ("example.org/page").
 bool LooksLikeAddress(const std::string& text);
-// A number written in decimal or as 0x-prefixed hexadecimal; nothing for anything else.
-std::optional<int> ParseNumber(const std::string& text);
 // A key by the keyboard picture's name (any case), a key name of the HID key table, or its code.
 std::optional<int> ParseKeyCode(const std::string& text, const std::vector<LayoutKey>& layout);
 // "key:NAME", "combo:ctrl+shift+NAME", "media:NAME", "mouse:left", ...; nothing with `error` set
