@@ -224,17 +224,23 @@ void PrintJsonArray(std::ostream& out, const std::vector<Item>& items, Write wri
 }
 
 // Prints what a service said and gives the exit code.
+// The outcome's message; a text with a place for a detail (the kept file of a reset) gets it from
+// the reason, as the window's message box does.
+std::string OutcomeText(const ServiceOutcome& outcome) {
+    if (outcome.m_text == 0) return outcome.m_reason;
+    std::string text = LoadText(outcome.m_text);
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, outcome.m_reason);
+    return text;
+}
+
 int Report(Ctl& ctl, const ServiceOutcome& outcome, const std::string& what) {
     switch (outcome.m_kind) {
     case OutcomeKind::Done:
         if (outcome.m_text != 0 || !outcome.m_reason.empty())
-            ctl.err << "molvanectl: " << what << ": "
-                    << (outcome.m_text != 0 ? LoadText(outcome.m_text) : outcome.m_reason) << "\n";
+            ctl.err << "molvanectl: " << what << ": " << OutcomeText(outcome) << "\n";
         return CTL_OK;
     case OutcomeKind::Refused:
-        ctl.err << "molvanectl: " << what
-                << ": refused: " << (outcome.m_text != 0 ? LoadText(outcome.m_text) : outcome.m_reason)
-                << "\n";
+        ctl.err << "molvanectl: " << what << ": refused: " << OutcomeText(outcome) << "\n";
         return CTL_REFUSED;
     case OutcomeKind::Failed:
         ctl.err << "molvanectl: " << what << ": failed" << (outcome.m_reason.empty() ? "" : ": ")

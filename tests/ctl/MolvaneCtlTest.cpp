@@ -498,6 +498,8 @@ TEST(MolvaneCtl, DamagedDatabaseIsAnErrorAndResetWorksWithoutAKeyboard) {
     ASSERT_TRUE(GetProfileDatabase().Close());
     EXPECT_EQ(reset.code, 0) << reset.err;
     EXPECT_NE((reset.out + reset.err).find("skipped"), std::string::npos) << reset.out << reset.err;
+    EXPECT_NE(reset.err.find(".unreadable-"), std::string::npos) << reset.err; // the kept copy is named
+    EXPECT_EQ(reset.err.find("%s"), std::string::npos) << reset.err;
     bool keptAside = false;
     for (const auto& entry : std::filesystem::directory_iterator(GetDatabaseFolder()))
         keptAside = keptAside || entry.path().string().find(".unreadable-") != std::string::npos;
