@@ -10,30 +10,57 @@ send() {
         "$XDG_RUNTIME_DIR/Molvane.sock" "$1"
 }
 
-# Asks the window to write report VERB ("state", "emulator") into $work/VERB and prints it.
+# Asks the window to write report COMMAND ("state", "emulator", "macro state") into a file in $work and
+# prints it; empty when no answer came within 5 s.
 ask() {
-    rm -f "$work/$1"
-    send "$1 $work/$1"
-    for _ in $(seq 50); do [ -s "$work/$1" ] && break; sleep 0.1; done
-    cat "$work/$1" 2>/dev/null
+    local file="$work/$(printf %s "$*" | tr " " _)"
+    rm -f "$file"
+    send "$* $file"
+    for _ in $(seq 50); do [ -s "$file" ] && break; sleep 0.1; done
+    cat "$file" 2>/dev/null
 }
 state() { ask state; }
+
+# ask_until [-t SECONDS] [-q] PATTERN COMMAND [ARG...]
+# Runs COMMAND (e.g. "ask emulator", or a function of the script) until a line of its output matches
+# PATTERN, an extended regular expression; waits up to SECONDS (10), since on a loaded machine a click
+# takes a while to show. The last output stays in $answer. On time out it fails the script with the
+# pattern and the last answer, or with -q only returns 1 (for a caller that retries something first).
+ask_until() {
+    local limit=10 quiet=0
+    while :; do
+        case $1 in
+        -t) limit=$2; shift 2 ;;
+        -q) quiet=1; shift ;;
+        *) break ;;
+        esac
+    done
+    local pattern=$1 deadline
+    shift
+    deadline=$((SECONDS + limit))
+    while :; do
+        answer=$("$@" 2>&1)
+        printf "%s\n" "$answer" | grep -Eq -- "$pattern" && return 0
+        [ $SECONDS -ge $deadline ] && break
+        sleep 0.2
+    done
+    [ $quiet -eq 1 ] && return 1
+    fail "$(printf "no answer of \"%s\" matched /%s/ within %s s; the last was:\n%s" \
+        "$*" "$pattern" "$limit" "${answer:-(nothing)}")"
+}
 
 windows() { xdotool search --onlyvisible --name "^Molvane\$" 2>/dev/null | wc -l; }
 
 # Separate commands: a click chained right after a move can be lost by the virtual server.
 click() { xdotool mousemove $((left + $1)) $((top + $2)); sleep 0.2; xdotool click 1; }
 
-# Waits up to 5 s for the window to report STATE; on a loaded machine a click may take a while, and
-# one lost click is repeated once (every click passed here is one that may safely land twice).
+# Waits for the window to report exactly STATE; a click lost by a loaded virtual server is repeated
+# once after 3 s (every click passed here is one that may safely land twice). Returns 1 on time out.
 expect() {
-    local want=$1 x=$2 y=$3 i
-    for i in $(seq 25); do
-        [ "$(state)" = "$want" ] && return 0
-        [ $i -eq 12 ] && click $x $y
-        sleep 0.2
-    done
-    return 1
+    local want="^$1\$"
+    ask_until -q -t 3 "$want" state && return 0
+    click $2 $3
+    ask_until -q -t 3 "$want" state
 }
 
 # Starts BIN --simulate with its output in LOG and waits for its window; sets pid, left and top.

@@ -10,34 +10,25 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
     set -u
     bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK
     . "$MOLVANE_E2E_LIB"
-    # Waits up to 10 s for the emulator report to match PATTERN (an extended regular expression).
-    emulator_shows() {
-        local i
-        for i in $(seq 50); do
-            ask emulator | grep -Eq "$1" && return 0
-            sleep 0.2
-        done
-        return 1
-    }
     start_molvane "$bin" "$work/molvane.log"
 
     click 646 337 # the keyboard in the device selector
-    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $(state)"
+    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $answer"
     click 40 323 # the lighting tab
-    expect "page=3 tabs=1 visible=1" 40 323 || fail "lighting tab: $(state)"
+    expect "page=3 tabs=1 visible=1" 40 323 || fail "lighting tab: $answer"
 
     # Rows of the effect list are 24 pixels from y 412: Static is the fourth, Custom the eleventh.
     click 200 496
     # The static effect carries its colour in the report: mode 3, then red, green, brightness, blue.
-    emulator_shows "effect=03" || fail "static effect: $(ask emulator)"
+    ask_until "effect=03" ask emulator
     sleep 0.5 # the wait dialog closes after the upload
     click 866 614 # the green preset
-    emulator_shows "effect=030000ff..00" || fail "green: $(ask emulator)"
+    ask_until "effect=030000ff..00" ask emulator
     click 560 402 # brightness 2 of 5 on its slider
-    emulator_shows "effect=030000ff0100" || fail "brightness: $(ask emulator)"
+    ask_until "effect=030000ff0100" ask emulator
 
     click 200 664 # the custom effect
-    emulator_shows "effect=0a" || fail "custom effect: $(ask emulator)"
+    ask_until "effect=0a" ask emulator
     sleep 0.5
     click 866 614 # paint in green
     sleep 0.3
@@ -47,7 +38,7 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
     sleep 0.3
     click 676 454 # apply
     # Esc and F1 are light positions 0 and 1; the table travels in 8 reports.
-    emulator_shows "colourreports=8 painted=0:00ff00,1:00ff00,$" || fail "painted keys: $(ask emulator)"
+    ask_until "colourreports=8 painted=0:00ff00,1:00ff00,$" ask emulator
 
     click 1245 35 # close
     for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

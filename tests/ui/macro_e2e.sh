@@ -10,45 +10,31 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
     set -u
     bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK; ctl=$MOLVANE_E2E_CTL
     . "$MOLVANE_E2E_LIB"
-    # The macro page'"'"'s own report: "mode=M windowkeys=W macros=N selected=ID events=E note=V", then one
+    # "ask macro state" gives the macro page'"'"'s own report: "mode=M windowkeys=W macros=N selected=ID events=E note=V", then one
     # line per shown event (name, type, key code, pause).
-    macro_state() {
-        rm -f "$work/macro"
-        send "macro state $work/macro"
-        for _ in $(seq 50); do [ -s "$work/macro" ] && break; sleep 0.1; done
-        cat "$work/macro" 2>/dev/null
-    }
-    # Waits up to 5 s for the first line of the page report to match the pattern.
-    expect_macro() {
-        for _ in $(seq 25); do
-            macro_state | head -1 | grep -q "$1" && return 0
-            sleep 0.2
-        done
-        return 1
-    }
     start_molvane "$bin" "$work/molvane.log"
 
     click 646 337 # the keyboard in the device selector
-    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $(cat $work/state)"
+    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $answer"
     click 40 242 # the macro tab
-    expect "page=2 tabs=1 visible=1" 40 242 || fail "macro tab: $(cat $work/state)"
+    expect "page=2 tabs=1 visible=1" 40 242 || fail "macro tab: $answer"
 
     click 160 578 # New
-    expect_macro "macros=1 selected=[1-9]" || fail "new macro: $(cat $work/macro)"
-    id=$(macro_state | head -1 | sed -n "s/.*selected=\([0-9]*\).*/\1/p")
+    ask_until "macros=1 selected=[1-9]" ask macro state
+    id=$(ask macro state | head -1 | sed -n "s/.*selected=\([0-9]*\).*/\1/p")
     click 917 181 # No Delays: every pause 0, so the check below does not depend on timing
     click 1057 306 # Start Recording
-    expect_macro "mode=1 windowkeys=1 .* note=1" || fail "recording: $(cat $work/macro)"
+    ask_until "mode=1 windowkeys=1 .* note=1" ask macro state
 
     window=$(xdotool search --onlyvisible --name "^Molvane\$" | head -1)
     xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
     sleep 0.3
     xdotool key --delay 120 a b Tab
-    expect_macro "events=6" || fail "typed keys: $(cat $work/macro)"
+    ask_until "events=6" ask macro state
     click 1057 306 # Stop Recording
-    expect_macro "mode=0 .* note=0" || fail "stop: $(cat $work/macro)"
+    ask_until "mode=0 .* note=0" ask macro state
 
-    shown=$(macro_state | tail -n +2 | tr "\n" ";")
+    shown=$(ask macro state | tail -n +2 | tr "\n" ";")
     [ "$shown" = "A 2 65 0;A 3 65 0;B 2 66 0;B 3 66 0;Tab 2 9 0;Tab 3 9 0;" ] || fail "shown: $shown"
     "$ctl" macro show "$id" >"$work/stored" 2>&1 || fail "molvanectl: $(cat $work/stored)"
     stored=$(sed -n "s/^ *\(down\|up\) *\(.*\) then \([0-9]*\) ms$/\1 \2 \3/p" "$work/stored" | tr "\n" ";")

@@ -14,11 +14,11 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
 
     [ "$(state)" = "page=0 tabs=0 visible=1" ] || fail "start: $(cat $work/state)"
     click 646 337 # the keyboard in the device selector
-    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $(cat $work/state)"
+    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $answer"
     for tab in "2 242" "3 323" "5 640" "1 161"; do
         set -- $tab
         click 40 $2
-        expect "page=$1 tabs=1 visible=1" 40 $2 || fail "tab $1: $(cat $work/state)"
+        expect "page=$1 tabs=1 visible=1" 40 $2 || fail "tab $1: $answer"
     done
 
     "$bin" --simulate >"$work/second.log" 2>&1
