@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev zlib1g-dev libhidapi-dev libudev-dev libevdev-dev libxkbcommon-dev xkb-data
   libcurl4-openssl-dev libpulse-dev libsystemd-dev
-  libsdl2-dev libcairo2-dev libpango1.0-dev libgif-dev
+  libsdl2-dev libcairo2-dev libpango1.0-dev libgif-dev libxcb1-dev
   libpugixml-dev
   fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth xdotool unzip zip python3

@@ -1,0 +1,60 @@
+// The factory's choice of focus source by the session's environment.
+#include "focus/FocusSources.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sets or clears environment variables for one test and puts them back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old, m_had = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+struct EnvCase {
+    const char* display;
+    const char* wayland;
+    const char* reasonPart;
+};
+
+} // namespace
+
+// Catches a factory that hands back nothing without a reason, or connects where no desktop is.
+TEST(FocusSources, NoUsableDesktopGivesNullAndAReason)
+{
+    const EnvCase cases[] = {
+        {nullptr, nullptr, "DISPLAY"},
+        {"", "", "DISPLAY"},
+        // A display that no server answers (display numbers this high are never used).
+        {":59999", nullptr, ":59999"},
+    };
+    for (const EnvCase& c : cases) {
+        ScopedEnv display("DISPLAY", c.display);
+        ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+        std::string whyNot;
+        EXPECT_EQ(OpenFocusSource([](const FocusedProgram&) {}, whyNot), nullptr) << c.reasonPart;
+        EXPECT_NE(whyNot.find(c.reasonPart), std::string::npos) << whyNot;
+    }
+}
