@@ -3,7 +3,7 @@
 # architecture: a lower folder never reaches up into one built on it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-order=(markup platform store update device link jobs keys lighting sim focus ctl app ui toolkit)
+order=(markup platform focus store update device link jobs keys lighting sim ctl app ui toolkit)
 status=0
 for ((i = 0; i < ${#order[@]}; ++i)); do
   folder=${order[i]}
