@@ -5,16 +5,14 @@
 
 namespace {
 
-std::string Env(const char* name)
-{
+std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
 
 } // namespace
 
-std::unique_ptr<IFocusSource> OpenFocusSource(FocusChanged changed, std::string& whyNot)
-{
+std::unique_ptr<IFocusSource> OpenFocusSource(FocusChanged changed, std::string& whyNot) {
     whyNot.clear();
     // Under a Wayland session DISPLAY names Xwayland, whose active window covers only X11
     // programs: X11 would follow some windows and miss the others, so it is not a fallback there.
@@ -22,8 +20,7 @@ std::unique_ptr<IFocusSource> OpenFocusSource(FocusChanged changed, std::string&
         whyNot = "this Wayland session offers no way to follow the focused window that Molvane knows";
         return nullptr;
     }
-    if (!Env("DISPLAY").empty())
-        return OpenX11FocusSource(std::move(changed), whyNot);
+    if (!Env("DISPLAY").empty()) return OpenX11FocusSource(std::move(changed), whyNot);
     whyNot = "no desktop session: neither WAYLAND_DISPLAY nor DISPLAY is set";
     return nullptr;
 }

@@ -21,45 +21,38 @@ template <typename T> struct Reply {
     explicit operator bool() const { return m_reply != nullptr; }
 };
 
-std::string LocalHostName()
-{
+std::string LocalHostName() {
     char name[HOST_NAME_MAX + 1] = {};
-    if (gethostname(name, sizeof name - 1) != 0)
-        return "";
+    if (gethostname(name, sizeof name - 1) != 0) return "";
     return name;
 }
 
-std::string ExePathOf(pid_t pid)
-{
+std::string ExePathOf(pid_t pid) {
     char path[PATH_MAX];
     const std::string link = "/proc/" + std::to_string(pid) + "/exe";
     const ssize_t n = readlink(link.c_str(), path, sizeof path);
-    if (n <= 0 || n >= static_cast<ssize_t>(sizeof path))
-        return "";
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof path)) return "";
     return std::string(path, static_cast<size_t>(n));
 }
 
 class X11FocusSource final : public IFocusSource {
 public:
     X11FocusSource(xcb_connection_t* connection, xcb_window_t root, FocusChanged changed)
-        : m_connection(connection), m_root(root), m_changed(std::move(changed)), m_hostName(LocalHostName())
-    {
+        : m_connection(connection), m_root(root), m_changed(std::move(changed)), m_hostName(LocalHostName()) {
     }
     ~X11FocusSource() override { xcb_disconnect(m_connection); }
 
     // Interns the atoms and subscribes to the root's property changes; false when the server refused.
-    bool Start()
-    {
+    bool Start() {
         m_activeWindow = Intern("_NET_ACTIVE_WINDOW");
         m_wmPid = Intern("_NET_WM_PID");
-        if (m_activeWindow == XCB_ATOM_NONE || m_wmPid == XCB_ATOM_NONE)
-            return false;
+        if (m_activeWindow == XCB_ATOM_NONE || m_wmPid == XCB_ATOM_NONE) return false;
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_generic_error_t* error = xcb_request_check(
-            m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask));
+        xcb_generic_error_t* error =
+            xcb_request_check(m_connection, xcb_change_window_attributes_checked(m_connection, m_root,
+                                                                                 XCB_CW_EVENT_MASK, &mask));
         std::free(error);
-        if (error)
-            return false;
+        if (error) return false;
         m_current = ReadFocus();
         return true;
     }
@@ -67,20 +60,17 @@ public:
     const char* Name() const override { return "X11"; }
     int Fd() const override { return xcb_get_file_descriptor(m_connection); }
 
-    bool Dispatch() override
-    {
+    bool Dispatch() override {
         // The replies read for one change can pull later events into xcb's queue, where the fd
         // no longer shows them: those are drained here before going back to the loop.
         bool moved = Drain(xcb_poll_for_event);
         while (moved) {
-            if (xcb_connection_has_error(m_connection))
-                return false;
+            if (xcb_connection_has_error(m_connection)) return false;
             // A burst of changes is read once: only where the focus ended up matters.
             FocusedProgram now = ReadFocus();
             if (!(now == m_current)) {
                 m_current = std::move(now);
-                if (m_changed)
-                    m_changed(m_current);
+                if (m_changed) m_changed(m_current);
             }
             moved = Drain(xcb_poll_for_queued_event);
         }
@@ -90,16 +80,15 @@ public:
     FocusedProgram Current() const override { return m_current; }
 
 private:
-    xcb_atom_t Intern(const char* name)
-    {
+    xcb_atom_t Intern(const char* name) {
         Reply reply(xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     // True when one of the events read moved the active window.
-    bool Drain(xcb_generic_event_t* (*next)(xcb_connection_t*))
-    {
+    bool Drain(xcb_generic_event_t* (*next)(xcb_connection_t*)) {
         bool moved = false;
         while (xcb_generic_event_t* event = next(m_connection)) {
             if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
@@ -112,34 +101,28 @@ private:
     }
 
     // The property's bytes when it has the type and format asked for, else empty.
-    std::string Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t longs)
-    {
+    std::string Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint8_t format,
+                         uint32_t longs) {
         Reply reply(xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, longs), nullptr));
-        if (!reply || reply->type != type || reply->format != format)
-            return "";
+        if (!reply || reply->type != type || reply->format != format) return "";
         const int length = xcb_get_property_value_length(reply.m_reply);
-        if (length <= 0)
-            return "";
+        if (length <= 0) return "";
         return std::string(static_cast<const char*>(xcb_get_property_value(reply.m_reply)),
                            static_cast<size_t>(length));
     }
 
-    uint32_t Cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-    {
+    uint32_t Cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
         const std::string bytes = Property(window, property, type, 32, 1);
         uint32_t value = 0;
-        if (bytes.size() >= sizeof value)
-            std::memcpy(&value, bytes.data(), sizeof value);
+        if (bytes.size() >= sizeof value) std::memcpy(&value, bytes.data(), sizeof value);
         return value;
     }
 
-    FocusedProgram ReadFocus()
-    {
+    FocusedProgram ReadFocus() {
         FocusedProgram focus;
         const xcb_window_t window = Cardinal(m_root, m_activeWindow, XCB_ATOM_WINDOW);
-        if (window == XCB_WINDOW_NONE)
-            return focus;
+        if (window == XCB_WINDOW_NONE) return focus;
         // WM_CLASS is two strings, instance then class, each ending in a NUL that a careless
         // client may leave out.
         const std::string wmClass = Property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 256);
@@ -154,10 +137,8 @@ private:
         // would name some unrelated local process.
         const std::string machine = Property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, 64);
         const std::string machineName = machine.substr(0, machine.find('\0'));
-        if (!machineName.empty() && !m_hostName.empty() && machineName != m_hostName)
-            focus.m_pid = 0;
-        if (focus.m_pid > 0)
-            focus.m_exePath = ExePathOf(focus.m_pid);
+        if (!machineName.empty() && !m_hostName.empty() && machineName != m_hostName) focus.m_pid = 0;
+        if (focus.m_pid > 0) focus.m_exePath = ExePathOf(focus.m_pid);
         return focus;
     }
 
@@ -172,8 +153,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<IFocusSource> OpenX11FocusSource(FocusChanged changed, std::string& whyNot)
-{
+std::unique_ptr<IFocusSource> OpenX11FocusSource(FocusChanged changed, std::string& whyNot) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         whyNot = "DISPLAY is not set, so there is no X server to ask";

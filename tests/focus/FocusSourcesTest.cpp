@@ -9,17 +9,14 @@ namespace {
 // Sets or clears environment variables for one test and puts them back afterwards.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
         if (value)
             setenv(name, value, 1);
         else
             unsetenv(name);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (m_had)
             setenv(m_name, m_old.c_str(), 1);
         else
@@ -41,8 +38,7 @@ struct EnvCase {
 } // namespace
 
 // Catches a factory that hands back nothing without a reason, or connects where no desktop is.
-TEST(FocusSources, NoUsableDesktopGivesNullAndAReason)
-{
+TEST(FocusSources, NoUsableDesktopGivesNullAndAReason) {
     const EnvCase cases[] = {
         {nullptr, nullptr, "DISPLAY"},
         {"", "", "DISPLAY"},
