@@ -101,8 +101,9 @@ void StartTray(StatusNotifierTray& tray, KeyboardDlg& window) {
 }
 
 // What an end-to-end script checks in the emulated keyboard after its clicks: the last lighting report
-// (six bytes), how many colour-table reports arrived, and the colour of every lit position.
-void WriteEmulatorLighting(const std::string& path) {
+// (six bytes), how many colour-table reports arrived and the colour of every lit position; then a line per
+// filled macro slot (key code, play count, each event's usage and timing byte) and per filled remap slot.
+void WriteEmulatorReport(const std::string& path) {
     const KeyboardEmulator* emulator = SimulatedKeyboard();
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return;
@@ -120,8 +121,23 @@ void WriteEmulatorLighting(const std::string& path) {
             if (state.colours[i + 3] && (state.colours[i] | state.colours[i + 1] | state.colours[i + 2]))
                 std::fprintf(f, "%zu:%02x%02x%02x,", i / 4, state.colours[i], state.colours[i + 1],
                              state.colours[i + 2]);
+        std::fprintf(f, "\n");
+        for (size_t slot = 0; slot < state.macroSlots.size(); ++slot) {
+            const EmulatedMacroSlot& macro = state.macroSlots[slot];
+            if (!macro.keyCode && macro.events.empty()) continue;
+            std::fprintf(f, "macroslot=%zu key=%d times=%d events=", slot + 1, macro.keyCode,
+                         macro.repeatCount);
+            for (const auto& [usage, timing] : macro.events)
+                std::fprintf(f, "%02x:%02x,", usage, timing);
+            std::fprintf(f, "\n");
+        }
+        for (size_t slot = 0; slot < state.remapSlots.size(); ++slot)
+            if (state.remapSlots[slot].keyCode)
+                std::fprintf(f, "remapslot=%zu key=%d value=%d\n", slot + 1, state.remapSlots[slot].keyCode,
+                             state.remapSlots[slot].value);
+    } else {
+        std::fprintf(f, "\n");
     }
-    std::fprintf(f, "\n");
     std::fclose(f);
 }
 
@@ -151,7 +167,7 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
             std::fclose(f);
         }
     } else if (verb == "emulator") {
-        WriteEmulatorLighting(arg);
+        WriteEmulatorReport(arg);
     } else if (verb == "light") {
         window.SelectLightEffect(std::atoi(arg.c_str())); // by the effect's mode number
     } else if (verb == "hide") {

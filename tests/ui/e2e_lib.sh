@@ -49,10 +49,14 @@ ask_until() {
         "$*" "$pattern" "$limit" "${answer:-(nothing)}")"
 }
 
-windows() { xdotool search --onlyvisible --name "^Molvane\$" 2>/dev/null | wc -l; }
+# How many visible windows have the title NAME (a dialog: CustomKeyDlg, MessageBox), or the program's menus.
+windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+windows() { windows_named Molvane; }
+menus() { windows_named "Menu Window"; }
 
 # Separate commands: a click chained right after a move can be lost by the virtual server.
-click() { xdotool mousemove $((left + $1)) $((top + $2)); sleep 0.2; xdotool click 1; }
+# click X Y [BUTTON]: the left button unless told (3 is the right one).
+click() { xdotool mousemove $((left + $1)) $((top + $2)); sleep 0.2; xdotool click ${3:-1}; }
 
 # Waits for the window to report exactly STATE; a click lost by a loaded virtual server is repeated
 # once after 3 s (every click passed here is one that may safely land twice). Returns 1 on time out.

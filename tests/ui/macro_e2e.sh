@@ -1,7 +1,8 @@
 #!/bin/bash
 # molvane --simulate on a virtual X server driven by xdotool: on the macro page a new macro is recorded
 # from keys typed with xdotool (the input nodes cannot be read here, so the window's own keys are
-# recorded and the page says so), and molvanectl finds the recorded events in the database.
+# recorded and the page says so), and molvanectl finds the recorded events in the database; then the
+# keyboard page assigns it to a key and a profile deletion writes it into the keyboard emulator's slot.
 # usage: macro_e2e.sh <molvane> <work folder>; exits 77 (skipped) when xvfb-run, xdotool or python3 is missing.
 set -u
 . "$(dirname "$0")/e2e_prepare.sh" "$1" "$2" 1
@@ -40,6 +41,29 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
     stored=$(sed -n "s/^ *\(down\|up\) *\(.*\) then \([0-9]*\) ms$/\1 \2 \3/p" "$work/stored" | tr "\n" ";")
     [ "$stored" = "down A (65) 0;up A (65) 0;down B (66) 0;up B (66) 0;down Tab (9) 0;up Tab (9) 0;" ] ||
         fail "stored: $(cat $work/stored)"
+
+    # On the keyboard page the macro goes to F5 of Profile 2 through the key'"'"'s menu and the assignment
+    # dialog; deleting Profile 3 then makes Profile 2 current and writes its keys into the keyboard.
+    click 40 161 # the keyboard tab
+    expect "page=1 tabs=1 visible=1" 40 161 || fail "keyboard tab: $answer"
+    click 174 489 # Profile 2
+    sleep 0.5
+    click 491 97 3 # F5 with the right button: its menu opens at the pointer
+    ask_until "^1$" menus
+    click 591 158 # the menu'"'"'s second item, Macro
+    ask_until "^1$" windows_named CustomKeyDlg
+    click 860 508 # Apply, the recorded macro chosen as the only one
+    ask_until "^0$" windows_named CustomKeyDlg
+    "$ctl" keys >"$work/keys" 2>&1 || fail "molvanectl keys: $(cat $work/keys)"
+    grep -Pq "^0x3E\tF5\tmacro $id\t" "$work/keys" || fail "assigned: $(cat $work/keys)"
+    click 174 521 # Profile 3
+    sleep 0.5
+    click 154 417 # Delete
+    ask_until "^1$" windows_named MessageBox
+    click 569 434 # Yes
+    # One macro slot for F5 (key code 62), played once, with the usages of A, B and Tab, each pressed and
+    # then released (bit 7 of the timing byte); a pause of 0 travels as the shortest one, 10 ms.
+    ask_until "^macroslot=1 key=62 times=1 events=04:01,04:81,05:01,05:81,2b:01,2b:81,$" ask emulator
 
     kill $pid 2>/dev/null; wait $pid 2>/dev/null
     echo "macro end to end: ok"
