@@ -65,6 +65,56 @@ TEST_F(ComboBox, PickingARowSelectsNotifiesAndCloses) {
     EXPECT_EQ(combo->GetPopup(), nullptr);
 }
 
+// A dialog that deletes combo 30 when it reports a pick, as a page does that rebuilds itself on a change.
+class RebuildingDialog : public ProbeDialog {
+public:
+    long OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) override {
+        ProbeDialog::OnMessage(id, code, wparam, lparam);
+        if (id == 30 && code == NOTIFY_CLICK)
+            if (MControl* combo = m_pm.GetControl(30)) m_pm.RemoveControl(combo);
+        return 0;
+    }
+};
+
+// Catches a combo box or its popup that is still used after the parent deleted the combo in the pick's
+// notification (a use after free under the sanitizer; a popup left open without its combo otherwise).
+TEST_F(ComboBox, ParentMayDeleteTheComboWhenAPickIsReported) {
+    enum class By { Click, Enter, Arrow };
+    for (By by : {By::Click, By::Enter, By::Arrow}) {
+        RebuildingDialog dialog;
+        dialog.Create(0, L"rebuild", WS_POPUP, 0, CRect(100, 100, 500, 400));
+        dialog.ShowWindow(SW_SHOW);
+        Manager::PumpPending();
+        auto* combo = static_cast<MComboBox*>(
+            dialog.CreateControl(L"MComboBox", 30, CRect(20, 20, 220, 50), L"", 1, 1));
+        for (int i = 0; i < 3; ++i)
+            combo->AddItem((L"Item " + std::to_wstring(i)).c_str(), 10 + i);
+        WindowHandle popup = 0;
+        if (by == By::Arrow) {
+            dialog.m_pm.SetFocusControl(combo);
+            Key(dialog, VK_DOWN);
+        } else {
+            Click(dialog, 100, 35);
+            ASSERT_NE(combo->GetPopup(), nullptr);
+            popup = combo->GetPopup()->GetSafeHwnd();
+            if (by == By::Click)
+                Click(*combo->GetPopup(), 40, 6 + CComboBoxList::kRowHeight + 10);
+            else
+                for (unsigned key : {VK_DOWN, VK_DOWN, VK_RETURN})
+                    Key(*combo->GetPopup(), key);
+        }
+        Manager::PumpPending();
+        EXPECT_EQ(dialog.m_pm.GetControl(30), nullptr) << static_cast<int>(by);
+        ASSERT_EQ(dialog.notes.size(), 1u) << static_cast<int>(by);
+        EXPECT_EQ(dialog.notes[0].wparam, by == By::Arrow ? 0u : 1u);
+        if (popup) {
+            EXPECT_EQ(Manager::FindWnd(popup), nullptr) << "the popup closed with its combo";
+        }
+        // The dialog keeps working afterwards.
+        Click(dialog, 300, 250);
+    }
+}
+
 // Catches a popup list that cannot reach rows past the fifth, by wheel or by keys.
 TEST_F(ComboBox, PopupScrollsAndPicksByKeys) {
     MComboBox* combo = Combo(9);

@@ -168,6 +168,17 @@ long CComboBoxWnd::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
     return MPopupWnd::OnWindowMessage(msg, wparam, lparam);
 }
 
+void CComboBoxWnd::Abandon() {
+    m_ownerObject = nullptr;
+    m_abandoned = true;
+    SendMessageW(WM_CLOSE, 0, 0);
+}
+
+void CComboBoxWnd::OnDestroyMessage(WindowHandle hwnd) {
+    MPopupWnd::OnDestroyMessage(hwnd);
+    if (m_abandoned) delete this;
+}
+
 // ---- the field
 
 MComboBox::MComboBox(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
@@ -178,6 +189,13 @@ MComboBox::MComboBox(MObject* parent, unsigned id, CRect rect, int visible, int 
 }
 
 MComboBox::~MComboBox() {
+    DisposePopup();
+}
+
+void MComboBox::DisposePopup() {
+    // The popup may be the window whose handler is deleting this combo (a parent that rebuilds its
+    // controls on a pick): it must not be freed under that handler.
+    if (m_popup && m_popup->IsWindow()) m_popup.release()->Abandon();
     m_popup.reset();
 }
 
@@ -289,7 +307,7 @@ int MComboBox::DeleteItem(int index) {
 }
 
 void MComboBox::ShowPopup() {
-    m_popup.reset();
+    DisposePopup();
     if (!m_manager || !m_manager->GetWindow()) return;
     MWindow* window = m_manager->GetWindow();
     const int rows = std::min(GetItemCount(), kMaxShownRows);
@@ -337,11 +355,12 @@ void MComboBox::Pick(int index) {
 }
 
 long MComboBox::OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) {
-    // A pick in the popup list: select, tell the parent, close the popup.
+    // A pick in the popup list: close the popup, select, and tell the parent last, since the parent may
+    // delete this combo box in its handler.
     if (code == NOTIFY_CLICK && lparam == CComboBoxList::kPickedMark) {
         (void)id;
-        Pick(static_cast<int>(wparam));
         ClosePopup();
+        Pick(static_cast<int>(wparam));
         return 1;
     }
     return 0;

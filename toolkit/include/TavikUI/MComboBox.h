@@ -59,10 +59,15 @@ public:
     explicit CComboBoxWnd(MObject* owner) : MPopupWnd(owner) {}
     void InitUI(CRect client) override;
     long OnWindowMessage(unsigned msg, unsigned wparam, long lparam) override;
+    void OnDestroyMessage(WindowHandle hwnd) override;
     CComboBoxList* GetList() const { return m_list; }
+    // For a combo box that goes away while its popup is open, perhaps from inside the popup's own click:
+    // the popup reports to nobody any more, closes, and deletes itself once its running handlers returned.
+    void Abandon();
 
 private:
     CComboBoxList* m_list = nullptr;
+    bool m_abandoned = false;
 };
 
 class MComboBox : public MControlFont {
@@ -122,6 +127,7 @@ private:
     bool Valid(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
     void Pick(int index);
     void RenderStates();
+    void DisposePopup();
 
     mutable std::recursive_mutex m_lock;
     std::vector<ComboItem> m_items;
