@@ -640,8 +640,10 @@ void KeyboardDlg::OnSettingsClick(unsigned id) {
             return;
         m_controller->RequestFirmwareUpdate();
         return;
+    case ID_LANGUAGE:
+        if (int lcid = m_settings->ChosenLanguage()) OnLanguageChosen(lcid);
+        return;
     default:
-        if (int lcid = m_settings->LanguageOf(id)) OnLanguageChosen(lcid);
         return;
     }
 }

@@ -1,7 +1,8 @@
-// Composes the main window's picture with the pictures of the dialogs above it.
+// Composes the main window's picture with the pictures of the dialogs and drop-down lists above it.
 #include "ui/ScreenCapture.h"
 
 #include "TavikUI/MDialog.h"
+#include "TavikUI/MPopupWnd.h"
 #include "TavikUI/Manager.h"
 
 #include <cairo.h>
@@ -22,19 +23,24 @@ bool WriteScreenCapture(MDialog& main, const std::string& path) {
     cairo_t* cr = cairo_create(out);
     cairo_set_source_surface(cr, base, 0, 0);
     cairo_paint(cr);
-    for (MWindow* window : Manager::GetWindows()) {
-        auto* dialog = dynamic_cast<MDialog*>(window);
-        if (!dialog || dialog == &main || !dialog->IsWindowVisible()) continue;
-        dialog->UpdateWindow();
-        cairo_surface_t* picture = dialog->m_pm.GetSurface();
-        if (!picture) continue;
-        const CRect at = dialog->GetWindowRect();
-        cairo_save(cr);
-        cairo_translate(cr, at.left - frame.left, at.top - frame.top);
-        cairo_set_source_surface(cr, picture, 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-    }
+    // Dialogs first, then the lists that drop down over them.
+    for (const bool popups : {false, true})
+        for (MWindow* window : Manager::GetWindows()) {
+            if (window == &main || !window->IsWindowVisible()) continue;
+            PaintManager* pm = nullptr;
+            if (auto* dialog = dynamic_cast<MDialog*>(window); dialog && !popups) pm = &dialog->m_pm;
+            if (auto* popup = dynamic_cast<MPopupWnd*>(window); popup && popups) pm = &popup->m_pm;
+            if (!pm) continue;
+            window->UpdateWindow();
+            cairo_surface_t* picture = pm->GetSurface();
+            if (!picture) continue;
+            const CRect at = window->GetWindowRect();
+            cairo_save(cr);
+            cairo_translate(cr, at.left - frame.left, at.top - frame.top);
+            cairo_set_source_surface(cr, picture, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
     cairo_destroy(cr);
     const bool ok = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(out);

@@ -8,6 +8,7 @@
 
 #include "TavikUI/CCheckButton.h"
 #include "TavikUI/ControlNotify.h"
+#include "TavikUI/MComboBox.h"
 #include "TavikUI/MPanel.h"
 #include "TavikUI/MRender.h"
 #include "TavikUI/UpgradeButton.h"
@@ -143,6 +144,69 @@ TEST_F(WindowTest, LanguageSwitchRewritesTexts) {
     SetCurrentLanguage(1033);
     EXPECT_NE(chinese, Text(TXT_LANGUAGE))
         << "the two language files must differ for this test to mean anything";
+}
+
+// Catches a language box that does not offer the two languages, whose pick (in its popup, by mouse or by
+// keys) leaves texts in the old language or unstored, or that shows a language other than the current one.
+TEST_F(WindowTest, LanguageBoxRewritesTexts) {
+    m_window->OpenPage(PageTab::Settings);
+    Pump();
+    auto* box = static_cast<MComboBox*>(m_window->GetControl(ID_PAGE_SETTINGS)->GetControl(ID_LANGUAGE));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetItemCount(), 2);
+    EXPECT_EQ(box->GetItemText(0), L"Chinese(\u7b80\u4f53\u4e2d\u6587)");
+    EXPECT_EQ(box->GetItemData(0), 2052);
+    EXPECT_EQ(box->GetItemText(1), L"English");
+    EXPECT_EQ(box->GetItemData(1), 1033);
+    EXPECT_EQ(box->GetTitle(), L"English");
+    const auto post = [](WindowHandle hwnd, unsigned msg, unsigned wparam, CPoint pt) {
+        Manager::PostMessage(hwnd, msg, wparam, MakeLParam(pt.x, pt.y));
+    };
+    const auto click = [&](WindowHandle hwnd, CPoint pt) {
+        post(hwnd, WM_MOUSEMOVE, 0, pt);
+        post(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, pt);
+        post(hwnd, WM_LBUTTONUP, 0, pt);
+        Pump();
+    };
+    const struct {
+        int row;   // the row clicked in the popup
+        bool keys; // chosen with the arrows and Enter instead
+        int lcid;  // the language afterwards
+        const wchar_t* title;
+        const wchar_t* label; // text 150 as the language file has it
+    } cases[] = {
+        {0, false, 2052, L"Chinese(\u7b80\u4f53\u4e2d\u6587)", L"\u8bed\u8a00"},
+        {1, false, 1033, L"English", L"Language"},
+        {0, true, 2052, L"Chinese(\u7b80\u4f53\u4e2d\u6587)", L"\u8bed\u8a00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lcid);
+        const CRect r = box->GetRect();
+        click(m_window->GetSafeHwnd(), r.CenterPoint());
+        CComboBoxWnd* popup = box->GetPopup();
+        ASSERT_NE(popup, nullptr);
+        if (c.keys) {
+            for (unsigned key : {VK_UP, VK_RETURN}) {
+                Manager::PostMessage(popup->GetSafeHwnd(), WM_KEYDOWN, key, 1);
+                Pump();
+            }
+        } else {
+            click(popup->GetSafeHwnd(), CPoint(40, 6 + c.row * CComboBoxList::kRowHeight + 15));
+        }
+        EXPECT_EQ(box->GetPopup(), nullptr);
+        EXPECT_EQ(GetCurrentLanguage(), c.lcid);
+        EXPECT_EQ(ReadLanguageSetting(), c.lcid);
+        EXPECT_EQ(box->GetTitle(), c.title);
+        EXPECT_EQ(Font(ID_LANGUAGE_LABEL, ID_PAGE_SETTINGS)->GetTitle(), c.label);
+        EXPECT_EQ(Font(ID_AUTOSTART, ID_PAGE_SETTINGS)->GetTitle(), Text(TXT_AUTOSTART));
+        EXPECT_EQ(Font(ID_STATUS, ID_PAGE_HOME)->GetTitle(), Text(TXT_STATUS_NO_KEYBOARD));
+        EXPECT_EQ(m_window->GetControl(ID_MINIMIZE)->GetTooltip(), Text(TXT_MINIMIZE));
+    }
+    // A language that is neither (a first run without a setting) selects no item.
+    SetCurrentLanguage(1041);
+    m_window->ApplyTexts();
+    EXPECT_EQ(box->GetCurSel(), -1);
+    EXPECT_EQ(box->GetTitle(), L"");
 }
 
 // Catches "no" still resetting, or "yes" leaving the settings, the autostart entry or the keyboard alone.

@@ -9,7 +9,7 @@
 
 #include "TavikUI/CArea.h"
 #include "TavikUI/CCheckButton.h"
-#include "TavikUI/CRadioButton.h"
+#include "TavikUI/MComboBox.h"
 #include "TavikUI/MPanel.h"
 #include "TavikUI/MRender.h"
 #include "TavikUI/MText.h"
@@ -38,15 +38,13 @@ void SettingsPage::Build() {
     m_label = Add<MText>(m_page, ID_LANGUAGE_LABEL, CRect(), L"", 1);
     m_label->SetTextColor(0xFFFFFFFF);
     m_label->SetFont(nullptr, 14, FontStyleBold);
-    // The list offers exactly these two languages, Chinese first.
-    m_chinese = Add<CRadioButton>(m_page, ID_CHINESE, CRect(), L"Chinese(\u7b80\u4f53\u4e2d\u6587)", 1, 1);
-    m_english = Add<CRadioButton>(m_page, ID_ENGLISH, CRect(), L"English", 1, 1);
-    for (CRadioButton* radio : {m_chinese, m_english}) {
-        radio->SetImage(L"btn_radiobox.png", 8);
-        radio->SetGroupName(L"language");
-        radio->SetTextColor(0xFFFFFFFF);
-        radio->SetTabStop(1);
-    }
+    m_language = Add<MComboBox>(m_page, ID_LANGUAGE, CRect(), 1, 1);
+    m_language->SetImage(L"img_combobox.png", 4);
+    m_language->SetTextColor(0xFFFFFFFF);
+    m_language->SetTabStop(1);
+    // The list offers exactly these two languages, Chinese first; their names are not translated.
+    m_language->AddItem(L"Chinese(\u7b80\u4f53\u4e2d\u6587)", 2052);
+    m_language->AddItem(L"English", 1033);
     SelectLanguage(GetCurrentLanguage());
     m_autostart = Add<CCheckButton>(m_page, ID_AUTOSTART, CRect(), L"", 1, 1);
     m_autostart->SetImage(L"btn_checkbox.png", 8);
@@ -72,8 +70,7 @@ void SettingsPage::Layout(CRect area) {
     if (MControl* ground = m_page.GetControl(ID_SETTINGS_BACKGROUND))
         ground->SetRect(CRect(area.left + 40, area.top + 30, left + 4 * width + 3 * gap + 30, top + 250));
     m_label->SetRect(CRect(left, top, left + 400, top + kRowHeight));
-    m_chinese->SetRect(CRect(left, top + 40, left + 260, top + 40 + kRowHeight));
-    m_english->SetRect(CRect(left + 280, top + 40, left + 480, top + 40 + kRowHeight));
+    m_language->SetRect(CRect(left, top + 40, left + 260, top + 40 + kRowHeight));
     m_autostart->SetRect(CRect(left, top + 100, left + 600, top + 100 + kRowHeight));
     const int buttonTop = top + 170;
     int x = left;
@@ -95,17 +92,16 @@ void SettingsPage::ApplyTexts() {
 }
 
 bool SettingsPage::Owns(unsigned id) const {
-    return (id >= ID_LANGUAGE && id <= ID_FIRMWARE_UPDATE) || id == ID_CHINESE || id == ID_ENGLISH;
+    return id >= ID_LANGUAGE && id <= ID_FIRMWARE_UPDATE;
 }
 
-int SettingsPage::LanguageOf(unsigned id) const {
-    return id == ID_CHINESE ? 2052 : id == ID_ENGLISH ? 1033 : 0;
+int SettingsPage::ChosenLanguage() const {
+    return static_cast<int>(m_language->GetCurData());
 }
 
 void SettingsPage::SelectLanguage(int lcid) {
-    // A language that is neither selects no item.
-    m_chinese->SetCheck(lcid == 2052 ? 1 : 0);
-    m_english->SetCheck(lcid == 1033 ? 1 : 0);
+    // A language that is neither (a first run) selects no item.
+    if (!m_language->SelectData(lcid)) m_language->SetCurSel(-1);
 }
 
 void SettingsPage::ApplyAutoStartChoice() {

@@ -5,8 +5,8 @@
 
 namespace TavikUI {
 class CCheckButton;
-class CRadioButton;
 class MButton;
+class MComboBox;
 class MPanel;
 class MText;
 class UpgradeButton;
@@ -24,8 +24,8 @@ public:
 
     // True for the ids of this page's buttons (the click handlers live in the window).
     bool Owns(unsigned id) const;
-    // The language (2052 or 1033) a language choice stands for; 0 when `id` is no language choice.
-    int LanguageOf(unsigned id) const;
+    // The language (2052 or 1033) the user picked in the language box; 0 when none is selected.
+    int ChosenLanguage() const;
     // Writes or removes the autostart entry after the check box changed.
     void ApplyAutoStartChoice();
     // Unchecks the autostart box and removes the entry (full reset).
@@ -34,16 +34,12 @@ public:
     bool ProgramUpdateShown() const;
     bool FirmwareUpdateShown() const;
 
-    // The two language choices, until the combo box lands.
-    enum : unsigned { ID_CHINESE = 1246, ID_ENGLISH = 1247, ID_AUTOSTART_FAILED = 1248 };
-
 private:
     void SelectLanguage(int lcid);
 
     TavikUI::MPanel& m_page;
     TavikUI::MText* m_label = nullptr;
-    TavikUI::CRadioButton* m_chinese = nullptr;
-    TavikUI::CRadioButton* m_english = nullptr;
+    TavikUI::MComboBox* m_language = nullptr;
     TavikUI::CCheckButton* m_autostart = nullptr;
     TavikUI::MButton* m_restore = nullptr;
     TavikUI::MButton* m_reset = nullptr;
