@@ -163,21 +163,23 @@ void Mark(cairo_t* cr, double size) {
 
 namespace {
 
-void Ground(cairo_t* cr, int w, int h, double radius, bool accent_line) {
+// The edge the main window shows: the frame colour laid over the border at its transparency.
+constexpr unsigned kWindowEdge = 0xFF2B4751;
+
+void Ground(cairo_t* cr, int w, int h, double radius, unsigned border) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgb(p, 0, 0x12 / 255.0, 0x19 / 255.0, 0x22 / 255.0);
     cairo_pattern_add_color_stop_rgb(p, 1, 0x09 / 255.0, 0x0D / 255.0, 0x13 / 255.0);
-    RoundRect(cr, 0.5, 0.5, w - 1, h - 1, radius);
+    if (radius > 0)
+        RoundRect(cr, 0.5, 0.5, w - 1, h - 1, radius);
+    else
+        cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
     cairo_set_source(cr, p);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
-    SetColour(cr, kBorder);
+    SetColour(cr, border);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    if (accent_line) {
-        SetColour(cr, kAccent);
-        Line(cr, radius, 1.5, w - radius, 1.5, 1);
-    }
 }
 
 // An .ico holding PNG images (16, 32, 48 and 256 pixels), as current icon readers accept.
@@ -238,8 +240,10 @@ bool Draw() {
     ok &= WindowIcon("Molvane.ico");
     ok &= Strip("logo/logo.png", 1, 32, 32, [](cairo_t* cr, int) { Mark(cr, 32); });
     ok &= Strip("app_icon.png", 1, 64, 64, [](cairo_t* cr, int) { Mark(cr, 64); });
-    ok &= Strip("main_bkg.png", 1, 64, 64, [](cairo_t* cr, int) { Ground(cr, 64, 64, 10, false); });
-    ok &= Strip("bk_prompt.png", 1, 64, 64, [](cairo_t* cr, int) { Ground(cr, 64, 64, 10, true); });
+    ok &= Strip("main_bkg.png", 1, 64, 64, [](cairo_t* cr, int) { Ground(cr, 64, 64, 10, kBorder); });
+    // Dialogs have the main window's square edge: no corner for a window system without a compositor
+    // to cut, and one frame style over the other.
+    ok &= Strip("bk_prompt.png", 1, 64, 64, [](cairo_t* cr, int) { Ground(cr, 64, 64, 0, kWindowEdge); });
     ok &= Strip("pic_caption.png", 1, 64, 49, [](cairo_t* cr, int) {
         cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 49);
         cairo_pattern_add_color_stop_rgb(p, 0, 0x17 / 255.0, 0x1F / 255.0, 0x29 / 255.0);
