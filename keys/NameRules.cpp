@@ -31,6 +31,25 @@ Prefixes PrefixesOf(NamedList list) {
 
 } // namespace
 
+bool IsBlankName(const std::string& name) {
+    static const std::string kWideSpaces[] = {"\xC2\xA0", "\xE3\x80\x80"}; // U+00A0, U+3000
+    for (size_t i = 0; i < name.size();) {
+        if (name[i] == ' ' || (name[i] >= '\t' && name[i] <= '\r')) {
+            ++i;
+            continue;
+        }
+        bool wide = false;
+        for (const std::string& space : kWideSpaces)
+            if (name.compare(i, space.size(), space) == 0) {
+                i += space.size();
+                wide = true;
+                break;
+            }
+        if (!wide) return false;
+    }
+    return true;
+}
+
 std::string MakeUniqueName(const std::string& base, const std::vector<std::string>& shownNames) {
     constexpr int kLast = 1000;
     for (int n = 1;; ++n) {

@@ -11,6 +11,10 @@ enum class NamedList { Profiles, Macros };
 // "<base> <n>" for the smallest n from 1 that no entry of `shownNames` equals exactly; n stops at 1000.
 std::string MakeUniqueName(const std::string& base, const std::vector<std::string>& shownNames);
 
+// True for a name with nothing to show: empty, or only spaces, tabs, line breaks, no-break and ideographic
+// spaces.
+bool IsBlankName(const std::string& name);
+
 // True when the name, lowercased, contains any entry of the forbidden-word list.
 bool ContainsForbiddenWord(const std::string& name);
 const std::vector<std::string>& ForbiddenWords();

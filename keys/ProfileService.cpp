@@ -63,7 +63,7 @@ ServiceOutcome ProfileService::AddProfile(const std::string& name) {
         for (const ProfileListItem& item : m_items)
             shown.push_back(item.m_shownName);
         newName = MakeUniqueName(LoadText(TXT_PROFILE), shown);
-    } else if (ContainsForbiddenWord(newName)) {
+    } else if (IsBlankName(newName) || ContainsForbiddenWord(newName)) {
         return ServiceOutcome::Refused(TXT_RENAME, TXT_NAME_INVALID);
     }
     ProfileRecord record;
@@ -104,7 +104,7 @@ ServiceOutcome ProfileService::SwitchToProfile(int profileId) {
 ServiceOutcome ProfileService::RenameProfile(int index, const std::string& text) {
     if (index < 0 || index >= static_cast<int>(m_items.size())) return ServiceOutcome::Ignored();
     ProfileListItem& item = m_items[index];
-    if (text.empty() || ContainsForbiddenWord(text)) {
+    if (IsBlankName(text) || ContainsForbiddenWord(text)) {
         item.m_shownName = DisplayName(NamedList::Profiles, item.m_storedName);
         return ServiceOutcome::Refused(TXT_RENAME, TXT_NAME_INVALID);
     }

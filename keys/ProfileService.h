@@ -34,13 +34,13 @@ public:
     int IndexOf(int profileId) const;
 
     // Adds "<Profile> n" (the first free n), or `name` when given; refused at 200 profiles and
-    // for a given name that is empty or holds a forbidden word. The new profile becomes current.
+    // for a given name that is blank or holds a forbidden word. The new profile becomes current.
     ServiceOutcome AddProfile(const std::string& name = {});
     // Deletes the profile at `index` (never the last one left); the profile that moves into its
     // place, or the new last one, becomes current and selected; queues the keyboard's rewrite.
     ServiceOutcome DeleteProfile(int index);
     ServiceOutcome SelectProfile(int index);
-    // Stores `text` as the name at `index`; an empty text or one holding a forbidden word is
+    // Stores `text` as the name at `index`; a blank text or one holding a forbidden word is
     // refused and the list shows the old name again.
     ServiceOutcome RenameProfile(int index, const std::string& text);
     // Switches to profile `profileId` (a profile-switch key).

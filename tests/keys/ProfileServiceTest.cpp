@@ -93,14 +93,16 @@ TEST_F(ProfileServiceTest, DeletionMakesTheNextProfileCurrent) {
     EXPECT_EQ(m_jobs.m_jobs.size(), 2u);
 }
 
-// Catches forbidden words slipping through in another letter case, and a refused name being stored.
+// Catches forbidden words slipping through in another letter case, a blank name taken for a name, and a
+// refused name being stored.
 TEST_F(ProfileServiceTest, RenameRefusesForbiddenWordsInAnyCaseAndEmptyNames) {
     struct Case {
         std::string name;
         bool accepted;
     } cases[] = {
-        {"Gaming", true}, {"", false},         {"my FUCK list", false},
-        {"ShIt", false},  {"傻逼配置", false}, {"Classic", true}, // "Classic" holds no listed word
+        {"Gaming", true},    {"", false},       {"my FUCK list", false}, {"ShIt", false},
+        {"傻逼配置", false}, {"Classic", true}, // "Classic" holds no listed word
+        {"   ", false},      {"\t\n", false},   {"\u3000\u00a0", false}, {" Work ", true},
     };
     for (const Case& c : cases) {
         const ServiceOutcome outcome = m_profiles.RenameProfile(0, c.name);

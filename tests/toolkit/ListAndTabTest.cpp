@@ -95,8 +95,8 @@ TEST_F(ListAndTab, ListDataOperationsAndBadIndexes) {
     EXPECT_TRUE(list->GetItemRect(0).IsRectEmpty());
 }
 
-// Catches a rename that opens without being enabled, notifies on an unchanged or blank name, or loses the
-// typed name when the list loses focus.
+// Catches a rename that opens without being enabled, notifies on an unchanged name, keeps a blank one from
+// its owner (whose rules must refuse it aloud), or loses the typed name when the list loses focus.
 TEST_F(ListAndTab, RenameCommitsChangedNamesOnFocusLoss) {
     Build();
     ProbeControl* other = Dialog().AddProbe(9, CRect(300, 250, 390, 290));
@@ -111,7 +111,7 @@ TEST_F(ListAndTab, RenameCommitsChangedNamesOnFocusLoss) {
         bool notified;
     } cases[] = {
         {"same text", L"Profile 2", L"Profile 2", false},
-        {"blank", L"   ", L"Profile 2", false},
+        {"blank", L"   ", L"   ", true},
         {"new name", L"Gaming", L"Gaming", true},
     };
     for (const Case& c : cases) {

@@ -82,6 +82,11 @@ protected:
             }
         ADD_FAILURE() << "no picker item " << value;
     }
+    void Press(unsigned virtualKey) {
+        Manager::PostMessage(m_window->GetSafeHwnd(), WM_KEYDOWN, virtualKey, 0);
+        Manager::PostMessage(m_window->GetSafeHwnd(), WM_KEYUP, virtualKey, 0);
+        Pump();
+    }
     void Menu(unsigned message, int command) {
         Manager::PostMessage(m_window->GetSafeHwnd(), message, 0, command);
         Pump();
@@ -253,6 +258,29 @@ TEST_F(KeyboardPageTest, AddDeleteAndRenameThroughTheButtonsAndTheList) {
     ClickControl(ID_PROFILE_DELETE);
     EXPECT_TRUE(m_window->m_asked.empty());
     EXPECT_EQ(List().GetItemCount(), 1);
+}
+
+// Catches an in-place rename to a blank name that the list drops without a word, or that gets stored.
+TEST_F(KeyboardPageTest, BlankRenameSaysWhyAndShowsTheOldName) {
+    const int row = List().GetCurSel();
+    const std::wstring old = List().GetItemText(row);
+    for (const wchar_t* typed : {L"", L"   "}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(typed)));
+        m_window->m_asked.clear();
+        ClickControl(ID_PROFILE_RENAME);
+        ASSERT_EQ(List().GetEditRow(), row);
+        // The whole name starts selected: a delete empties it, spaces replace it; Enter ends the edit.
+        Press(VK_DELETE);
+        for (const wchar_t* c = typed; *c; ++c)
+            Manager::PostMessage(m_window->GetSafeHwnd(), WM_CHAR, *c, 0);
+        Press(VK_RETURN);
+        EXPECT_EQ(List().GetEditRow(), -1);
+        EXPECT_TRUE(AskedFor(TXT_RENAME, TXT_NAME_INVALID));
+        EXPECT_EQ(List().GetItemText(row), old);
+        std::string stored;
+        ASSERT_TRUE(m_db.GetProfileName(Profile(), stored));
+        EXPECT_EQ(MRender::FromUtf8(stored), old);
+    }
 }
 
 // Catches a profile menu that offers the wrong commands or whose commands do nothing.

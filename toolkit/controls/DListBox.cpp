@@ -10,19 +10,11 @@
 #include "TavikUI/PainterState.h"
 #include "TavikUI/StateControl.h"
 
-#include <cwctype>
-
 namespace TavikUI {
 
 namespace {
 
 const ControlFactory::Registrar kRegistrar(L"DListBox", ControlFactory::ShapeD<DListBox>);
-
-bool Blank(const std::wstring& s) {
-    for (wchar_t c : s)
-        if (!std::iswspace(static_cast<wint_t>(c))) return false;
-    return true;
-}
 
 } // namespace
 
@@ -265,8 +257,9 @@ void DListBox::HideEdit(bool keep) {
     m_editor.SetFocus(false);
     m_editor.Close();
     UpdateControl(0, 0);
-    // A blank name is no name: the row keeps its old one.
-    if (!keep || !Valid(row) || Blank(text) || text == GetItemText(row)) return;
+    // A blank text is a change too: the owner's name rules refuse it and put the old name back,
+    // where keeping the old one here would refuse it without a word.
+    if (!keep || !Valid(row) || text == GetItemText(row)) return;
     ModifyItemString(row, text.c_str());
     SendMessageW(NOTIFY_EDIT_END, 0, row);
 }

@@ -53,7 +53,8 @@ public:
     void EnableShowEdit(int on) { m_showEdit = on; }
     // Opens the rename editor on the selected row (needs EnableShowEdit(1), the list enabled, a selection).
     void ShowEdit();
-    // Closes the rename editor; a changed, non-blank text renames the row and sends NOTIFY_EDIT_END.
+    // Closes the rename editor; a changed text (a blank one too) renames the row and sends NOTIFY_EDIT_END:
+    // the owner checks the name and restores the old one when it refuses it.
     void HideEdit(bool keep = true);
     CRect GetItemRect(int) const { return {}; }
     int GetEditRow() const { return m_editRow; }
