@@ -529,6 +529,53 @@ TEST_F(CustomKeyDialogTest, RefusalsStoreNothingAndSayWhy) {
     }
 }
 
+// Catches Esc closing the dialog (or vanishing) while the combination field listens for keys, and Esc no
+// longer closing it once the field has let the keyboard go.
+TEST_F(CustomKeyDialogTest, EscIsAKeyWhileTheCombinationFieldCaptures) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned> keys; // pressed in the field, in order
+        int usage, modifiers;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {"Esc alone", {VK_ESCAPE}, 0x29, 0, L"ESC"},
+        {"Ctrl + Esc", {VK_CONTROL, VK_ESCAPE}, 0x29, MOD_CTRL, L"Ctrl + ESC"},
+        {"Esc, then another key replaces it", {VK_ESCAPE, 'B'}, 0x05, 0, L"B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = Open(KeyFunction::Shortcut);
+        dialog->SelectKind(KeyFunction::KeyCombination);
+        const WindowHandle hwnd = dialog->GetSafeHwnd();
+        ASSERT_TRUE(dialog->Capturing());
+        for (unsigned key : c.keys) {
+            Manager::PostMessage(hwnd, WM_KEYDOWN, key, 0);
+            Manager::PostMessage(hwnd, WM_KEYUP, key, 0);
+        }
+        Pump();
+        ASSERT_NE(Manager::FindWnd(hwnd), nullptr) << "Esc closed the dialog";
+        EXPECT_EQ(dialog->Capture().Usage(), c.usage);
+        EXPECT_EQ(dialog->Capture().Modifiers(), c.modifiers);
+        EXPECT_EQ(static_cast<MEdit*>(dialog->GetControl(CustomKeyDlg::ID_TEXT))->GetEditText(), c.shown);
+        ASSERT_TRUE(dialog->Apply().Ok());
+        EXPECT_EQ(Stored(kF2).m_macroValue, c.usage);
+        EXPECT_EQ(Stored(kF2).m_macroValue2, c.modifiers);
+    }
+
+    // Tab leaves the field; Esc then closes the dialog without storing anything new.
+    auto dialog = Open(KeyFunction::Shortcut);
+    dialog->SelectKind(KeyFunction::KeyCombination);
+    const WindowHandle hwnd = dialog->GetSafeHwnd();
+    Manager::PostMessage(hwnd, WM_KEYDOWN, VK_TAB, 0);
+    Pump();
+    EXPECT_FALSE(dialog->Capturing());
+    Manager::PostMessage(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+    EXPECT_EQ(Manager::FindWnd(hwnd), nullptr) << "Esc outside the field must cancel";
+    EXPECT_EQ(Stored(kF2).m_macroValue, 0x05);
+}
+
 // Catches a type box that offers kinds the dialog cannot store, or hides the key combination.
 TEST_F(CustomKeyDialogTest, TypeBoxOffersTheKindsAndShowsTheirControls) {
     auto macro = Open(KeyFunction::Macro);

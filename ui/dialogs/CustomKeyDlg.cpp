@@ -198,7 +198,13 @@ void CustomKeyDlg::SelectKind(KeyFunction kind) {
     field->SetReadOnly(combination ? 1 : 0);
     field->SetEditText(L"");
     m_capture.Clear();
-    if (combination) ShowCombination();
+    if (combination) {
+        ShowCombination();
+        // The keys pressed next are the combination: the field takes the keyboard at once.
+        SetFocusControl(field);
+    } else if (m_pm.GetFocusControl() == field && !text) {
+        SetFocusControl(nullptr);
+    }
     m_pm.Invalidate();
 }
 
@@ -319,14 +325,19 @@ long CustomKeyDlg::OnMessage(unsigned id, unsigned code, unsigned wparam, long) 
     }
 }
 
+bool CustomKeyDlg::Capturing() {
+    return m_model.Kind() == KeyFunction::KeyCombination && m_pm.GetFocusControl() == GetControl(ID_TEXT);
+}
+
 long CustomKeyDlg::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
-    if (msg == WM_KEYDOWN && wparam == VK_ESCAPE) {
-        DoCancel();
+    // While the combination field has the focus every key is part of the combination, Esc too (it is a
+    // key one may well assign); Tab still leaves the field, and Esc closes the dialog from anywhere else.
+    if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && Capturing()) {
+        KeyPressed(wparam);
         return 1;
     }
-    // While the combination is asked for, every other key is part of it, not a command.
-    if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && m_model.Kind() == KeyFunction::KeyCombination) {
-        KeyPressed(wparam);
+    if (msg == WM_KEYDOWN && wparam == VK_ESCAPE) {
+        DoCancel();
         return 1;
     }
     return MDialog::OnWindowMessage(msg, wparam, lparam);

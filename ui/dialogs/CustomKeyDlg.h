@@ -57,6 +57,8 @@ public:
     ServiceOutcome Apply();
     // A key pressed while the dialog has the keyboard (the combination field takes it).
     void KeyPressed(unsigned virtualKey);
+    // True while the combination field has the focus: every key pressed, Esc included, joins the combination.
+    bool Capturing();
     // Asks the host for a program and puts its path into the text field.
     void BrowseProgram();
 
