@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes PNG screenshots of the main window and its dialogs into OUTDIR, from molvane --simulate under
 # xvfb-run: the home page with and without a keyboard, the settings page in English and Chinese, and the
-# close-behaviour dialog, the message box, the wait dialog and the path dialog, and the lighting page for an
+# close-behaviour dialog, the message box, the wait dialog, the path dialog and the assignment dialog, and the lighting page for an
 # effect, for per-key colours and for the music effect, and the macro page while recording and with a
 # recorded macro. TAVIK_SCALE=2 gives them at double size.
 # Needs what ./scripts/test.sh installs, and a build (BUILD_DIR, default build).
@@ -63,4 +63,7 @@ shoot --simulate -- "page 2" "macro click 217" "macro click 230" "macro type mac
   "screenshot macro-zh" "language 1033"
 # The keyboard page: the profile list, the keyboard picture with each key's assignment, the picker.
 shoot --simulate -- "page 1" "screenshot keyboard-en" "language 2052" "screenshot keyboard-zh" "language 1033"
+# The assignment dialog of F2 (the function kinds), in English and Chinese.
+shoot --simulate -- "page 1" "dialog customkey" "screenshot dialog-customkey-en" "close-popups" \
+  "language 2052" "dialog customkey" "screenshot dialog-customkey-zh" "close-popups" "language 1033"
 ls "$out"/*.png

@@ -156,6 +156,8 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
         if (arg == "close") window.RunCloseBehaviourDialog();
         if (arg == "message") window.AskMessageBox(168, 167, MessageBoxStyle::YesNo);
         if (arg == "wait") window.RunWaitDialog();
+        if (arg == "customkey")
+            (void)window.RunCustomKeyDialog(0x3B, KeyFunction::Shortcut); // F2's function dialog
         if (arg == "file")
             (void)RunFilePathDialog(ExchangeFileRequest(ExchangeFileKind::ExportProfile),
                                     FileChooser::LastFolder() + "Profile 1", window.GetSafeHwnd());
