@@ -1,0 +1,205 @@
+// The KDE Plasma focus source: KWin offers no focus signal on D-Bus, so a small KWin script is
+// loaded through KWin's scripting interface, and the script calls this object on every activation.
+#include "focus/DesktopBus.h"
+#include "focus/DesktopFocusSources.h"
+#include "platform/Folders.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kKWinName = "org.kde.KWin";
+constexpr const char* kObjectPath = "/example/molvane/Molvane/KWinFocus";
+constexpr const char* kObjectInterface = "example.molvane.Molvane.KWinFocus";
+constexpr const char* kServicePlaceholder = "@MOLVANE_SERVICE@";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string RuntimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime ? std::string(runtime) + "/" : "/tmp/";
+}
+
+class KWinFocusSource final : public IFocusSource {
+public:
+    KWinFocusSource(sd_bus* bus, FocusChanged changed) : m_bus(bus), m_changed(std::move(changed)) {}
+    ~KWinFocusSource() override {
+        if (m_scriptLoaded) CallScripting("unloadScript", nullptr, "s", m_pluginName.c_str());
+        if (!m_scriptPath.empty()) unlink(m_scriptPath.c_str());
+        sd_bus_slot_unref(m_object);
+        sd_bus_slot_unref(m_ownerWatch);
+        sd_bus_flush_close_unref(m_bus);
+    }
+    KWinFocusSource(const KWinFocusSource&) = delete;
+    KWinFocusSource& operator=(const KWinFocusSource&) = delete;
+
+    bool Start(std::string& whyNot) {
+        m_kwinOwner = BusNameOwner(m_bus, kKWinName);
+        if (m_kwinOwner.empty()) {
+            whyNot = "KWin is not on the session bus (this is not a KDE Plasma session)";
+            return false;
+        }
+        static const sd_bus_vtable table[] = {
+            SD_BUS_VTABLE_START(0),
+            SD_BUS_METHOD("Activated", "sss", "", Activated, SD_BUS_VTABLE_UNPRIVILEGED),
+            SD_BUS_VTABLE_END,
+        };
+        if (sd_bus_add_object_vtable(m_bus, &m_object, kObjectPath, kObjectInterface, table, this) < 0 ||
+            !WatchBusName(m_bus, &m_ownerWatch, kKWinName, OwnerChanged, this)) {
+            whyNot = "cannot offer the object KWin's script calls on the session bus";
+            return false;
+        }
+        if (!WriteScript(whyNot) || !LoadScript(whyNot)) return false;
+        // The script reports the window active when it starts; that call may already sit in
+        // sd-bus's queue, where the watched fd no longer shows it: it is read here, as the start.
+        m_starting = true;
+        while (sd_bus_process(m_bus, nullptr) > 0) {
+        }
+        m_starting = false;
+        return !m_gone;
+    }
+
+    const char* Name() const override { return "KWin"; }
+    int Fd() const override { return sd_bus_get_fd(m_bus); }
+
+    bool Dispatch() override {
+        int r = 0;
+        while ((r = sd_bus_process(m_bus, nullptr)) > 0) {
+        }
+        return r >= 0 && !m_gone;
+    }
+
+    FocusedProgram Current() const override { return m_current; }
+
+private:
+    // A copy of the shipped script with this connection's bus name in it, in the user's runtime folder.
+    bool WriteScript(std::string& whyNot) {
+        const std::string shipped = GetModuleFolder() + kKWinFocusScript;
+        std::string script = ReadText(shipped);
+        const char* unique = nullptr;
+        if (script.find(kServicePlaceholder) == std::string::npos ||
+            sd_bus_get_unique_name(m_bus, &unique) < 0) {
+            whyNot = "the KWin script " + shipped + " is missing or damaged; reinstall Molvane";
+            return false;
+        }
+        for (size_t at = 0; (at = script.find(kServicePlaceholder, at)) != std::string::npos;)
+            script.replace(at, std::string(kServicePlaceholder).size(), unique);
+        m_pluginName = "molvane-focus-" + std::to_string(getpid());
+        m_scriptPath = RuntimeFolder() + m_pluginName + ".js";
+        std::ofstream out(m_scriptPath, std::ios::binary | std::ios::trunc);
+        out << script;
+        if (!out.flush()) {
+            whyNot = "cannot write the KWin script to " + m_scriptPath;
+            unlink(m_scriptPath.c_str());
+            m_scriptPath.clear();
+            return false;
+        }
+        return true;
+    }
+
+    // loadScript, then run on the script's object, whose path changed between Plasma 5 and 6.
+    bool LoadScript(std::string& whyNot) {
+        int id = LoadScriptOnce();
+        if (id < 0) {
+            // A script of this name left behind by an earlier process with the same pid.
+            CallScripting("unloadScript", nullptr, "s", m_pluginName.c_str());
+            id = LoadScriptOnce();
+        }
+        if (id < 0) {
+            whyNot = "KWin refused to load the focus script (org.kde.kwin.Scripting.loadScript)";
+            return false;
+        }
+        m_scriptLoaded = true;
+        for (const std::string& path : {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)}) {
+            sd_bus_error error = SD_BUS_ERROR_NULL;
+            const int r = sd_bus_call_method(m_bus, kKWinName, path.c_str(), "org.kde.kwin.Script", "run",
+                                             &error, nullptr, "");
+            sd_bus_error_free(&error);
+            if (r >= 0) return true;
+        }
+        whyNot = "KWin loaded the focus script but would not run it";
+        return false;
+    }
+
+    int LoadScriptOnce() {
+        sd_bus_message* reply = nullptr;
+        int id = -1;
+        if (CallScripting("loadScript", &reply, "ss", m_scriptPath.c_str(), m_pluginName.c_str()) >= 0 &&
+            sd_bus_message_read(reply, "i", &id) <= 0)
+            id = -1;
+        sd_bus_message_unref(reply);
+        return id;
+    }
+
+    template <typename... Args> int CallScripting(const char* method, sd_bus_message** reply, Args... args) {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* call = nullptr;
+        int r = sd_bus_message_new_method_call(m_bus, &call, kKWinName, "/Scripting",
+                                               "org.kde.kwin.Scripting", method);
+        if (r >= 0) r = sd_bus_message_append(call, args...);
+        if (r >= 0) r = sd_bus_call(m_bus, call, kDesktopCallTimeoutUsec, &error, reply);
+        sd_bus_message_unref(call);
+        sd_bus_error_free(&error);
+        return r;
+    }
+
+    static int Activated(sd_bus_message* m, void* userdata, sd_bus_error* error) {
+        auto* self = static_cast<KWinFocusSource*>(userdata);
+        // Anyone on the session bus could call; only KWin's word counts.
+        const char* sender = sd_bus_message_get_sender(m);
+        if (!sender || self->m_kwinOwner != sender)
+            return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "only KWin reports the focus");
+        const char *resourceClass = nullptr, *resourceName = nullptr, *pid = nullptr;
+        const int r = sd_bus_message_read(m, "sss", &resourceClass, &resourceName, &pid);
+        if (r < 0) return r;
+        FocusedProgram now;
+        now.m_windowClass = resourceClass;
+        now.m_instance = resourceName;
+        now.m_pid = ParsePid(pid);
+        now.m_exePath = ExePathOf(now.m_pid);
+        if (!(now == self->m_current)) {
+            self->m_current = std::move(now);
+            if (!self->m_starting && self->m_changed) self->m_changed(self->m_current);
+        }
+        return sd_bus_reply_method_return(m, "");
+    }
+
+    static int OwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<KWinFocusSource*>(userdata);
+        const char *name = nullptr, *oldOwner = nullptr, *newOwner = nullptr;
+        if (sd_bus_message_read(m, "sss", &name, &oldOwner, &newOwner) < 0) return 0;
+        // A KWin that restarts has forgotten the script: this source is done, the owner opens anew.
+        self->m_gone = true;
+        self->m_scriptLoaded = false;
+        return 0;
+    }
+
+    sd_bus* m_bus;
+    FocusChanged m_changed;
+    sd_bus_slot* m_object = nullptr;
+    sd_bus_slot* m_ownerWatch = nullptr;
+    std::string m_kwinOwner, m_pluginName, m_scriptPath;
+    bool m_scriptLoaded = false, m_starting = false, m_gone = false;
+    FocusedProgram m_current;
+};
+
+} // namespace
+
+std::unique_ptr<IFocusSource> OpenKWinFocusSource(FocusChanged changed, std::string& whyNot) {
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) {
+        whyNot = "no session bus to reach KWin on";
+        return nullptr;
+    }
+    auto source = std::make_unique<KWinFocusSource>(bus, std::move(changed));
+    if (!source->Start(whyNot)) return nullptr;
+    return source;
+}
