@@ -1,0 +1,259 @@
+// The KWin focus source against a fake KWin on a private session bus: the fake loads the script the
+// program hands it and "runs" it by calling the program's object as the script does in KWin.
+#include "focus/DesktopFocusSources.h"
+#include "platform/Folders.h"
+#include "tests/focus/FocusWaitSupport.h"
+#include "tests/ui/PrivateBus.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kControlPath = "/MolvaneTest";
+constexpr const char* kControlInterface = "example.molvane.Test.FakeKWin";
+constexpr const char* kProgramPath = "/example/molvane/Molvane/KWinFocus";
+constexpr const char* kProgramInterface = "example.molvane.Molvane.KWinFocus";
+constexpr int kScriptId = 7;
+
+enum class KWinKind {
+    Plasma6,        // the script's object at /Scripting/Script<id>
+    Plasma5,        // the script's object at /<id>
+    LoadAnswersText, // loadScript answers a string instead of the script's id
+    RefusesToLoad,  // loadScript answers -1
+};
+
+// KWin's scripting interface, and a control object through which the test makes the script report.
+class FakeKWin {
+public:
+    explicit FakeKWin(KWinKind kind)
+        : m_kind(kind), m_service([this](sd_bus* bus) { return Setup(bus); }) {}
+
+    bool Ready() const { return m_service.Ready(); }
+    std::string LoadedScript() const {
+        std::lock_guard lock(m_mutex);
+        return m_scriptPath;
+    }
+    std::string ProgramName() const {
+        std::lock_guard lock(m_mutex);
+        return m_programName;
+    }
+    std::vector<std::string> Unloaded() const {
+        std::lock_guard lock(m_mutex);
+        return m_unloaded;
+    }
+
+    // The test's own connection, for the control calls and for calls from somebody not KWin.
+    static sd_bus* Connect() {
+        sd_bus* bus = nullptr;
+        return sd_bus_open_user(&bus) >= 0 ? bus : nullptr;
+    }
+
+private:
+    bool Setup(sd_bus* bus) {
+        static const sd_bus_vtable scripting[] = {
+            SD_BUS_VTABLE_START(0),
+            SD_BUS_METHOD("loadScript", "ss", "i", LoadScript, SD_BUS_VTABLE_UNPRIVILEGED),
+            SD_BUS_METHOD("unloadScript", "s", "b", UnloadScript, SD_BUS_VTABLE_UNPRIVILEGED),
+            SD_BUS_VTABLE_END,
+        };
+        static const sd_bus_vtable control[] = {
+            SD_BUS_VTABLE_START(0),
+            SD_BUS_METHOD("Activate", "sss", "", Activate, SD_BUS_VTABLE_UNPRIVILEGED),
+            SD_BUS_METHOD("ActivateWithNumbers", "", "", ActivateWithNumbers, SD_BUS_VTABLE_UNPRIVILEGED),
+            SD_BUS_VTABLE_END,
+        };
+        return sd_bus_add_object_vtable(bus, nullptr, "/Scripting", "org.kde.kwin.Scripting", scripting, this) >= 0 &&
+               sd_bus_add_object_vtable(bus, nullptr, kControlPath, kControlInterface, control, this) >= 0 &&
+               sd_bus_request_name(bus, "org.kde.KWin", 0) >= 0;
+    }
+
+    static FakeKWin* Self(void* p) { return static_cast<FakeKWin*>(p); }
+
+    static int LoadScript(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        FakeKWin* self = Self(userdata);
+        const char *path = nullptr, *plugin = nullptr;
+        if (sd_bus_message_read(m, "ss", &path, &plugin) < 0) return -EINVAL;
+        if (self->m_kind == KWinKind::LoadAnswersText) return sd_bus_reply_method_return(m, "s", "seven");
+        if (self->m_kind == KWinKind::RefusesToLoad) return sd_bus_reply_method_return(m, "i", -1);
+        // The program's bus name, as KWin's script engine would read it from the loaded file.
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string marker = "var molvaneService = \"";
+        const size_t at = text.find(marker);
+        std::string name;
+        if (at != std::string::npos) name = text.substr(at + marker.size(), text.find('"', at + marker.size()) -
+                                                                                 at - marker.size());
+        {
+            std::lock_guard lock(self->m_mutex);
+            self->m_scriptPath = path;
+            self->m_programName = name;
+        }
+        static const sd_bus_vtable script[] = {
+            SD_BUS_VTABLE_START(0),
+            SD_BUS_METHOD("run", "", "", Run, SD_BUS_VTABLE_UNPRIVILEGED),
+            SD_BUS_VTABLE_END,
+        };
+        const std::string object = self->m_kind == KWinKind::Plasma6 ? "/Scripting/Script" + std::to_string(kScriptId)
+                                                                     : "/" + std::to_string(kScriptId);
+        sd_bus_add_object_vtable(sd_bus_message_get_bus(m), nullptr, object.c_str(), "org.kde.kwin.Script", script,
+                                 self);
+        return sd_bus_reply_method_return(m, "i", kScriptId);
+    }
+
+    static int UnloadScript(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        const char* plugin = nullptr;
+        if (sd_bus_message_read(m, "s", &plugin) < 0) return -EINVAL;
+        std::lock_guard lock(Self(userdata)->m_mutex);
+        Self(userdata)->m_unloaded.push_back(plugin);
+        return sd_bus_reply_method_return(m, "b", 1);
+    }
+
+    // The script reports the window active when it starts, before KWin answers the run call.
+    static int Run(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        Self(userdata)->Report(sd_bus_message_get_bus(m), "sss", "org.kde.konsole", "konsole", "");
+        return sd_bus_reply_method_return(m, "");
+    }
+
+    static int Activate(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        const char *resourceClass = nullptr, *resourceName = nullptr, *pid = nullptr;
+        if (sd_bus_message_read(m, "sss", &resourceClass, &resourceName, &pid) < 0) return -EINVAL;
+        Self(userdata)->Report(sd_bus_message_get_bus(m), "sss", resourceClass, resourceName, pid);
+        return sd_bus_reply_method_return(m, "");
+    }
+
+    // A script engine that hands the pid over as a number, and the class as one too.
+    static int ActivateWithNumbers(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        Self(userdata)->Report(sd_bus_message_get_bus(m), "sdd", "org.kde.konsole", 3.0, 1234.0);
+        return sd_bus_reply_method_return(m, "");
+    }
+
+    template <typename... Args> void Report(sd_bus* bus, const char* types, Args... args) {
+        const std::string name = ProgramName();
+        sd_bus_call_method_async(bus, nullptr, name.c_str(), kProgramPath, kProgramInterface, "Activated", nullptr,
+                                 nullptr, types, args...);
+    }
+
+    KWinKind m_kind;
+    mutable std::mutex m_mutex;
+    std::string m_scriptPath, m_programName;
+    std::vector<std::string> m_unloaded;
+    BusService m_service; // last: its thread starts once the rest is built
+};
+
+FocusedProgram Program(const char* resourceClass, const char* resourceName, pid_t pid = 0) {
+    FocusedProgram program;
+    program.m_windowClass = resourceClass;
+    program.m_instance = resourceName;
+    program.m_pid = pid;
+    if (pid == getpid()) program.m_exePath = std::filesystem::read_symlink("/proc/self/exe").string();
+    return program;
+}
+
+class KWinFocusSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!m_bus.Running()) GTEST_SKIP() << "dbus-daemon is not installed";
+        SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+        m_control = FakeKWin::Connect();
+        ASSERT_NE(m_control, nullptr);
+    }
+    void TearDown() override {
+        if (m_control) sd_bus_flush_close_unref(m_control);
+        SetModuleFolder("");
+    }
+
+    // A control call to the fake, which makes the script report to the program.
+    void Control(const char* method, const char* types = "", const char* a = "", const char* b = "",
+                 const char* c = "") {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        const int r = *types ? sd_bus_call_method(m_control, "org.kde.KWin", kControlPath, kControlInterface, method,
+                                                  &error, nullptr, types, a, b, c)
+                             : sd_bus_call_method(m_control, "org.kde.KWin", kControlPath, kControlInterface, method,
+                                                  &error, nullptr, "");
+        EXPECT_GE(r, 0) << method << ": " << (error.message ? error.message : "");
+        sd_bus_error_free(&error);
+    }
+
+    PrivateBus m_bus;
+    sd_bus* m_control = nullptr;
+};
+
+} // namespace
+
+// Catches an opener that hangs or claims success where no KWin is, or crashes on an answer of
+// the wrong type or a refusal, instead of saying why in words.
+TEST_F(KWinFocusSourceTest, NoUsableKWinGivesNullAndAReason) {
+    {
+        std::string whyNot;
+        EXPECT_EQ(OpenKWinFocusSource([](const FocusedProgram&) {}, whyNot), nullptr);
+        EXPECT_NE(whyNot.find("KWin"), std::string::npos) << whyNot;
+    }
+    for (KWinKind kind : {KWinKind::LoadAnswersText, KWinKind::RefusesToLoad}) {
+        FakeKWin kwin(kind);
+        ASSERT_TRUE(kwin.Ready());
+        std::string whyNot;
+        EXPECT_EQ(OpenKWinFocusSource([](const FocusedProgram&) {}, whyNot), nullptr);
+        EXPECT_NE(whyNot.find("load the focus script"), std::string::npos) << whyNot;
+    }
+}
+
+// Catches a source that misses or repeats a focus change, loses the script's first report, takes
+// calls of the wrong shape or from a program other than KWin, or leaves its script loaded in KWin
+// (on Plasma 5's and Plasma 6's object paths alike).
+TEST_F(KWinFocusSourceTest, ReportsEachActivationOnceAndUnloadsItsScript) {
+    for (KWinKind kind : {KWinKind::Plasma6, KWinKind::Plasma5}) {
+        SCOPED_TRACE(kind == KWinKind::Plasma6 ? "Plasma 6" : "Plasma 5");
+        FakeKWin kwin(kind);
+        ASSERT_TRUE(kwin.Ready());
+        FocusLog log;
+        std::string whyNot;
+        auto source = OpenKWinFocusSource(log.Callback(), whyNot);
+        ASSERT_NE(source, nullptr) << whyNot;
+        EXPECT_STREQ(source->Name(), "KWin");
+        // The report the script sends when it starts is the starting point, not a change.
+        EXPECT_EQ(source->Current(), Program("org.kde.konsole", "konsole"));
+        EXPECT_TRUE(log.m_seen.empty());
+        ASSERT_FALSE(kwin.ProgramName().empty()) << "the loaded script does not name the program";
+
+        const std::string self = std::to_string(getpid());
+        Control("Activate", "sss", "firefox", "Navigator", self.c_str());
+        EXPECT_TRUE(WatchSource(*source, 2000, [&] { return log.m_seen.size() == 1; }).m_satisfied);
+        // The same window again, a call of the wrong shape, and a pid that is no number.
+        Control("Activate", "sss", "firefox", "Navigator", self.c_str());
+        Control("ActivateWithNumbers");
+        Control("Activate", "sss", "org.kde.dolphin", "dolphin", "12x");
+        EXPECT_TRUE(WatchSource(*source, 2000, [&] { return log.m_seen.size() == 2; }).m_satisfied);
+        // Somebody other than KWin claiming a focus change.
+        sd_bus_call_method_async(m_control, nullptr, kwin.ProgramName().c_str(), kProgramPath, kProgramInterface,
+                                 "Activated", nullptr, nullptr, "sss", "impostor", "impostor", "1");
+        sd_bus_flush(m_control);
+        WatchSource(*source, 300);
+
+        const std::vector<FocusedProgram> expected = {Program("firefox", "Navigator", getpid()),
+                                                      Program("org.kde.dolphin", "dolphin")};
+        EXPECT_EQ(log.m_seen, expected);
+        EXPECT_EQ(source->Current(), expected.back());
+        EXPECT_EQ(WatchSource(*source, 300).m_wakeUps, 0) << "wake-ups while nothing moved";
+
+        const std::string script = kwin.LoadedScript();
+        EXPECT_TRUE(std::filesystem::exists(script));
+        source.reset();
+        EXPECT_EQ(kwin.Unloaded(), std::vector<std::string>{"molvane-focus-" + std::to_string(getpid())});
+        EXPECT_FALSE(std::filesystem::exists(script)) << "the script copy was left behind";
+    }
+}
+
+// Catches a source that keeps waiting for reports from a KWin that quit.
+TEST_F(KWinFocusSourceTest, KWinQuittingEndsTheSource) {
+    auto kwin = std::make_unique<FakeKWin>(KWinKind::Plasma6);
+    ASSERT_TRUE(kwin->Ready());
+    std::string whyNot;
+    auto source = OpenKWinFocusSource([](const FocusedProgram&) {}, whyNot);
+    ASSERT_NE(source, nullptr) << whyNot;
+    kwin.reset();
+    EXPECT_FALSE(WatchSource(*source, 2000).m_alive);
+}
