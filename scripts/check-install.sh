@@ -31,6 +31,9 @@ expected=(
   lib/udev/rules.d/70-molvane.rules lib/modules-load.d/molvane-uinput.conf
   share/man/man1/molvane.1.gz share/man/man1/molvanectl.1.gz
   share/bash-completion/completions/molvanectl
+  share/molvane/kwin/molvane-focus.js
+  share/molvane/gnome-shell/molvane-focus@example.molvane/metadata.json
+  share/molvane/gnome-shell/molvane-focus@example.molvane/extension.js
 )
 for size in 16 22 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
 for file in "${expected[@]}"; do [ -s "$root/$file" ] || fail "missing $file"; done
@@ -59,6 +62,10 @@ echo "$devices"
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --explain "$root/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
 bash -n "$root/share/bash-completion/completions/molvanectl" || fail "the bash completion does not parse"
+# GNOME Shell refuses an extension whose metadata does not parse or names another folder.
+extension=$root/share/molvane/gnome-shell/molvane-focus@example.molvane
+python3 -c 'import json, os, sys; d = json.load(open(sys.argv[1])); sys.exit(d["uuid"] != os.path.basename(os.path.dirname(sys.argv[1])))' \
+  "$extension/metadata.json" || fail "the GNOME Shell extension's metadata.json does not parse or names another uuid"
 for page in molvane molvanectl; do
   command -v man >/dev/null || break
   out=$(zcat "$root/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l - 2>&1 >/dev/null) || true

@@ -9,12 +9,14 @@ packages=(
   libcurl4-openssl-dev libpulse-dev libsystemd-dev
   libsdl2-dev libcairo2-dev libpango1.0-dev libgif-dev libxcb1-dev
   libpugixml-dev
+  libwayland-dev libwayland-bin wayland-protocols
   fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth xdotool unzip zip python3
   desktop-file-utils appstream lintian
 )
-# The kernel tests' virtual machine (scripts/kernel-test.sh); recommends would bring a desktop's worth.
-vm_packages=(qemu-system-x86 cpio)
+# The kernel tests' virtual machine (scripts/kernel-test.sh), and the headless compositor the wlroots
+# focus source is tested against; recommends would bring a desktop's worth.
+vm_packages=(qemu-system-x86 cpio sway)
 
 missing_of() {
   for p in "$@"; do
