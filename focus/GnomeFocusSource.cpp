@@ -1,7 +1,7 @@
 // The GNOME Shell focus source: the shell tells no other program which window has the focus, so
 // Molvane ships a small extension that publishes it on the session bus; this reads it.
 #include "focus/DesktopBus.h"
-#include "focus/DesktopFocusSources.h"
+#include "focus/FocusSources.h"
 #include "platform/Folders.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The KDE Plasma focus source: KWin offers no focus signal on D-Bus, so a small KWin script is
 // loaded through KWin's scripting interface, and the script calls this object on every activation.
 #include "focus/DesktopBus.h"
-#include "focus/DesktopFocusSources.h"
+#include "focus/FocusSources.h"
 #include "platform/Folders.h"
 
 #include <fstream>

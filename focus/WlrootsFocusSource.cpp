@@ -1,6 +1,6 @@
 // The focus source of wlroots compositors (sway, Hyprland, river, ...): the foreign toplevel
 // protocol lists every window with its app_id and states; the focused one is the "activated" one.
-#include "focus/DesktopFocusSources.h"
+#include "focus/FocusSources.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 

@@ -1,5 +1,6 @@
 // The factory's choice of focus source by the session's environment.
 #include "focus/FocusSources.h"
+#include "tests/ui/PrivateBus.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -52,5 +53,29 @@ TEST(FocusSources, NoUsableDesktopGivesNullAndAReason) {
         std::string whyNot;
         EXPECT_EQ(OpenFocusSource([](const FocusedProgram&) {}, whyNot), nullptr) << c.reasonPart;
         EXPECT_NE(whyNot.find(c.reasonPart), std::string::npos) << whyNot;
+    }
+}
+
+// Catches a factory that sends a Wayland desktop to another desktop's source, or to Xwayland's
+// partial view of the windows.
+TEST(FocusSources, WaylandSessionsGoToTheirDesktopsSource) {
+    const struct {
+        const char* desktop;
+        const char* reasonPart;
+    } cases[] = {
+        {"KDE", "KWin"},
+        {"ubuntu:GNOME", "GNOME Shell"},
+        {"sway", "molvane-no-such-compositor"},
+        {nullptr, "molvane-no-such-compositor"},
+    };
+    PrivateBus bus; // a session bus with neither KWin nor GNOME Shell on it
+    for (const auto& c : cases) {
+        ScopedEnv display("DISPLAY", ":59999");
+        ScopedEnv wayland("WAYLAND_DISPLAY", "molvane-no-such-compositor");
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        std::string whyNot;
+        EXPECT_EQ(OpenFocusSource([](const FocusedProgram&) {}, whyNot), nullptr) << c.reasonPart;
+        EXPECT_NE(whyNot.find(c.reasonPart), std::string::npos) << whyNot;
+        EXPECT_EQ(whyNot.find(":59999"), std::string::npos) << whyNot;
     }
 }

@@ -1,6 +1,6 @@
 // The GNOME Shell focus source against a fake shell and a fake of its extension on a private
 // session bus: the fake publishes the focused window as the shipped extension does.
-#include "focus/DesktopFocusSources.h"
+#include "focus/FocusSources.h"
 #include "platform/Folders.h"
 #include "tests/focus/FocusWaitSupport.h"
 #include "tests/ui/PrivateBus.h"
@@ -27,7 +27,8 @@ enum class ShellKind {
 // The shell's bus name, the extension's object, and a control object for the test.
 class FakeShell {
 public:
-    explicit FakeShell(ShellKind kind) : m_kind(kind), m_service([this](sd_bus* bus) { return Setup(bus); }) {}
+    explicit FakeShell(ShellKind kind)
+        : m_kind(kind), m_service([this](sd_bus* bus) { return Setup(bus); }) {}
     bool Ready() const { return m_service.Ready(); }
 
 private:
@@ -55,7 +56,8 @@ private:
             return false;
         if (m_kind == ShellKind::WithoutExtension) return true;
         const sd_bus_vtable* table = m_kind == ShellKind::OldExtension ? oldExtension : extension;
-        return sd_bus_add_object_vtable(bus, nullptr, kExtensionPath, kExtensionInterface, table, this) >= 0 &&
+        return sd_bus_add_object_vtable(bus, nullptr, kExtensionPath, kExtensionInterface, table, this) >=
+                   0 &&
                sd_bus_request_name(bus, kExtensionName, 0) >= 0;
     }
 
@@ -83,15 +85,15 @@ private:
             std::lock_guard lock(self->m_mutex);
             self->m_appId = appId, self->m_wmClass = wmClass, self->m_instance = instance, self->m_pid = pid;
         }
-        sd_bus_emit_signal(sd_bus_message_get_bus(m), kExtensionPath, kExtensionInterface, "FocusChanged", "(sssu)",
-                           appId, wmClass, instance, pid);
+        sd_bus_emit_signal(sd_bus_message_get_bus(m), kExtensionPath, kExtensionInterface, "FocusChanged",
+                           "(sssu)", appId, wmClass, instance, pid);
         return sd_bus_reply_method_return(m, "");
     }
 
     // The signal in a shape this program does not know.
     static int SignalWrongly(sd_bus_message* m, void*, sd_bus_error*) {
-        sd_bus_emit_signal(sd_bus_message_get_bus(m), kExtensionPath, kExtensionInterface, "FocusChanged", "s",
-                           "org.gnome.Nautilus");
+        sd_bus_emit_signal(sd_bus_message_get_bus(m), kExtensionPath, kExtensionInterface, "FocusChanged",
+                           "s", "org.gnome.Nautilus");
         return sd_bus_reply_method_return(m, "");
     }
 
@@ -133,10 +135,11 @@ protected:
     void Control(const char* method, const char* types = "", const char* appId = "", const char* wmClass = "",
                  const char* instance = "", uint32_t pid = 0) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        const int r = *types ? sd_bus_call_method(m_control, "org.gnome.Shell", kControlPath, kControlInterface,
-                                                  method, &error, nullptr, types, appId, wmClass, instance, pid)
-                             : sd_bus_call_method(m_control, "org.gnome.Shell", kControlPath, kControlInterface,
-                                                  method, &error, nullptr, "");
+        const int r = *types
+                          ? sd_bus_call_method(m_control, "org.gnome.Shell", kControlPath, kControlInterface,
+                                               method, &error, nullptr, types, appId, wmClass, instance, pid)
+                          : sd_bus_call_method(m_control, "org.gnome.Shell", kControlPath, kControlInterface,
+                                               method, &error, nullptr, "");
         EXPECT_GE(r, 0) << method << ": " << (error.message ? error.message : "");
         sd_bus_error_free(&error);
     }

@@ -1,6 +1,6 @@
 // The KWin focus source against a fake KWin on a private session bus: the fake loads the script the
 // program hands it and "runs" it by calling the program's object as the script does in KWin.
-#include "focus/DesktopFocusSources.h"
+#include "focus/FocusSources.h"
 #include "platform/Folders.h"
 #include "tests/focus/FocusWaitSupport.h"
 #include "tests/ui/PrivateBus.h"
@@ -20,17 +20,16 @@ constexpr const char* kProgramInterface = "example.molvane.Molvane.KWinFocus";
 constexpr int kScriptId = 7;
 
 enum class KWinKind {
-    Plasma6,        // the script's object at /Scripting/Script<id>
-    Plasma5,        // the script's object at /<id>
+    Plasma6,         // the script's object at /Scripting/Script<id>
+    Plasma5,         // the script's object at /<id>
     LoadAnswersText, // loadScript answers a string instead of the script's id
-    RefusesToLoad,  // loadScript answers -1
+    RefusesToLoad,   // loadScript answers -1
 };
 
 // KWin's scripting interface, and a control object through which the test makes the script report.
 class FakeKWin {
 public:
-    explicit FakeKWin(KWinKind kind)
-        : m_kind(kind), m_service([this](sd_bus* bus) { return Setup(bus); }) {}
+    explicit FakeKWin(KWinKind kind) : m_kind(kind), m_service([this](sd_bus* bus) { return Setup(bus); }) {}
 
     bool Ready() const { return m_service.Ready(); }
     std::string LoadedScript() const {
@@ -66,7 +65,8 @@ private:
             SD_BUS_METHOD("ActivateWithNumbers", "", "", ActivateWithNumbers, SD_BUS_VTABLE_UNPRIVILEGED),
             SD_BUS_VTABLE_END,
         };
-        return sd_bus_add_object_vtable(bus, nullptr, "/Scripting", "org.kde.kwin.Scripting", scripting, this) >= 0 &&
+        return sd_bus_add_object_vtable(bus, nullptr, "/Scripting", "org.kde.kwin.Scripting", scripting,
+                                        this) >= 0 &&
                sd_bus_add_object_vtable(bus, nullptr, kControlPath, kControlInterface, control, this) >= 0 &&
                sd_bus_request_name(bus, "org.kde.KWin", 0) >= 0;
     }
@@ -85,8 +85,8 @@ private:
         const std::string marker = "var molvaneService = \"";
         const size_t at = text.find(marker);
         std::string name;
-        if (at != std::string::npos) name = text.substr(at + marker.size(), text.find('"', at + marker.size()) -
-                                                                                 at - marker.size());
+        if (at != std::string::npos)
+            name = text.substr(at + marker.size(), text.find('"', at + marker.size()) - at - marker.size());
         {
             std::lock_guard lock(self->m_mutex);
             self->m_scriptPath = path;
@@ -97,10 +97,11 @@ private:
             SD_BUS_METHOD("run", "", "", Run, SD_BUS_VTABLE_UNPRIVILEGED),
             SD_BUS_VTABLE_END,
         };
-        const std::string object = self->m_kind == KWinKind::Plasma6 ? "/Scripting/Script" + std::to_string(kScriptId)
-                                                                     : "/" + std::to_string(kScriptId);
-        sd_bus_add_object_vtable(sd_bus_message_get_bus(m), nullptr, object.c_str(), "org.kde.kwin.Script", script,
-                                 self);
+        const std::string object = self->m_kind == KWinKind::Plasma6
+                                       ? "/Scripting/Script" + std::to_string(kScriptId)
+                                       : "/" + std::to_string(kScriptId);
+        sd_bus_add_object_vtable(sd_bus_message_get_bus(m), nullptr, object.c_str(), "org.kde.kwin.Script",
+                                 script, self);
         return sd_bus_reply_method_return(m, "i", kScriptId);
     }
 
@@ -133,8 +134,8 @@ private:
 
     template <typename... Args> void Report(sd_bus* bus, const char* types, Args... args) {
         const std::string name = ProgramName();
-        sd_bus_call_method_async(bus, nullptr, name.c_str(), kProgramPath, kProgramInterface, "Activated", nullptr,
-                                 nullptr, types, args...);
+        sd_bus_call_method_async(bus, nullptr, name.c_str(), kProgramPath, kProgramInterface, "Activated",
+                                 nullptr, nullptr, types, args...);
     }
 
     KWinKind m_kind;
@@ -170,10 +171,10 @@ protected:
     void Control(const char* method, const char* types = "", const char* a = "", const char* b = "",
                  const char* c = "") {
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        const int r = *types ? sd_bus_call_method(m_control, "org.kde.KWin", kControlPath, kControlInterface, method,
-                                                  &error, nullptr, types, a, b, c)
-                             : sd_bus_call_method(m_control, "org.kde.KWin", kControlPath, kControlInterface, method,
-                                                  &error, nullptr, "");
+        const int r = *types ? sd_bus_call_method(m_control, "org.kde.KWin", kControlPath, kControlInterface,
+                                                  method, &error, nullptr, types, a, b, c)
+                             : sd_bus_call_method(m_control, "org.kde.KWin", kControlPath, kControlInterface,
+                                                  method, &error, nullptr, "");
         EXPECT_GE(r, 0) << method << ": " << (error.message ? error.message : "");
         sd_bus_error_free(&error);
     }
@@ -228,8 +229,9 @@ TEST_F(KWinFocusSourceTest, ReportsEachActivationOnceAndUnloadsItsScript) {
         Control("Activate", "sss", "org.kde.dolphin", "dolphin", "12x");
         EXPECT_TRUE(WatchSource(*source, 2000, [&] { return log.m_seen.size() == 2; }).m_satisfied);
         // Somebody other than KWin claiming a focus change.
-        sd_bus_call_method_async(m_control, nullptr, kwin.ProgramName().c_str(), kProgramPath, kProgramInterface,
-                                 "Activated", nullptr, nullptr, "sss", "impostor", "impostor", "1");
+        sd_bus_call_method_async(m_control, nullptr, kwin.ProgramName().c_str(), kProgramPath,
+                                 kProgramInterface, "Activated", nullptr, nullptr, "sss", "impostor",
+                                 "impostor", "1");
         sd_bus_flush(m_control);
         WatchSource(*source, 300);
 

@@ -1,5 +1,5 @@
 // The wlroots focus source against a real headless sway with windows of known app ids.
-#include "focus/DesktopFocusSources.h"
+#include "focus/FocusSources.h"
 #include "tests/focus/FocusWaitSupport.h"
 #include "tests/focus/HeadlessSway.h"
 
