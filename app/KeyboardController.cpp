@@ -368,8 +368,10 @@ bool KeyboardController::RunJob(int code) {
         m_frontEnd.ReloadPages(m_loadMask);
         return true;
     case JOB_WRITE_PROFILE:
+        // Assignments past the keyboard's last slot are no failure of the upload: the software
+        // filter carries out every assignment while the program runs, and the caller says so.
         m_lastKeyUpload = protocol.UploadKeyAssignments();
-        return m_lastKeyUpload.notFitted == 0;
+        return true;
     case JOB_WRITE_LIGHTING:
         return protocol.UploadLightEffect(m_lighting.CustomSlotIndex());
     case JOB_WRITE_KEY_COLOURS:

@@ -21,6 +21,7 @@
 #include "keys/VHidev.h"
 #include "lighting/LightingService.h"
 #include "link/PacingClock.h"
+#include "link/ProtocolReports.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
 #include "platform/NumberText.h"
@@ -927,9 +928,12 @@ int CmdLighting(Ctl& ctl, const std::string& command, const Args& args) {
 int CmdUpload(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "upload", "takes no arguments");
     const int code = RunDeviceJob(ctl, JOB_WRITE_PROFILE, "upload");
-    if (code == CTL_OK && ctl.controller.KeysNotFitted() > 0)
-        ctl.err << "molvanectl: upload: " << ctl.controller.KeysNotFitted()
-                << " assignments found no free slot in the keyboard\n";
+    if (const int left = ctl.controller.KeysNotFitted(); code == CTL_OK && left > 0)
+        ctl.err << "molvanectl: upload: " << left << (left == 1 ? " assignment" : " assignments")
+                << " did not fit into the keyboard's slots (" << kMacroSlotCount
+                << " for macros and shortcuts, " << kRemapSlotCount << " for other keys); "
+                << (left == 1 ? "that key still works" : "those keys still work") << " while the "
+                << GetProductName() << " window or 'molvanectl remap' runs (software remapping)\n";
     return code;
 }
 

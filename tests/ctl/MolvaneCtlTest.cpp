@@ -191,6 +191,38 @@ TEST(MolvaneCtl, ScriptedSessionOnTheEmulatedKeyboard) {
     SetModuleFolder("");
 }
 
+// Catches an upload with more assignments than the keyboard has remap slots reported as refused by
+// the keyboard, slots past the last one sent, and the user not told which keys work only in software.
+TEST(MolvaneCtl, UploadWritesWhatFitsAndSaysWhatDidNot) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    setenv("LANG", "en_US.UTF-8", 1);
+    ASSERT_EQ(Sim("profile add Many").code, 0);
+    for (int f = 1; f <= 12; ++f)
+        ASSERT_EQ(Sim("key F" + std::to_string(f) + " key:A").code, 0) << f;
+    const CtlRun run = Sim("upload");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("2 assignments did not fit into the keyboard's slots"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("those keys still work while"), std::string::npos) << run.err;
+    const EmulatorState state = SimulatedKeyboard()->State();
+    std::vector<int> remapKeys;
+    for (const EmulatedRemapSlot& slot : state.remapSlots)
+        if (slot.keyCode != 0) remapKeys.push_back(slot.keyCode);
+    std::sort(remapKeys.begin(), remapKeys.end());
+    EXPECT_EQ(remapKeys, (std::vector<int>{0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43}))
+        << "F1 to F10 in the ten slots";
+    EXPECT_EQ(state.rejectedReports, 0);
+
+    // Within the slots: no word of software remapping.
+    ASSERT_EQ(Sim("key F12 default").code, 0);
+    ASSERT_EQ(Sim("key F11 default").code, 0);
+    const CtlRun fitted = Sim("upload");
+    EXPECT_EQ(fitted.code, 0) << fitted.err;
+    EXPECT_EQ(fitted.err.find("did not fit"), std::string::npos) << fitted.err;
+    SetModuleFolder("");
+}
+
 // Catches a failure without its reason or in another format, a misspelt name without suggestions,
 // and out-of-range values taken or clamped instead of refused with their range.
 TEST(MolvaneCtl, ErrorsNameWhatFailedAndWhy) {
@@ -473,6 +505,8 @@ TEST(MolvaneCtl, DamagedDatabaseIsAnErrorAndResetWorksWithoutAKeyboard) {
     TestFolder folder;
     SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
     setenv("LANG", "en_US.UTF-8", 1);
+    // No keyboard: the emulator is process-wide, so one an earlier test plugged in goes first.
+    if (SimulatedKeyboard()) SimulatedKeyboard()->Unplug();
     ASSERT_EQ(Ctl({"profile", "add", "Kept"}).code, 0); // no --simulate anywhere: no keyboard
     const std::string file = ProfileDatabase::DatabasePath(GetUserDataFolder(), ModelName());
     ASSERT_TRUE(GetProfileDatabase().Close()); // each command is a process of its own
