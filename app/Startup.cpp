@@ -53,11 +53,30 @@ bool ReadProductName(const std::string& cataloguePath) {
 
 StartupOutcome RunStartup(SingleInstance& instance) {
     ReadProductName(GetCataloguePath());
-    if (instance.Claim("activate") == SingleInstance::Role::Secondary) return StartupOutcome::HandedOver;
+    switch (instance.Claim("activate")) {
+    case SingleInstance::Role::Secondary:
+        return StartupOutcome::HandedOver;
+    case SingleInstance::Role::Unreachable:
+        return StartupOutcome::Unreachable;
+    case SingleInstance::Role::Primary:
+        break;
+    }
     ChooseStartLanguage();
     // A failure here is met again, and reported, when the database is opened.
     MakeDirectoryPath(GetDatabaseFolder());
     return StartupOutcome::Run;
+}
+
+int ReportStartupOutcome(StartupOutcome outcome, std::ostream& out, std::ostream& err) {
+    if (outcome == StartupOutcome::HandedOver) {
+        out << GetProductName() << " is already running; its window was asked to come forward.\n";
+        return 0;
+    }
+    std::string why = SingleInstance::SocketProblem();
+    if (why.empty()) why = "it did not answer on " + SingleInstance::GetSocketPath();
+    err << GetProductName() << " is already running, but it could not be asked to show its window: " << why
+        << ". Nothing was started.\n";
+    return 1;
 }
 
 void PrintStartupReport(std::ostream& out, const DeviceCatalogue& catalogue, bool catalogueLoaded) {
@@ -90,10 +109,8 @@ int RunMolvane(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return 0;
     }
     SingleInstance instance;
-    if (RunStartup(instance) == StartupOutcome::HandedOver) {
-        out << GetProductName() << " is already running; its window was asked to come forward.\n";
-        return 0;
-    }
+    if (const StartupOutcome outcome = RunStartup(instance); outcome != StartupOutcome::Run)
+        return ReportStartupOutcome(outcome, out, err);
     const bool loaded = LoadDeviceCatalogue(GetCataloguePath(), catalogue);
     PrintStartupReport(out, catalogue, loaded);
     if (line.m_simulate) out << "simulated keyboard: connection mode " << line.m_simulateMode << "\n";

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr size_t kMaxCommand = 4096;
-constexpr int kReadTimeoutMs = 200;
+// The whole command must arrive within this: the window reads it on its UI thread.
+constexpr auto kCommandDeadline = std::chrono::milliseconds(200);
 constexpr int kClaimAttempts = 40;
 
 // A private per-user folder below /tmp, accepted only when it is ours and closed to others.
@@ -80,6 +81,17 @@ std::string SingleInstance::GetSocketPath() {
     return folder.empty() ? std::string() : folder + GetProductName() + ".sock";
 }
 
+std::string SingleInstance::SocketProblem() {
+    const std::string path = GetSocketPath();
+    if (path.empty()) return "there is no private runtime folder for the command socket";
+    sockaddr_un address;
+    if (!FillAddress(path, address))
+        return "the command socket's path " + path + " is longer than the " +
+               std::to_string(sizeof(address.sun_path) - 1) +
+               " bytes a socket address holds (XDG_RUNTIME_DIR is too long)";
+    return {};
+}
+
 bool SingleInstance::IsHeldElsewhere() {
     const std::string lockPath = GetLockPath();
     const int fd = lockPath.empty() ? -1 : open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -99,20 +111,24 @@ SingleInstance::Role SingleInstance::Claim(const std::string& command) {
     if (m_lockFd < 0) return Role::Primary;
 
     // The holder may still be starting and not listen yet; keep trying both ways for a while.
+    // A socket no address can name is never listened on: no point in waiting for it.
+    const bool reachable = SocketProblem().empty();
     bool locked = false;
-    for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+    bool sent = false;
+    for (int attempt = 0; attempt < kClaimAttempts && !sent; ++attempt) {
         if (TryLock(m_lockFd)) {
             locked = true;
             break;
         }
         if (errno != EWOULDBLOCK) return Role::Primary; // no flock on this file system
-        if (SendCommand(command)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!reachable) break;
+        sent = SendCommand(command);
+        if (!sent) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!locked) {
         close(m_lockFd);
         m_lockFd = -1;
-        return Role::Secondary;
+        return sent ? Role::Secondary : Role::Unreachable;
     }
 
     sockaddr_un address;
@@ -140,17 +156,31 @@ std::optional<std::string> SingleInstance::AcceptCommand() {
         close(fd);
         return std::nullopt;
     }
+    // One deadline for the whole line: a client trickling bytes must not hold the reader.
+    const auto deadline = std::chrono::steady_clock::now() + kCommandDeadline;
     std::string command;
     char buffer[512];
+    bool ended = false; // the line ended or the client closed its side
     while (command.size() < kMaxCommand && command.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
         pollfd waiter{fd, POLLIN, 0};
-        if (poll(&waiter, 1, kReadTimeoutMs) <= 0) break;
+        const int ready = poll(&waiter, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
         const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            ended = n == 0;
+            break;
+        }
         command.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
+    // A line cut off by the deadline is a different, shorter command: drop it.
+    if (!ended && command.find('\n') == std::string::npos && command.size() < kMaxCommand)
+        return std::nullopt;
     const size_t end = command.find_first_of("\r\n");
     if (end != std::string::npos) command.resize(end);
     if (command.size() > kMaxCommand) command.resize(kMaxCommand);

@@ -10,8 +10,9 @@
 class SingleInstance {
 public:
     enum class Role {
-        Primary,  // this process holds the lock (or locking is impossible) and runs the program
-        Secondary // another copy runs; the command was handed to it
+        Primary,    // this process holds the lock (or locking is impossible) and runs the program
+        Secondary,  // another copy runs; the command was handed to it
+        Unreachable // another copy runs, but the command could not be handed to it (see Problem)
     };
 
     SingleInstance() = default;
@@ -20,13 +21,15 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Claims the lock. When another process holds it, sends `command` to it and returns Secondary
-    // without creating or changing any file. The primary listens for commands afterwards.
+    // without creating or changing any file, or Unreachable when it could not be sent. The primary
+    // listens for commands afterwards.
     [[nodiscard]] Role Claim(const std::string& command = "activate");
 
     // The listening socket, to be watched for readability by the event loop; -1 when not listening.
     int GetListenFd() const { return m_listenFd; }
     // Accepts one waiting connection and returns its command (one line, at most 4096 bytes).
-    // Connections from other users and empty commands give nullopt. Never blocks for long.
+    // Connections from other users, empty commands and commands whose line did not arrive whole
+    // within a fraction of a second give nullopt. Never blocks for longer than that.
     std::optional<std::string> AcceptCommand();
 
     // Sends a command to the running primary; false when none listens.
@@ -37,6 +40,9 @@ public:
     static std::string GetRuntimeFolder();
     static std::string GetLockPath();
     static std::string GetSocketPath();
+    // Why commands cannot travel over the socket at all (no runtime folder, a path too long for a
+    // socket address); empty when they can.
+    static std::string SocketProblem();
 
 private:
     int m_lockFd = -1;

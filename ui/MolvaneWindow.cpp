@@ -246,10 +246,8 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
     if (!line.m_valid || line.m_version) return RunMolvane(argc, argv, out, err);
     // A running window is brought forward even from a start that could not open one itself.
     SingleInstance instance;
-    if (RunStartup(instance) == StartupOutcome::HandedOver) {
-        out << GetProductName() << " is already running; its window was asked to come forward.\n";
-        return 0;
-    }
+    if (const StartupOutcome outcome = RunStartup(instance); outcome != StartupOutcome::Run)
+        return ReportStartupOutcome(outcome, out, err);
     // An installed tree keeps the skins in the data folder, apart from the executable.
     if (std::filesystem::is_directory(GetSkinFolder()))
         Manager::SetModuleFolder(MRender::FromUtf8(GetModuleFolder()));

@@ -148,6 +148,24 @@ TEST(Molvane, SecondStartActivatesTheFirstAndExits) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path("data")));
 }
 
+// Catches a second start that cannot reach the first (its runtime folder is too long for a socket
+// address) claiming it handed over, or starting a second window.
+TEST(Molvane, SecondStartThatCannotReachTheFirstSaysSoAndStartsNothing) {
+    TestFolder folder;
+    SetProductName("Molvane");
+    const std::string deep = folder.Path("runtime/" + std::string(100, 'r'));
+    std::filesystem::create_directories(deep);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    SingleInstance first;
+    ASSERT_EQ(first.Claim(), SingleInstance::Role::Primary);
+    const ProcessRun run = StartMolvane("");
+    EXPECT_EQ(run.m_exit, 1) << run.m_out;
+    EXPECT_EQ(run.m_out.find("asked to come forward"), std::string::npos) << run.m_out;
+    EXPECT_NE(run.m_out.find("could not be asked to show its window"), std::string::npos) << run.m_out;
+    EXPECT_NE(run.m_out.find("too long"), std::string::npos) << run.m_out;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("data")));
+}
+
 // Catches --version printing something other than the catalogue's version, or touching files.
 TEST(Molvane, VersionAndBadOptions) {
     TestFolder folder;

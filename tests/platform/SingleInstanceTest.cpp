@@ -3,10 +3,15 @@
 
 #include "TestFolder.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +46,23 @@ int PrimaryChild(int reportFd) {
     pollfd waiter{instance.GetListenFd(), POLLIN, 0};
     if (poll(&waiter, 1, 5000) != 1) return 3;
     return instance.AcceptCommand() == std::optional<std::string>("activate") ? 0 : 4;
+}
+
+// Connects to the primary's socket; -1 when it cannot.
+int ConnectToSocket() {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = SingleInstance::GetSocketPath();
+    if (path.size() >= sizeof(address.sun_path)) return -1;
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
@@ -100,4 +122,73 @@ TEST(SingleInstance, OtherUsersCannotSendCommands) {
     });
     EXPECT_EQ(WaitExit(stranger), 0);
     EXPECT_EQ(instance.AcceptCommand(), std::nullopt);
+}
+
+// Catches a client that sends a byte every 150 ms holding the reader (the window's UI thread) for
+// seconds, and the cut-off part of its line taken as a command.
+TEST(SingleInstance, SlowClientGetsOneDeadlineForTheWholeCommand) {
+    TestFolder folder;
+    SingleInstance instance;
+    ASSERT_EQ(instance.Claim(), SingleInstance::Role::Primary);
+    const pid_t slow = Fork([] {
+        const int fd = ConnectToSocket();
+        if (fd < 0) return 1;
+        for (const char c : std::string("activate\n")) {
+            if (send(fd, &c, 1, MSG_NOSIGNAL) != 1) break; // the reader gave up: as it should
+            usleep(150 * 1000);
+        }
+        close(fd);
+        return 0;
+    });
+    pollfd waiter{instance.GetListenFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&waiter, 1, 5000), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(instance.AcceptCommand(), std::nullopt);
+    EXPECT_LT(SecondsSince(start), 0.5);
+    EXPECT_EQ(WaitExit(slow), 0);
+    // A client that sends its line at once is still heard.
+    EXPECT_TRUE(SingleInstance::SendCommand("activate"));
+    EXPECT_EQ(instance.AcceptCommand(), std::optional<std::string>("activate"));
+}
+
+// Catches a second start that, unable to reach the running copy (a runtime folder too long for a
+// socket address, or a holder that does not listen), says it handed the command over, and one that
+// waits for a socket no address can name.
+TEST(SingleInstance, UnreachableHolderIsReportedNotHandedOver) {
+    TestFolder folder;
+    const std::string deep = folder.Path("runtime/" + std::string(60, 'd') + "/" + std::string(60, 'e'));
+    std::filesystem::create_directories(deep);
+    const struct {
+        std::string runtime;
+        bool holderListens; // held by a SingleInstance; otherwise only the lock file is locked
+        double atMostSeconds;
+        const char* problem; // a part of SocketProblem(); empty: none
+    } cases[] = {
+        {deep, true, 1.0, "is longer than the 107 bytes a socket address holds"},
+        {folder.Path("runtime"), false, 5.0, ""},
+    };
+    for (const auto& c : cases) {
+        setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+        SingleInstance holder;
+        int lockFd = -1;
+        if (c.holderListens) {
+            ASSERT_EQ(holder.Claim(), SingleInstance::Role::Primary) << c.runtime;
+            EXPECT_EQ(holder.GetListenFd(), -1) << c.runtime;
+        } else {
+            lockFd = open(SingleInstance::GetLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_EQ(flock(lockFd, LOCK_EX | LOCK_NB), 0);
+        }
+        EXPECT_NE(SingleInstance::SocketProblem().find(c.problem), std::string::npos)
+            << SingleInstance::SocketProblem();
+        EXPECT_EQ(SingleInstance::SocketProblem().empty(), std::string(c.problem).empty());
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t second = Fork([] {
+            SingleInstance instance;
+            return instance.Claim() == SingleInstance::Role::Unreachable ? 0 : 1;
+        });
+        EXPECT_EQ(WaitExit(second), 0) << c.runtime;
+        EXPECT_LT(SecondsSince(start), c.atMostSeconds) << c.runtime;
+        EXPECT_FALSE(SingleInstance::SendCommand("activate"));
+        if (lockFd >= 0) close(lockFd);
+    }
 }
