@@ -57,6 +57,15 @@ std::string KeyAssignmentService::DisplayDescription(const KeyAssignmentRecord& 
     }
 }
 
+std::string KeyAssignmentService::FullDescription(const KeyAssignmentRecord& row) const {
+    std::string description, parameter;
+    int type = 0;
+    if (row.m_macroType == KeyFunction::Program &&
+        m_db.LoadKeyExtra(row.m_macroValue, description, parameter, type) && !parameter.empty())
+        return parameter;
+    return DisplayDescription(row);
+}
+
 std::vector<KeyAssignmentRecord> KeyAssignmentService::StoredAssignments() const {
     std::vector<KeyAssignmentRecord> rows;
     m_db.LoadKeyAssignments(m_profile, 0, rows);

@@ -55,6 +55,8 @@ public:
     // The description the key's tip shows for a stored row (macro names and mouse and shortcut
     // texts in the current language).
     std::string DisplayDescription(const KeyAssignmentRecord& row) const;
+    // The same, with the whole path of a program in place of its file name (for listings).
+    std::string FullDescription(const KeyAssignmentRecord& row) const;
 
     // Redraws the page from the database: marks and tips of every assigned key, no picker check.
     void ShowProfileKeys(int profile);

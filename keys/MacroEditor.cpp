@@ -252,6 +252,22 @@ ServiceOutcome MacroEditor::SetEventDelay(int index, int milliseconds) {
     return SaveEventList();
 }
 
+ServiceOutcome MacroEditor::AppendEvents(int pause, const std::vector<MacroEventRecord>& events) {
+    if (SelectedMacroId() <= 0) return ServiceOutcome::Ignored();
+    {
+        std::lock_guard guard(m_lock);
+        if (m_mode == RecordingMode::Recording) return ServiceOutcome::Ignored();
+        if (pause != 0) {
+            if (m_events.empty()) return ServiceOutcome::Ignored();
+            const int64_t total = int64_t{m_events.back().m_delayTime} + pause;
+            if (total < 0 || total > kMaxPauseMs) return ServiceOutcome::Ignored();
+            m_events.back().m_delayTime = static_cast<int>(total);
+        }
+        m_events.insert(m_events.end(), events.begin(), events.end());
+    }
+    return SaveEventList();
+}
+
 bool MacroEditor::StoredMacro(int macroId, MacroRecord& record, std::vector<MacroEventRecord>& events) const {
     if (!m_db.LoadMacro(macroId, record)) return false;
     m_db.LoadMacroEvents(macroId, events);

@@ -97,6 +97,9 @@ public:
     ServiceOutcome SetEventDelay(int index, int milliseconds);
     // Writes the event list back as the selected macro's events.
     ServiceOutcome SaveEventList();
+    // Adds `pause` milliseconds to the pause after the last event, appends `events` and saves the
+    // list in one write; ignored while recording, refused past 0..31000 ms of pause.
+    ServiceOutcome AppendEvents(int pause, const std::vector<MacroEventRecord>& events);
 
     // Recording
     ServiceOutcome StartRecording();
