@@ -19,6 +19,10 @@
 
 namespace {
 
+// Set while a lighting choice stored with no keyboard connected has not reached the keyboard; kept
+// in the settings file, so the next process that sees the keyboard arrive sends it.
+constexpr char kLightingUnsent[] = "light_unsent";
+
 // Starts `target` apart from the program: an executable file runs, anything else (an address, a
 // document) goes to the desktop's opener.
 void OpenWithDesktop(const std::string& target) {
@@ -333,6 +337,8 @@ void KeyboardController::ShowWaitDialog() {
 }
 
 void KeyboardController::QueueLightingUpload() {
+    // Without a keyboard the worker drops the job: remember that the stored choice is still to send.
+    if (!DeviceJobsAllowed()) (void)WriteSettingString(kLightingUnsent, "1");
     QueueJob(JOB_WRITE_LIGHTING);
 }
 
@@ -366,6 +372,8 @@ bool KeyboardController::RunJob(int code) {
         return true;
     case JOB_READ_DEVICE:
         m_frontEnd.ReloadPages(m_loadMask);
+        // The keyboard arrived: a lighting choice stored while it was away goes to it now.
+        if (ReadSettingString(kLightingUnsent) == "1") QueueJob(JOB_WRITE_LIGHTING);
         return true;
     case JOB_WRITE_PROFILE:
         // Assignments past the keyboard's last slot are no failure of the upload: the software
@@ -373,7 +381,9 @@ bool KeyboardController::RunJob(int code) {
         m_lastKeyUpload = protocol.UploadKeyAssignments();
         return true;
     case JOB_WRITE_LIGHTING:
-        return protocol.UploadLightEffect(m_lighting.CustomSlotIndex());
+        if (!protocol.UploadLightEffect(m_lighting.CustomSlotIndex())) return false;
+        if (ReadSettingString(kLightingUnsent) == "1") (void)WriteSettingString(kLightingUnsent, "0");
+        return true;
     case JOB_WRITE_KEY_COLOURS:
         return protocol.UploadKeyColours(m_def.m_lightPositions);
     case JOB_RESET_DEVICE:

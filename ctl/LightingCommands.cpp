@@ -23,7 +23,8 @@ constexpr const char kLightUsage[] =
     "effect's values. 'select' chooses an effect by mode number or name and writes it to the keyboard.\n"
     "'set' changes the selected effect and writes it: only the parameters the effect offers are taken\n"
     "(the list shows them); color is red, green, blue in hex; a color turns multicolour off;\n"
-    "colorful=0 keeps the stored color. On the custom per-key effect a color only sets the paint color.\n";
+    "colorful=0 keeps the stored color. On the custom per-key effect a color only sets the paint color.\n"
+    "With no keyboard connected both store the change, which is sent when the keyboard connects.\n";
 
 constexpr const char kColorsUsage[] =
     "usage: molvanectl colors\n"
@@ -112,7 +113,10 @@ private:
     std::string EffectName(const LightEffectEntry& effect) const;
     std::string Offered(int bits) const;
     bool LoadPage();
+    bool KeyboardPresent() const;
     int NeedKeyboard(const char* command);
+    // Says that a change made with no keyboard is stored and reaches the keyboard when it connects.
+    int StoredForLater(const char* command);
     int WaitForUpload(const char* command);
     std::optional<int> FindKey(const std::string& text, std::string& error) const;
     bool ParseSetting(const std::string& key, const std::string& value, LightSettingsChange& change,
@@ -150,8 +154,20 @@ bool Command::LoadPage() {
     return false;
 }
 
+bool Command::KeyboardPresent() const {
+    return m_context.m_keyboardPresent && m_context.m_keyboardPresent();
+}
+
+int Command::StoredForLater(const char* command) {
+    // The controller keeps the upload for the keyboard's arrival; waiting lets the dropped job go.
+    if (m_context.m_waitForJobs) (void)m_context.m_waitForJobs();
+    m_err << "molvanectl: " << command
+          << ": no keyboard connected; the change is stored and will be sent when the keyboard connects\n";
+    return CTL_OK;
+}
+
 int Command::NeedKeyboard(const char* command) {
-    if (m_context.m_keyboardPresent && m_context.m_keyboardPresent()) return CTL_OK;
+    if (KeyboardPresent()) return CTL_OK;
     return Fail(CTL_NO_KEYBOARD, std::string(command) + ": no keyboard connected; nothing was changed");
 }
 
@@ -194,7 +210,7 @@ int Command::List() {
 }
 
 int Command::Select(const std::string& which) {
-    if (int code = NeedKeyboard("light select"); code != CTL_OK) return code;
+    const bool keyboard = KeyboardPresent();
     if (!LoadPage()) return CTL_REFUSED;
     const LightPageModel& page = m_service.Page();
     const std::optional<int> number = ParseNumber(which);
@@ -217,6 +233,10 @@ int Command::Select(const std::string& which) {
     const LightEffectEntry effect = *it;
     if (!m_service.SelectEffectMode(effect.m_mode).Ok())
         return Fail(CTL_REFUSED, "light select: the effect could not be stored");
+    if (!keyboard) {
+        m_out << "selected " << effect.m_mode << " " << EffectName(effect) << "\n";
+        return StoredForLater("light select");
+    }
     if (int code = WaitForUpload("light select"); code != CTL_OK) return code;
     m_out << "selected " << effect.m_mode << " " << EffectName(effect) << "\n";
     if (effect.m_configFunc & kLightMusic)
@@ -271,7 +291,7 @@ int Command::Set(const std::vector<std::string>& pairs) {
         if (!ParseSetting(Lower(pair.substr(0, equals)), pair.substr(equals + 1), change, error))
             return Fail(CTL_USAGE, "light set: " + error);
     }
-    if (int code = NeedKeyboard("light set"); code != CTL_OK) return code;
+    const bool keyboard = KeyboardPresent();
     const LightPageModel& page = m_service.Page();
     const ServiceOutcome outcome = m_service.ApplySettings(change);
     if (outcome.m_kind == OutcomeKind::Refused)
@@ -279,6 +299,10 @@ int Command::Set(const std::vector<std::string>& pairs) {
                                      std::to_string(page.m_currentMode) + ") has no " + outcome.m_reason +
                                      " setting; it offers: " + Offered(page.m_configFunc));
     if (!outcome.Ok()) return Fail(CTL_REFUSED, "light set: the change could not be stored");
+    if (!keyboard) {
+        m_out << "lighting updated\n";
+        return StoredForLater("light set");
+    }
     if (int code = WaitForUpload("light set"); code != CTL_OK) return code;
     m_out << "lighting updated\n";
     return CTL_OK;
@@ -361,8 +385,7 @@ int Command::SetColours(const std::vector<std::string>& pairs) {
     }
     if (!m_service.StoreKeyColours(colours).Ok())
         return Fail(CTL_REFUSED, "colors set: the colours could not be stored");
-    m_out << "stored " << colours.size() << " key colour" << (colours.size() == 1 ? "" : "s")
-          << "; 'molvanectl colors apply' writes them to the keyboard\n";
+    m_out << "stored " << colours.size() << " key colour" << (colours.size() == 1 ? "" : "s") << "\n";
     return CTL_OK;
 }
 

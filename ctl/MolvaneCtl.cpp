@@ -6,6 +6,7 @@
 #include "ctl/Doctor.h"
 #include "ctl/ICtlController.h"
 #include "ctl/LightingCommands.h"
+#include "ctl/MacroRecording.h"
 #include "device/DeviceCatalogue.h"
 #include "device/KeyUsageNames.h"
 #include "keys/CustomKeyModel.h"
@@ -13,6 +14,7 @@
 #include "keys/IMacroSource.h"
 #include "keys/InputNodeFinder.h"
 #include "keys/KeyAssignmentService.h"
+#include "keys/KeyCodeTranslation.h"
 #include "keys/MacroEditor.h"
 #include "keys/NameRules.h"
 #include "keys/ProfileService.h"
@@ -88,9 +90,14 @@ constexpr CommandHelp kCommands[] = {
     {"macros", "macros", "Lists the macros with their play times, delay type and number of events."},
     {"macro",
      "macro new [NAME] | show M | delete M | copy M | rename M NAME\n"
-     "        | set M [times=1..99] [delay=1|2|3[:MS]] | export M FILE | import FILE",
+     "        | set M [times=1..99] [delay=1|2|3[:MS]] | export M FILE | import FILE\n"
+     "        | add M EVENT... | record M [--for SECONDS] [--stop KEY]",
      "Creates, shows, deletes, duplicates, renames and sets up macros, and exchanges them as files.\n"
      "M is a macro's id or exact name. FILE '-' is standard output or input.\n"
+     "add appends events: down:KEY and up:KEY (key names as for 'key'), wait:MS a pause of MS (0 to\n"
+     "31000) milliseconds after the event before it; e.g. down:LCtrl down:C wait:20 up:C up:LCtrl.\n"
+     "record appends what is typed on the keyboards (grabbed meanwhile) until Pause, or the key\n"
+     "--stop names, is pressed, or for --for SECONDS; its pauses follow the macro's delay type.\n"
      "times: how often the macro plays, 1 to 99.\n"
      "delay=1 plays the recorded pauses, 2 none, 3:MS a fixed pause of MS (0 to 31000) milliseconds\n"
      "after every event. Deleting a macro also removes every key assignment that plays it.\n"
@@ -283,6 +290,20 @@ int RunDeviceJob(Ctl& ctl, int code, const std::string& what) {
         break;
     }
     return Fail(ctl, CTL_USAGE, what, "the keyboard did not take it");
+}
+
+// The command that sends what `command` `args` stored to the keyboard; null when it sends it
+// itself or stores nothing the keyboard holds.
+const char* SentBy(const std::string& command, const std::vector<std::string>& args) {
+    const std::string sub = args.empty() ? std::string() : args[0];
+    if (command == "key") return "molvanectl upload";
+    // The keyboard's slots hold the keys of the profile last uploaded, and the macros on them.
+    if (command == "profile" && (sub == "add" || sub == "select" || sub == "defaults" || sub == "import"))
+        return "molvanectl upload";
+    if (command == "macro" && (sub == "set" || sub == "add" || sub == "record" || sub == "delete"))
+        return "molvanectl upload";
+    if (command == "colors" && sub == "set") return "molvanectl colors apply";
+    return nullptr;
 }
 
 // Says once per run that a stored change reaches the keyboard only with `how`.
@@ -628,7 +649,7 @@ int CmdKeys(Ctl& ctl, const Args& args) {
                     << ", \"key\": " << Json(KeyDisplayName(row.m_keyCode, layout))
                     << ", \"function\": " << Json(TypeName(row.m_macroType))
                     << ", \"value\": " << row.m_macroValue
-                    << ", \"description\": " << Json(keys.DisplayDescription(row));
+                    << ", \"description\": " << Json(keys.FullDescription(row));
         });
         return CTL_OK;
     }
@@ -636,7 +657,7 @@ int CmdKeys(Ctl& ctl, const Args& args) {
         char code[8];
         std::snprintf(code, sizeof(code), "0x%02X", row.m_keyCode);
         ctl.out << code << "\t" << KeyDisplayName(row.m_keyCode, layout) << "\t" << TypeName(row.m_macroType)
-                << " " << row.m_macroValue << "\t" << Field(keys.DisplayDescription(row)) << "\n";
+                << " " << row.m_macroValue << "\t" << Field(keys.FullDescription(row)) << "\n";
     }
     return CTL_OK;
 }
@@ -744,7 +765,6 @@ int CmdKey(Ctl& ctl, const Args& args) {
     } else {
         code = Report(ctl, AssignThroughDialog(ctl, *keyCode, *target), "key");
     }
-    if (code == CTL_OK) RemindToSend(ctl, "molvanectl upload");
     return code;
 }
 
@@ -862,6 +882,128 @@ int CmdMacroSet(Ctl& ctl, const Args& args) {
     return Report(ctl, macros.SaveMacroSettings(), "macro set");
 }
 
+// The macro event of a key going down or up, as the recorder builds it from the keyboard; nothing
+// for a key no macro can play.
+std::optional<MacroEventRecord> KeyEvent(Ctl& ctl, const std::string& keyName, bool released) {
+    const std::optional<int> usage = ParseKeyCode(keyName, ctl.controller.LayoutKeys());
+    const int virtualKey = usage ? EvdevToVirtualKey(HidUsageToEvdev(*usage)) : 0;
+    if (virtualKey <= 0) return std::nullopt;
+    MacroEventRecord event;
+    event.m_type = released ? MacroEditor::kEventReleased : MacroEditor::kEventPressed;
+    event.m_value = virtualKey;
+    event.m_description = VirtualKeyName(virtualKey);
+    return event;
+}
+
+// "macro add M EVENT...": down:KEY, up:KEY and wait:MS (the pause after the event before it).
+int CmdMacroAdd(Ctl& ctl, const Args& args) {
+    MacroEditor& macros = ctl.controller.Macros();
+    std::vector<MacroEventRecord> events;
+    int leadingPause = 0; // waits before the first new event lengthen the macro's last pause
+    const bool hadEvents = !macros.Events().empty();
+    const int lastPause = hadEvents ? macros.Events().back().m_delayTime : 0;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        const size_t colon = word.find(':');
+        const std::string kind = word.substr(0, colon);
+        const std::string value = colon == std::string::npos ? std::string() : word.substr(colon + 1);
+        if ((kind == "down" || kind == "up") && !value.empty()) {
+            const std::optional<MacroEventRecord> event = KeyEvent(ctl, value, kind == "up");
+            if (!event)
+                return Usage(ctl, "macro",
+                             word + ": unknown key \"" + value + "\"" +
+                                 DidYouMean(value, AllKeyNames(ctl.controller.LayoutKeys())) +
+                                 "; molvanectl keys --all lists the key names");
+            events.push_back(*event);
+        } else if (kind == "wait" && colon != std::string::npos) {
+            const std::string range =
+                "the pause after an event takes 0 to " + std::to_string(MacroEditor::kMaxPauseMs) + " ms";
+            const std::optional<int> ms = NumberIn(value, 0, MacroEditor::kMaxPauseMs);
+            if (!ms) return Usage(ctl, "macro", word + ": " + range);
+            if (events.empty() && !hadEvents)
+                return Usage(ctl, "macro",
+                             word + ": a pause follows an event; give down:KEY or up:KEY first");
+            int& pause = events.empty() ? leadingPause : events.back().m_delayTime;
+            const int before = events.empty() ? lastPause + leadingPause : pause;
+            if (before + *ms > MacroEditor::kMaxPauseMs)
+                return Usage(ctl, "macro", word + ": " + range + " in all");
+            pause += *ms;
+        } else {
+            return Usage(ctl, "macro",
+                         "unknown event \"" + word + "\": events are down:KEY, up:KEY and wait:MS" +
+                             DidYouMean(kind, {"down", "up", "wait"}));
+        }
+    }
+    const int code = Report(ctl, macros.AppendEvents(leadingPause, events), "macro add");
+    if (code == CTL_OK) ctl.out << macros.Events().size() << " events\n";
+    return code;
+}
+
+// "macro record M [--for SECONDS] [--stop KEY]": every keyboard's keys, as the window records them.
+int CmdMacroRecord(Ctl& ctl, const Args& args) {
+    MacroRecordingLimits limits;
+    std::string stopName = "Pause";
+    for (size_t i = 2; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--for" && hasValue) {
+            const std::optional<int> seconds = NumberIn(args[++i], 1, 3600);
+            if (!seconds) return Usage(ctl, "macro", "--for " + args[i] + ": takes 1 to 3600 seconds");
+            limits.duration = std::chrono::seconds(*seconds);
+        } else if (args[i] == "--stop" && hasValue) {
+            stopName = args[++i];
+            const std::optional<int> usage = ParseKeyCode(stopName, ctl.controller.LayoutKeys());
+            limits.stopKey = usage ? HidUsageToEvdev(*usage) : 0;
+            if (limits.stopKey <= 0)
+                return Usage(ctl, "macro",
+                             "--stop " + stopName + ": unknown key" +
+                                 DidYouMean(stopName, AllKeyNames(ctl.controller.LayoutKeys())));
+        } else {
+            return Usage(ctl, "macro", "record takes --for SECONDS and --stop KEY, not \"" + args[i] + "\"");
+        }
+    }
+    // The window grabs the keyboards itself; two grabs of one node cannot both hold.
+    if (SingleInstance::IsHeldElsewhere())
+        return Fail(ctl, CTL_REFUSED, "macro record", "the " + GetProductName() + " window is running",
+                    "record in its macro page, or close it first");
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes;
+    std::string problems;
+    for (const std::string& path : InputNodeFinder::FindAllKeyboards()) {
+        std::string error;
+        if (std::unique_ptr<EvdevNode> node = EvdevNode::Open(path, error, false))
+            nodes.push_back(std::move(node));
+        else
+            problems += (problems.empty() ? "" : "; ") + path + ": " + error;
+    }
+    if (nodes.empty() && problems.empty()) return NoKeyboard(ctl, "macro record");
+    if (nodes.empty())
+        return Fail(ctl, CTL_REFUSED, "macro record", "no keyboard can be read",
+                    problems + " (molvanectl doctor says how to fix it)");
+    // An interrupt ends the recording, which is kept, instead of the process: the filter's thread,
+    // started below, inherits the blocked set.
+    sigset_t stopSignals, previous;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+    limits.interrupted = [&stopSignals] {
+        const timespec now{0, 0};
+        return sigtimedwait(&stopSignals, nullptr, &now) > 0;
+    };
+    MacroEditor& macros = ctl.controller.Macros();
+    ctl.err << "molvanectl: macro record: recording into macro " << macros.SelectedMacroId() << " ("
+            << DelayName(macros.DelayType()) << "); ";
+    if (limits.duration)
+        ctl.err << "it ends after " << limits.duration->count() / 1000 << " s or at " << stopName << "\n";
+    else
+        ctl.err << "press " << stopName << " to end it\n";
+    ctl.err << std::flush;
+    const ServiceOutcome outcome = RecordMacro(macros, std::move(nodes), limits);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    const int code = Report(ctl, outcome, "macro record");
+    if (code == CTL_OK) ctl.out << macros.Events().size() << " events\n";
+    return code;
+}
+
 int CmdMacro(Ctl& ctl, const Args& args) {
     MacroEditor& macros = ctl.controller.Macros();
     const std::string sub = args.empty() ? std::string() : args[0];
@@ -884,10 +1026,11 @@ int CmdMacro(Ctl& ctl, const Args& args) {
         return code;
     }
     const bool known = ((sub == "show" || sub == "delete" || sub == "copy") && n == 2) ||
-                       ((sub == "rename" || sub == "export") && n == 3) || (sub == "set" && n >= 3);
+                       ((sub == "rename" || sub == "export") && n == 3) ||
+                       ((sub == "set" || sub == "add") && n >= 3) || (sub == "record" && n >= 2);
     if (!known) {
-        static const std::vector<std::string> subs = {"new",    "show", "delete", "copy",
-                                                      "rename", "set",  "export", "import"};
+        static const std::vector<std::string> subs = {"new", "show",   "delete", "copy", "rename",
+                                                      "set", "export", "import", "add",  "record"};
         if (!sub.empty() && std::find(subs.begin(), subs.end(), sub) == subs.end())
             return Usage(ctl, "macro", "unknown subcommand \"" + sub + "\"" + DidYouMean(sub, subs));
         return Usage(ctl, "macro",
@@ -904,6 +1047,8 @@ int CmdMacro(Ctl& ctl, const Args& args) {
         return code;
     }
     if (sub == "rename") return Report(ctl, macros.EndMacroRename(args[2]), "macro rename");
+    if (sub == "add") return CmdMacroAdd(ctl, args);
+    if (sub == "record") return CmdMacroRecord(ctl, args);
     if (sub == "export")
         return ExportFile(ctl, "macro export", args[2],
                           [&](const std::string& file) { return macros.ExportSelectedMacro(file); });
@@ -1192,6 +1337,7 @@ int RunMolvaneCtl(const std::vector<std::string>& args, const CtlControllerOpene
         return CTL_USAGE;
     }
     int code = Dispatch(ctl, command, rest);
+    if (const char* how = SentBy(command, rest); code == CTL_OK && how) RemindToSend(ctl, how);
     // A listing cut short by a failed read, or a write whose failure went unnoticed, is no success.
     if (const std::string problem = controller->DatabaseProblem();
         code == CTL_OK && !problem.empty() && command != "reset")

@@ -9,6 +9,8 @@
 #include "keys/VHidev.h"
 #include "link/DeviceLink.h"
 #include "link/PacingClock.h"
+#include "link/ProtocolReports.h"
+#include "sim/EmulatorEventSource.h"
 #include "sim/KeyboardEmulator.h"
 #include "tests/keys/EventPipe.h"
 #include "tests/keys/ServiceTestSupport.h"
@@ -70,6 +72,51 @@ TEST_F(ServiceFixture, ControllerDeletesAProfileWithNoKeyboardConnected) {
     std::string name;
     EXPECT_FALSE(rig.database.GetProfileName(doomed, name));
     EXPECT_TRUE(rig.emulator.State().log.empty());
+    rig.controller.Stop();
+    rig.database.Close();
+}
+
+// Catches a lighting choice made with no keyboard connected (in the window or by molvanectl) never
+// reaching the keyboard when it arrives, and the same choice sent again at every later arrival.
+TEST_F(ServiceFixture, LightingChosenWithoutKeyboardIsSentWhenItArrives) {
+    ControllerRig<NoKeyboardFrontEnd> rig;
+    ASSERT_TRUE(rig.LoadCatalogue());
+    EmulatorEventSource devices(rig.emulator);
+    rig.controller.LoadPages(LOAD_ALL);
+    rig.controller.Start();
+    ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
+    ASSERT_FALSE(rig.controller.DeviceJobsAllowed());
+    constexpr int kStatic = 4;
+    ASSERT_TRUE(rig.controller.Lighting().SelectEffectMode(kStatic).Ok());
+    ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
+
+    const auto effectReports = [&rig] {
+        int count = 0;
+        for (const EmulatedReport& report : rig.emulator.State().log)
+            count += report.bytes.size() > 1 && report.bytes[1] == 0xF7;
+        return count;
+    };
+    const auto plug = [&] {
+        ASSERT_TRUE(rig.emulator.Plug(ConnectionModeCode::Cable));
+        rig.controller.Monitor().Dispatch(devices);
+        ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
+        ASSERT_TRUE(rig.controller.DeviceJobsAllowed());
+    };
+    plug();
+    LightModeRecord effect;
+    ASSERT_TRUE(rig.database.LoadLightMode(rig.database.GetSelectedProfile(), kStatic, effect));
+    EXPECT_EQ(effect.m_status, 1);
+    const Report8 expected = BuildLightEffectFeature(effect, 0);
+    const std::optional<std::array<uint8_t, 6>> sent = rig.emulator.State().featureEffect;
+    ASSERT_TRUE(sent.has_value()) << "nothing sent on arrival";
+    EXPECT_TRUE(std::equal(sent->begin(), sent->end(), expected.begin() + 2));
+    EXPECT_EQ(effectReports(), 1);
+
+    rig.emulator.Unplug();
+    rig.controller.Monitor().Dispatch(devices);
+    ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
+    plug();
+    EXPECT_EQ(effectReports(), 1) << "the choice was sent already";
     rig.controller.Stop();
     rig.database.Close();
 }

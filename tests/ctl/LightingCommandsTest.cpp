@@ -53,7 +53,6 @@ TEST_F(LightingCommandsTest, ExitCodesAndNothingStoredOnRefusal) {
         {{"light", "set", "color=12345"}, true, CTL_USAGE, "RRGGBB"},
         {{"light", "set", "glow=1"}, true, CTL_USAGE, "unknown setting"},
         {{"light", "set", "brightness=2", "colorindex=1"}, true, CTL_REFUSED, "no colorindex"},
-        {{"light", "set", "brightness=2"}, false, CTL_NO_KEYBOARD, "no keyboard"},
         {{"colors", "set", "7=FF0000"}, true, CTL_USAGE, "several keys"},
         {{"colors", "set", "Nokey=FF0000"}, true, CTL_USAGE, "no key"},
         {{"colors", "apply"}, true, CTL_REFUSED, "light select 11"},
@@ -73,6 +72,26 @@ TEST_F(LightingCommandsTest, ExitCodesAndNothingStoredOnRefusal) {
     EXPECT_EQ(m_db.GetSelectedLightMode(kProfile1), kModeStatic);
     std::vector<KeyLightRecord> rows;
     EXPECT_EQ(m_db.LoadKeyLights(ProfileDatabase::kCustomLightId, rows), 0);
+}
+
+// Catches a choice made with no keyboard connected refused or left unstored, and the user not told
+// when it reaches the keyboard.
+TEST_F(LightingCommandsTest, WithoutKeyboardTheChoiceIsStoredForItsArrival) {
+    m_keyboard = false;
+    ASSERT_EQ(Run({"light", "select", "static"}), CTL_OK) << m_err.str();
+    EXPECT_EQ(m_db.GetSelectedLightMode(kProfile1), kModeStatic);
+    EXPECT_NE(m_err.str().find("light select: no keyboard connected; the change is stored and will be sent "
+                               "when the keyboard connects"),
+              std::string::npos)
+        << m_err.str();
+    ASSERT_EQ(Run({"light", "set", "brightness=2", "color=FF8000"}), CTL_OK) << m_err.str();
+    EXPECT_EQ(Stored(kModeStatic).m_brightness, 2);
+    EXPECT_EQ(Stored(kModeStatic).m_colorValue, 0x0080FF);
+    EXPECT_NE(m_err.str().find("light set: no keyboard connected; the change is stored"), std::string::npos)
+        << m_err.str();
+    // Values out of range are refused all the same.
+    EXPECT_EQ(Run({"light", "set", "brightness=9"}), CTL_USAGE);
+    EXPECT_EQ(Stored(kModeStatic).m_brightness, 2);
 }
 
 // Catches a scripted session not reaching the keyboard: an effect chosen by name, its colour set

@@ -2,6 +2,8 @@
 // and the emulator, and the real program's exit codes and packet trace.
 #include "ctl/MolvaneCtl.h"
 #include "app/KeyboardCtlController.h"
+#include "keys/KeyRecorder.h"
+#include "keys/MacroEditor.h"
 #include "link/ProtocolReports.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
@@ -12,6 +14,7 @@
 #include "tests/platform/TestFolder.h"
 
 #include <gtest/gtest.h>
+#include <linux/input.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -184,10 +187,27 @@ TEST(MolvaneCtl, ScriptedSessionOnTheEmulatedKeyboard) {
     EXPECT_EQ(macros[0].m_name, "Empty");
     db.Close();
 
-    // With the keyboard unplugged, keyboard commands say so.
+    // With the keyboard unplugged, keyboard commands say so; a lighting choice is stored for later.
     SimulatedKeyboard()->Unplug();
     EXPECT_EQ(Ctl({"upload"}).code, 2);
-    EXPECT_EQ(Ctl({"light", "select", "4"}).code, 2);
+    run = Ctl({"light", "select", "4"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("will be sent when the keyboard connects"), std::string::npos) << run.err;
+    EXPECT_EQ(SimulatedKeyboard()->State().featureEffect, lit.featureEffect) << "nothing sent yet";
+    // The next command that finds the keyboard sends it.
+    ASSERT_EQ(Sim("devices").code, 0);
+    {
+        ProfileDatabase db;
+        ASSERT_TRUE(db.Open(GetUserDataFolder(), ModelName()));
+        LightModeRecord effect;
+        ASSERT_TRUE(db.LoadLightMode(db.GetSelectedProfile(), 4, effect));
+        db.Close();
+        EXPECT_EQ(effect.m_status, 1);
+        const Report8 expected = BuildLightEffectFeature(effect, 0);
+        const std::optional<std::array<uint8_t, 6>> sent = SimulatedKeyboard()->State().featureEffect;
+        ASSERT_TRUE(sent.has_value());
+        EXPECT_TRUE(std::equal(sent->begin(), sent->end(), expected.begin() + 2));
+    }
     SetModuleFolder("");
 }
 
@@ -220,6 +240,123 @@ TEST(MolvaneCtl, UploadWritesWhatFitsAndSaysWhatDidNot) {
     const CtlRun fitted = Sim("upload");
     EXPECT_EQ(fitted.code, 0) << fitted.err;
     EXPECT_EQ(fitted.err.find("did not fit"), std::string::npos) << fitted.err;
+    SetModuleFolder("");
+}
+
+// Catches a command that only stores saying nothing of how the change reaches the keyboard, saying
+// it twice, saying it under --quiet, or a command that sends or only reads claiming it stored.
+TEST(MolvaneCtl, StoringCommandsSayOnceWhatSendsTheChange) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    setenv("LANG", "en_US.UTF-8", 1);
+    const std::string macro = std::to_string(FirstNumber(Sim("macro new Typed").out));
+    const struct {
+        std::string line;
+        const char* sentBy; // null: no reminder
+    } cases[] = {
+        {"key F1 key:A", "'molvanectl upload' sends it"},
+        {"profile select 1", "'molvanectl upload' sends it"},
+        {"macro add " + macro + " down:A up:A", "'molvanectl upload' sends it"},
+        {"macro set " + macro + " times=2", "'molvanectl upload' sends it"},
+        {"colors set Esc=00FF00", "'molvanectl colors apply' sends it"},
+        {"upload", nullptr},
+        {"keys", nullptr},
+        {"key F1 key:Nope", nullptr},
+    };
+    for (const auto& c : cases) {
+        const CtlRun run = Sim(c.line);
+        const size_t at = run.err.find("sends it to the keyboard");
+        if (c.sentBy) {
+            EXPECT_EQ(run.code, 0) << c.line << "\n" << run.err;
+            EXPECT_NE(run.err.find(c.sentBy), std::string::npos) << c.line << "\n" << run.err;
+            EXPECT_EQ(at, run.err.rfind("sends it to the keyboard")) << c.line << ": said twice\n" << run.err;
+            const CtlRun quiet = Sim(c.line + " --quiet");
+            EXPECT_EQ(quiet.code, 0) << c.line << "\n" << quiet.err;
+            EXPECT_EQ(quiet.err.find("sends it"), std::string::npos) << c.line << "\n" << quiet.err;
+        } else {
+            EXPECT_EQ(at, std::string::npos) << c.line << "\n" << run.err;
+        }
+    }
+    SetModuleFolder("");
+}
+
+// Catches a program key listed by its file name only, in the text and the JSON listing.
+TEST(MolvaneCtl, ProgramTargetsAreListedWithTheirWholePath) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    setenv("LANG", "en_US.UTF-8", 1);
+    const std::string program = folder.Write("bin/start-game", "#!/bin/sh\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ASSERT_EQ(Sim("key F3 run:" + program).code, 0);
+    EXPECT_NE(Sim("keys").out.find("\trun "), std::string::npos);
+    EXPECT_NE(Sim("keys").out.find("\t" + program + "\n"), std::string::npos) << Sim("keys").out;
+    EXPECT_NE(Sim("keys --json").out.find("\"function\": \"run\", \"value\": "), std::string::npos);
+    const std::string json = Sim("keys --json").out;
+    EXPECT_NE(json.find("\"description\": \"" + program + "\""), std::string::npos) << json;
+    SetModuleFolder("");
+}
+
+// Catches events written on the command line stored otherwise than the recorder builds them from
+// the keyboard, a pause given to no event, and values outside the editor's ranges taken.
+TEST(MolvaneCtl, MacroAddAppendsEventsAsTheRecorderBuildsThem) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    setenv("LANG", "en_US.UTF-8", 1);
+    const std::string id = std::to_string(FirstNumber(Sim("macro new Typed").out));
+    CtlRun run = Sim("macro add " + id + " down:LShift down:a wait:20 up:A wait:5 wait:5 up:LShift");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "4 events\n");
+    ASSERT_EQ(Sim("macro add " + id + " wait:7").code, 0) << "a pause after the last stored event";
+
+    // What the recorder makes of the same keys from the keyboard.
+    std::vector<CapturedInputEvent> recorded;
+    KeyRecorder recorder([&](const CapturedInputEvent& e) { recorded.push_back(e); });
+    for (const auto& [code, value] :
+         std::vector<std::pair<int, int>>{{KEY_LEFTSHIFT, 1}, {KEY_A, 1}, {KEY_A, 0}, {KEY_LEFTSHIFT, 0}})
+        recorder.OnRecordedKey(code, value);
+    const int pauses[] = {0, 20, 10, 7};
+    ProfileDatabase db;
+    ASSERT_TRUE(db.Open(GetUserDataFolder(), ModelName()));
+    std::vector<MacroEventRecord> events;
+    db.LoadMacroEvents(std::atoi(id.c_str()), events);
+    db.Close();
+    ASSERT_EQ(events.size(), recorded.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].m_type,
+                  recorded[i].released ? MacroEditor::kEventReleased : MacroEditor::kEventPressed);
+        EXPECT_EQ(events[i].m_value, recorded[i].code) << i;
+        EXPECT_EQ(events[i].m_description, recorded[i].name) << i;
+        EXPECT_EQ(events[i].m_delayTime, pauses[i]) << i;
+    }
+
+    const std::string empty = std::to_string(FirstNumber(Sim("macro new Empty").out));
+    const struct {
+        std::string line;
+        const char* says;
+    } refused[] = {
+        {"macro add " + empty + " wait:20 down:A", "wait:20: a pause follows an event"},
+        {"macro add " + id + " down:A wait:31001",
+         "wait:31001: the pause after an event takes 0 to 31000 ms"},
+        {"macro add " + id + " down:A wait:-1", "0 to 31000"},
+        {"macro add " + id + " down:A wait:30000 wait:2000", "in all"},
+        {"macro add " + id + " down:Escpe", "down:Escpe: unknown key \"Escpe\" (did you mean Escape?)"},
+        {"macro add " + id + " press:A",
+         "unknown event \"press:A\": events are down:KEY, up:KEY and wait:MS"},
+        {"macro record " + id + " --for 0", "--for 0: takes 1 to 3600 seconds"},
+        {"macro record " + id + " --stop Nokey", "--stop Nokey: unknown key"},
+        {"macro record " + id + " --speed 2", "record takes --for SECONDS and --stop KEY"},
+    };
+    for (const auto& c : refused) {
+        run = Sim(c.line);
+        EXPECT_EQ(run.code, 1) << c.line;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.line << "\n" << run.err;
+    }
+    const std::string listed = Sim("macros --json").out;
+    EXPECT_NE(listed.find("\"name\": \"Typed\", \"times\": 1, \"delay\": 1, \"delayMs\": 0, \"events\": 4}"),
+              std::string::npos)
+        << listed;
+    EXPECT_NE(Sim("macro show " + id + " --json").out.find("\"delayMs\": 7}"), std::string::npos)
+        << "nothing of a refused line was stored";
     SetModuleFolder("");
 }
 
