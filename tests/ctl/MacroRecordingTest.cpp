@@ -18,8 +18,8 @@ std::vector<std::string> Described(ProfileDatabase& db, int macroId) {
     db.LoadMacroEvents(macroId, events);
     std::vector<std::string> lines;
     for (const MacroEventRecord& e : events)
-        lines.push_back(std::to_string(e.m_type) + " " + std::to_string(e.m_value) + " " + e.m_description + " " +
-                        std::to_string(e.m_delayTime));
+        lines.push_back(std::to_string(e.m_type) + " " + std::to_string(e.m_value) + " " + e.m_description +
+                        " " + std::to_string(e.m_delayTime));
     return lines;
 }
 
