@@ -148,6 +148,9 @@ void KeyboardDlg::BuildMacroPage() {
     if (!m_controller) return;
     MacroPage::Host host;
     host.showOutcome = [this](const ServiceOutcome& outcome) { ShowOutcome(outcome); };
+    host.showFileOutcome = [this](const std::string& path, const ServiceOutcome& outcome) {
+        ShowFileOutcome(path, outcome);
+    };
     host.message = [this](int title, int text) { AskMessageBox(title, text, MessageBoxStyle::Ok); };
     host.chooseFile = [this](const FileRequest& request, FileChosen done) {
         // The answer may come after the window is gone.

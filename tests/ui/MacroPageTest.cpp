@@ -3,6 +3,8 @@
 #include "tests/ui/WindowTestSupport.h"
 
 #include "platform/TextIds.h"
+#include "store/ExchangeFile.h"
+#include "ui/pages/KeyboardPage.h"
 #include "ui/pages/MacroPage.h"
 
 #include "TavikUI/CRecordList.h"
@@ -245,7 +247,7 @@ TEST_F(MacroPageTest, ShowsTheLanguageAndTheReloadedDatabase) {
 }
 
 // Catches export and import not going through the host's chooser, a cancelled choice doing
-// something, or a refused file adding a macro without saying why.
+// something, or a message after an import or export that worked.
 TEST_F(MacroPageTest, ImportAndExportThroughTheChooser) {
     const int id = AddMacro("Macro 1", {{"A", 2, 65, 10}, {"A", 3, 65, 0}});
     m_window->LoadPages(LOAD_MACROS);
@@ -273,12 +275,67 @@ TEST_F(MacroPageTest, ImportAndExportThroughTheChooser) {
     EXPECT_EQ(Stored(imported), Stored(id));
     EXPECT_EQ(List().GetCurSel(), 0) << "the import is appended, not selected";
 
-    m_host.m_chosenFile = m_folder.Write("broken.xml", "<macro><macroinfo");
-    ClickControl(ID_IMPORT_MACRO);
-    EXPECT_EQ(List().GetItemCount(), 2);
-    ASSERT_FALSE(m_window->m_asked.empty());
-    EXPECT_EQ(m_window->m_asked.back().text, TXT_FILE_NOT_IMPORTED);
+    EXPECT_TRUE(m_window->m_texts.empty()) << "no message after an import or export that worked";
+    EXPECT_TRUE(m_window->m_asked.empty());
+}
+
+// Catches the macro page telling a refused import or a failed export in words of its own (or not
+// at all) instead of naming the file and the reason as the keyboard page does, and a refused file
+// leaving a macro or profile behind.
+TEST_F(MacroPageTest, FileFailuresAreToldAsOnTheKeyboardPage) {
+    AddMacro("Macro 1", {{"A", 2, 65, 10}, {"A", 3, 65, 0}});
+    m_window->LoadPages(LOAD_MACROS);
+    Pump();
+    const struct {
+        const char* what;
+        std::string path;
+        int reason;
+    } cases[] = {
+        {"broken markup", m_folder.Write("broken.xml", "<macro><macroinfo"), TXT_FILE_NOT_EXCHANGE},
+        {"missing", m_folder.Path("gone.xml"), TXT_FILE_MISSING},
+        {"too large", m_folder.Write("huge.xml", std::string(kMaxExchangeFileBytes + 1, ' ')),
+         TXT_FILE_TOO_LARGE},
+    };
+    const size_t profilesBefore = m_controller->Profiles().Items().size();
+    for (const auto& c : cases) {
+        const std::wstring name = MRender::FromUtf8(c.path.substr(c.path.rfind('/') + 1));
+        std::wstring told[2];
+        for (const bool macroPage : {true, false}) {
+            m_window->m_texts.clear();
+            m_host.m_chosenFile = c.path;
+            m_window->OpenPage(macroPage ? PageTab::Macros : PageTab::Keys);
+            Pump();
+            if (macroPage) {
+                ClickControl(ID_IMPORT_MACRO);
+            } else {
+                m_window->KeysPage()->ImportProfile();
+                Pump();
+            }
+            ASSERT_EQ(m_window->m_texts.size(), 1u) << c.what;
+            EXPECT_EQ(m_window->m_texts[0].title,
+                      macroPage ? TXT_IMPORT_MACRO_TITLE : TXT_IMPORT_PROFILE_TITLE)
+                << c.what;
+            told[macroPage] = m_window->m_texts[0].text;
+        }
+        EXPECT_NE(told[1].find(name), std::wstring::npos) << c.what;
+        EXPECT_NE(told[1].find(Text(c.reason)), std::wstring::npos) << c.what;
+        EXPECT_EQ(told[1], told[0]) << c.what << ": the two pages say it differently";
+        EXPECT_TRUE(m_window->m_asked.empty()) << c.what;
+    }
     std::vector<MacroRecord> macros;
     m_db.LoadMacros(macros);
-    EXPECT_EQ(macros.size(), 2u) << "nothing half-imported";
+    EXPECT_EQ(macros.size(), 1u) << "nothing half-imported";
+    EXPECT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(m_controller->Profiles().Items().size(), profilesBefore);
+
+    // A place that cannot be written is named with its reason too.
+    m_window->OpenPage(PageTab::Macros);
+    Pump();
+    m_window->m_texts.clear();
+    m_host.m_chosenFile = m_folder.Path("no/such/folder/out.xml");
+    ClickControl(ID_EXPORT_MACRO);
+    ASSERT_EQ(m_window->m_texts.size(), 1u);
+    EXPECT_EQ(m_window->m_texts[0].title, TXT_EXPORT_MACRO_TITLE);
+    EXPECT_NE(m_window->m_texts[0].text.find(L"out.xml"), std::wstring::npos);
+    EXPECT_NE(m_window->m_texts[0].text.find(Text(TXT_FILE_WRITE_FAILED)), std::wstring::npos);
 }

@@ -304,7 +304,7 @@ void KeyboardPage::ImportProfile() {
     m_window.Host().ChooseFile(request, [this](std::optional<std::string> path) {
         KeyboardController* controller = m_window.Controller();
         if (!path || !controller) return;
-        Tell(controller->Profiles().ImportProfile(*path, &controller->Macros()));
+        m_window.ShowFileOutcome(*path, controller->Profiles().ImportProfile(*path, &controller->Macros()));
         Show();
     });
 }
@@ -326,7 +326,7 @@ void KeyboardPage::ExportProfile() {
         if (!path || !controller) return;
         // The list may have changed while the chooser was open: export the profile that was asked for.
         const int at = controller->Profiles().IndexOf(profileId);
-        if (at >= 0) Tell(controller->Profiles().ExportProfile(at, *path));
+        if (at >= 0) m_window.ShowFileOutcome(*path, controller->Profiles().ExportProfile(at, *path));
     });
 }
 

@@ -575,20 +575,15 @@ void MacroPage::StopRecording() {
 
 void MacroPage::Import() {
     if (!m_host.chooseFile) return;
-    FileRequest request;
-    request.m_mode = FileRequest::Mode::Open;
-    request.m_title = LoadText(TXT_IMPORT_MACRO_TITLE);
-    request.m_filters = {{"Macros (*.xml)", {"*.xml"}}};
-    m_host.chooseFile(request, [this](std::optional<std::string> path) {
-        if (!path) return; // cancelled
-        const ServiceOutcome outcome = m_editor.ImportMacro(*path);
-        if (!outcome.Ok()) {
-            if (m_host.message) m_host.message(TXT_IMPORT_MACRO_TITLE, TXT_FILE_NOT_IMPORTED);
-            return;
-        }
-        FillList();
-        EnableEditing();
-    });
+    m_host.chooseFile(ExchangeFileRequest(ExchangeFileKind::ImportMacro),
+                      [this](std::optional<std::string> path) {
+                          if (!path) return; // cancelled
+                          const ServiceOutcome outcome = m_editor.ImportMacro(*path);
+                          if (m_host.showFileOutcome) m_host.showFileOutcome(*path, outcome);
+                          if (!outcome.Ok()) return;
+                          FillList();
+                          EnableEditing();
+                      });
 }
 
 void MacroPage::Export() {
@@ -597,10 +592,7 @@ void MacroPage::Export() {
         return;
     }
     if (!m_host.chooseFile) return;
-    FileRequest request;
-    request.m_mode = FileRequest::Mode::Save;
-    request.m_title = LoadText(TXT_EXPORT_MACRO_TITLE);
-    request.m_filters = {{"Macro (*.xml)", {"*.xml"}}};
+    FileRequest request = ExchangeFileRequest(ExchangeFileKind::ExportMacro);
     request.m_suggestedName = m_editor.Items()[m_editor.SelectedIndex()].m_storedName + ".xml";
     const int id = m_editor.SelectedMacroId();
     m_host.chooseFile(request, [this, id](std::optional<std::string> path) {
@@ -613,7 +605,8 @@ void MacroPage::Export() {
             m_list->SetCurSel(index);
             ShowSelected();
         }
-        Run(m_editor.ExportSelectedMacro(*path));
+        const ServiceOutcome outcome = m_editor.ExportSelectedMacro(*path);
+        if (m_host.showFileOutcome) m_host.showFileOutcome(*path, outcome);
     });
 }
 

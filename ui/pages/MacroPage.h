@@ -73,6 +73,8 @@ class MacroPage {
 public:
     struct Host {
         std::function<void(const ServiceOutcome&)> showOutcome;
+        // How an import or export of file PATH ended, said as the other pages say it.
+        std::function<void(const std::string& path, const ServiceOutcome&)> showFileOutcome;
         std::function<void(int title, int text)> message;
         std::function<void(const FileRequest&, FileChosen)> chooseFile;
         // The list's menu at the last pointer position, with a paste item.
