@@ -1,10 +1,12 @@
 // molvanectl doctor on fixture trees: each check's ok and failure paths, with the fix it names.
 #include "ctl/Doctor.h"
+#include "tests/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <sqlite3.h>
 #include <sstream>
@@ -27,8 +29,7 @@ public:
                                          "org.freedesktop.portal.Desktop"};
         m_window = false;
         m_env = DoctorEnvironment{};
-        std::string pattern = (fs::temp_directory_path() / "molvane-doctor-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
+        m_folder = std::make_unique<TempFolder>("molvane-doctor");
         Write("share/config.xml", "<?xml version=\"1.0\"?><config><device.info>"
                                   "<keyboard name=\"MK71\" device_type=\"201\" device_info=\"mk71\">"
                                   "<mode value=\"0\" desc=\"USB cable\" vid=\"0x2F5A\" pid=\"0x7101\"/>"
@@ -47,12 +48,12 @@ public:
         Write("dev/uinput", "");
         Write("usr/lib/udev/rules.d/70-molvane.rules", kRules);
         Write("runtime/pulse/native", "");
-        fs::create_directories(m_root + "/config");
-        m_env.m_root = m_root;
-        m_env.m_dataFolder = m_root + "/share/";
-        m_env.m_userDataFolder = m_root + "/data/Molvane/";
-        m_env.m_configHome = m_root + "/config/";
-        m_env.m_runtimeDir = m_root + "/runtime/";
+        fs::create_directories(Path("config"));
+        m_env.m_root = m_folder->Root();
+        m_env.m_dataFolder = Path("share/");
+        m_env.m_userDataFolder = Path("data/Molvane/");
+        m_env.m_configHome = Path("config/");
+        m_env.m_runtimeDir = Path("runtime/");
         m_env.m_canAccess = [this](const std::string& path, int) {
             return fs::exists(path) && !m_denied.contains(path);
         };
@@ -60,13 +61,11 @@ public:
         m_env.m_grabbedElsewhere = [this](const std::string& path) { return m_grabbed.contains(path); };
         m_env.m_windowRunning = [this] { return m_window; };
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    // A fresh tree for each SetUp: the table of problems below starts every case from a sound system.
+    void TearDown() override { m_folder.reset(); }
 
-    void Write(const std::string& relative, const std::string& text) {
-        fs::create_directories(fs::path(m_root + "/" + relative).parent_path());
-        std::ofstream(m_root + "/" + relative) << text;
-    }
-    std::string Path(const std::string& relative) const { return m_root + "/" + relative; }
+    void Write(const std::string& relative, const std::string& text) { m_folder->Write(relative, text); }
+    std::string Path(const std::string& relative) const { return m_folder->Path(relative); }
 
     // The one check named `name` (the first, for the database).
     DoctorCheck Find(const std::string& name) {
@@ -77,7 +76,7 @@ public:
         return {};
     }
 
-    std::string m_root;
+    std::unique_ptr<TempFolder> m_folder;
     DoctorEnvironment m_env;
     std::set<std::string> m_denied;
     std::set<std::string> m_grabbed;

@@ -10,6 +10,7 @@
 #include "device/KeyUsageNames.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -44,30 +45,27 @@ public:
 class LayoutFixture : public ::testing::Test {
 protected:
     LayoutFixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-layout-XXXXXX").string();
-        m_folder = std::string(::mkdtemp(pattern.data())) + "/";
-        std::filesystem::create_directories(m_folder + "layouts");
+        std::filesystem::create_directories(m_folder.Path("layouts"));
         m_keyboards.push_back({});
         m_keyboards[0].m_name = "Test Board";
         m_keyboards[0].m_deviceType = 201;
         m_keyboards[0].m_layoutName = "test";
     }
-    ~LayoutFixture() override { std::filesystem::remove_all(m_folder); }
 
     // Writes layouts/test.xml and loads it for device type 201.
     bool Load(const std::string& body) {
-        std::ofstream(m_folder + "layouts/test.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                                     << body;
+        std::ofstream(m_folder.Path("layouts/test.xml")) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                                         << body;
         LayoutEnvironment environment;
         environment.m_keyboards = &m_keyboards;
-        environment.m_moduleFolder = m_folder;
+        environment.m_moduleFolder = m_folder.Path();
         environment.m_currentProfile = 7;
         environment.m_switchDatabase = [this](const std::string& name) { m_switched.push_back(name); };
         environment.m_view = &m_view;
         return LoadKeyboardLayout(m_def, 201, environment);
     }
 
-    std::string m_folder;
+    TempFolder m_folder{"molvane-layout"};
     std::vector<DeviceDescriptor> m_keyboards;
     std::vector<std::string> m_switched;
     RecordingView m_view;
@@ -169,7 +167,7 @@ TEST_F(LayoutFixture, BrokenOrMissingLayoutKeepsThePreviousState) {
     }
     LayoutEnvironment environment;
     environment.m_keyboards = &m_keyboards;
-    environment.m_moduleFolder = m_folder;
+    environment.m_moduleFolder = m_folder.Path();
     environment.m_switchDatabase = [this](const std::string& name) { m_switched.push_back(name); };
     EXPECT_FALSE(LoadKeyboardLayout(m_def, 999, environment));
     EXPECT_EQ(m_switched.back(), "");

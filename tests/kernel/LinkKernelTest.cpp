@@ -9,6 +9,7 @@
 #include "link/ProtocolReports.h"
 #include "link/UdevDeviceMonitor.h"
 #include "store/ProfileDatabase.h"
+#include "tests/TempFolder.h"
 
 #include <poll.h>
 
@@ -37,11 +38,9 @@ void Rescan(DeviceLink& link) {
 class ProfileFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-kernel-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern + "/";
-        std::filesystem::create_directories(m_folder + "db");
-        ASSERT_TRUE(m_db.Open(m_folder, "MK71"));
+        ASSERT_TRUE(m_folder.Made());
+        std::filesystem::create_directories(m_folder.Path("db"));
+        ASSERT_TRUE(m_db.Open(m_folder.Path(), "MK71"));
         MacroRecord macro;
         macro.m_name = "m";
         macro.m_playTimes = 2;
@@ -74,7 +73,6 @@ protected:
         lights[1].m_keyCode = 0x05, lights[1].m_keyRgb = 0x000000FF;
         m_db.SaveKeyLights(lights);
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     void Assign(int keyCode, KeyFunction type, int value) {
         KeyAssignmentRecord r;
@@ -111,7 +109,7 @@ protected:
         return seen;
     }
 
-    std::string m_folder;
+    TempFolder m_folder{"molvane-kernel"};
     ProfileDatabase m_db;
 };
 

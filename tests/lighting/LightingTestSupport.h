@@ -19,6 +19,7 @@
 #include "link/PacingClock.h"
 #include "sim/KeyboardEmulator.h"
 #include "store/ProfileDatabase.h"
+#include "tests/TempFolder.h"
 
 enum class QueuedJob { Lighting, KeyColours, Other };
 
@@ -47,11 +48,9 @@ protected:
                          kModeRipple = 6, kModeSnake = 8, kModeAreas = 9, kModeCustom = 11, kModeMusic = 12;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-lighting-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern + "/";
-        std::filesystem::create_directories(m_folder + "db");
-        ASSERT_TRUE(m_db.Open(m_folder, "MK71"));
+        ASSERT_TRUE(m_folder.Made());
+        std::filesystem::create_directories(m_folder.Path("db"));
+        ASSERT_TRUE(m_db.Open(m_folder.Path(), "MK71"));
         for (const char* name : {"Profile 1", "Profile 2"}) {
             ProfileRecord profile;
             profile.m_name = name;
@@ -65,10 +64,7 @@ protected:
         Connect(0);
     }
 
-    void TearDown() override {
-        m_db.Close();
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { m_db.Close(); }
 
     // Plugs the emulated keyboard in connection `mode` and tells the page.
     void Connect(int mode) {
@@ -127,7 +123,7 @@ protected:
         m_jobs.m_waitDialogs = 0;
     }
 
-    std::string m_folder;
+    TempFolder m_folder{"molvane-lighting"};
     ProfileDatabase m_db;
     KeyboardDef m_def;
     ManualJobs m_jobs;

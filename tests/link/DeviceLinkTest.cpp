@@ -214,7 +214,7 @@ TEST(DeviceLink, SlotTableReadCompleteness) {
 
 // Catches trace lines in the wrong format, or missing replies from the keyboard.
 TEST(HidTrace, LogsBothDirections) {
-    LinkTempFolder folder;
+    TempFolder folder;
     const std::string file = folder.Path() + "trace.txt";
     {
         EmulatedLink t;
@@ -242,7 +242,7 @@ TEST(HidTrace, LogsBothDirections) {
 
 // Catches MOLVANE_HID_TRACE being ignored by a new link.
 TEST(HidTrace, NamedByTheEnvironment) {
-    LinkTempFolder folder;
+    TempFolder folder;
     const std::string file = folder.Path() + "env-trace.txt";
     ::setenv("MOLVANE_HID_TRACE", file.c_str(), 1);
     {

@@ -15,7 +15,10 @@ constexpr int kProfile = 1;
 
 class ProtocolTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_db.Open(m_folder.Path(), "MK71")); }
+    void SetUp() override {
+        std::filesystem::create_directories(m_folder.Path("db"));
+        ASSERT_TRUE(m_db.Open(m_folder.Path(), "MK71"));
+    }
 
     void Connect(int mode) {
         m_device = std::make_unique<EmulatedLink>(mode);
@@ -54,7 +57,7 @@ protected:
     EmulatorState State() const { return m_device->emulator.State(); }
     long long NowMs() const { return m_device->clock.Now().count() / 1000; }
 
-    LinkTempFolder m_folder;
+    TempFolder m_folder;
     ProfileDatabase m_db;
     std::unique_ptr<EmulatedLink> m_device;
     std::unique_ptr<KeyboardProtocol> m_protocol;
@@ -330,7 +333,8 @@ TEST(ProtocolRealClock, PausesHoldOnTheRealClock) {
     emulator.Plug(ConnectionModeCode::Cable);
     link.Enumerate();
     link.SelectType(DeviceLink::kKeyboardDeviceType);
-    LinkTempFolder folder;
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path("db"));
     ProfileDatabase db;
     ASSERT_TRUE(db.Open(folder.Path(), "MK71"));
     KeyboardProtocol protocol(link, db);

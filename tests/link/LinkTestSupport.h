@@ -12,21 +12,7 @@
 #include "link/PacingClock.h"
 #include "sim/KeyboardEmulator.h"
 #include "store/ProfileDatabase.h"
-
-// A fresh folder with a "db" subfolder, removed with everything in it.
-class LinkTempFolder {
-public:
-    LinkTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-link-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_path = pattern + "/";
-        std::filesystem::create_directories(m_path + "db");
-    }
-    ~LinkTempFolder() { std::filesystem::remove_all(m_path); }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+#include "tests/TempFolder.h"
 
 // Registers the catalogue entries of the emulator's default identity (patterns as in config.xml).
 inline void AddDefaultCatalogue(DeviceLink& link) {

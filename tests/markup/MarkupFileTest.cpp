@@ -1,5 +1,6 @@
 // Loading and saving markup files: encoding detection, conversion both ways and the result log.
 #include "markup/MarkupDocument.h"
+#include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,9 @@ namespace fs = std::filesystem;
 
 class MarkupFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "markup-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { ASSERT_TRUE(m_folder.Made()); }
 
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    fs::path m_dir;
+    TempFolder m_folder{"markup-test"};
 };
 
 std::string Utf16(const std::string& ascii, bool bigEndian) {
@@ -87,7 +73,7 @@ TEST_F(MarkupFile, DetectsEncodings) {
          "<?xml version=\"1.0\" encoding=\"x-no-such\"?><r v=\"" + kValue + "\"/>", "<utf8_detection/>"},
     };
     for (const LoadCase& c : cases) {
-        const std::string path = Write("in.xml", c.bytes);
+        const std::string path = m_folder.Write("in.xml", c.bytes);
         MarkupDocument doc;
         ASSERT_TRUE(doc.LoadFile(path)) << c.what << "\n" << doc.GetResult();
         EXPECT_NE(doc.GetResult().find(c.logged), std::string::npos) << c.what << "\n" << doc.GetResult();
@@ -102,8 +88,9 @@ TEST_F(MarkupFile, DetectsEncodings) {
 // Catches invalid bytes in a file declared UTF-8 reaching the in-memory text unreported.
 TEST_F(MarkupFile, RepairsInvalidDeclaredUtf8) {
     MarkupDocument doc;
-    ASSERT_TRUE(doc.LoadFile(Write("bad.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r v=\"a\xFF"
-                                              "b\"/>")));
+    ASSERT_TRUE(
+        doc.LoadFile(m_folder.Write("bad.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r v=\"a\xFF"
+                                               "b\"/>")));
     ASSERT_TRUE(doc.FindElement("r"));
     EXPECT_EQ(doc.GetAttribute("v"), "a\xEF\xBF\xBD"
                                      "b");
@@ -114,11 +101,11 @@ TEST_F(MarkupFile, RepairsInvalidDeclaredUtf8) {
 TEST_F(MarkupFile, Utf16TwinsLoadTheSameText) {
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<a>\r\n<b x=\"1\"/>\r\n</a>\r\n";
     MarkupDocument utf8, be, unmarked;
-    ASSERT_TRUE(utf8.LoadFile(Write("u8.xml", text)));
-    ASSERT_TRUE(be.LoadFile(Write("be.xml", "\xFE\xFF" + Utf16(text, true)))) << be.GetResult();
+    ASSERT_TRUE(utf8.LoadFile(m_folder.Write("u8.xml", text)));
+    ASSERT_TRUE(be.LoadFile(m_folder.Write("be.xml", "\xFE\xFF" + Utf16(text, true)))) << be.GetResult();
     EXPECT_EQ(be.GetDocument(), utf8.GetDocument());
     // Without a mark the zero bytes of UTF-16 text are removed, which recovers plain ASCII text.
-    ASSERT_TRUE(unmarked.LoadFile(Write("le.xml", Utf16(text, false)))) << unmarked.GetResult();
+    ASSERT_TRUE(unmarked.LoadFile(m_folder.Write("le.xml", Utf16(text, false)))) << unmarked.GetResult();
     EXPECT_EQ(unmarked.GetDocument(), utf8.GetDocument());
     EXPECT_NE(unmarked.GetResult().find("<nulls_removed count=\""), std::string::npos)
         << unmarked.GetResult();
@@ -146,9 +133,9 @@ TEST_F(MarkupFile, SavesInDeclaredEncoding) {
     for (const SaveCase& c : cases) {
         MarkupDocument doc;
         doc.SetDocument(c.declaration + root);
-        const std::string path = (m_dir / "out.xml").string();
+        const std::string path = m_folder.Path("out.xml");
         ASSERT_TRUE(doc.SaveFile(path)) << doc.GetResult();
-        EXPECT_EQ(Read(path), c.expectBytes) << c.declaration;
+        EXPECT_EQ(TempFolder::Read(path), c.expectBytes) << c.declaration;
         EXPECT_NE(doc.GetResult().find(c.logged), std::string::npos) << c.declaration << "\n"
                                                                      << doc.GetResult();
     }
@@ -156,9 +143,9 @@ TEST_F(MarkupFile, SavesInDeclaredEncoding) {
     MarkupDocument doc, back;
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + root;
     doc.SetDocument(text);
-    const std::string path = (m_dir / "u16.xml").string();
+    const std::string path = m_folder.Path("u16.xml");
     ASSERT_TRUE(doc.SaveFile(path));
-    EXPECT_EQ(Read(path).substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    EXPECT_EQ(TempFolder::Read(path).substr(0, 4), std::string("\xFF\xFE<\0", 4));
     ASSERT_TRUE(back.LoadFile(path)) << back.GetResult();
     EXPECT_EQ(back.GetDocument(), text);
 }
@@ -175,12 +162,12 @@ TEST_F(MarkupFile, SaveKeepsLoadedEncoding) {
             return mark + (form == "u8" ? text : Utf16(text, form == "be"));
         };
         MarkupDocument doc;
-        ASSERT_TRUE(doc.LoadFile(Write("in.xml", encode("<a x=\"1\"/>")))) << form;
+        ASSERT_TRUE(doc.LoadFile(m_folder.Write("in.xml", encode("<a x=\"1\"/>")))) << form;
         ASSERT_TRUE(doc.FindElement("a"));
         ASSERT_TRUE(doc.SetAttribute("x", "2"));
-        const std::string path = (m_dir / "out.xml").string();
+        const std::string path = m_folder.Path("out.xml");
         ASSERT_TRUE(doc.SaveFile(path));
-        EXPECT_EQ(Read(path), encode("<a x=\"2\"/>")) << form;
+        EXPECT_EQ(TempFolder::Read(path), encode("<a x=\"2\"/>")) << form;
     }
 }
 
@@ -188,23 +175,23 @@ TEST_F(MarkupFile, SaveKeepsLoadedEncoding) {
 TEST_F(MarkupFile, FailuresAreReported) {
     MarkupDocument doc;
     ASSERT_TRUE(doc.SetDocument("<old/>"));
-    EXPECT_FALSE(doc.LoadFile((m_dir / "missing.xml").string()));
+    EXPECT_FALSE(doc.LoadFile(m_folder.Path("missing.xml")));
     EXPECT_NE(doc.GetResult().find("<file_error msg="), std::string::npos) << doc.GetResult();
     EXPECT_FALSE(doc.FindElement("old"));
 
-    EXPECT_FALSE(doc.LoadFile(m_dir.string())); // a folder opens but cannot be read
+    EXPECT_FALSE(doc.LoadFile(m_folder.Root())); // a folder opens but cannot be read
     EXPECT_NE(doc.GetResult().find("<file_error"), std::string::npos) << doc.GetResult();
 
-    EXPECT_FALSE(doc.LoadFile(Write("two.xml", "<a/><b/>")));
+    EXPECT_FALSE(doc.LoadFile(m_folder.Write("two.xml", "<a/><b/>")));
     EXPECT_NE(doc.GetResult().find("<root_has_sibling tagname=\"b\""), std::string::npos) << doc.GetResult();
     EXPECT_EQ(doc.GetDocument(), "");
     EXPECT_FALSE(doc.FindElement("a"));
 
     ASSERT_TRUE(doc.SetDocument("<a/>"));
-    EXPECT_FALSE(doc.SaveFile((m_dir / "no" / "such" / "dir.xml").string()));
+    EXPECT_FALSE(doc.SaveFile(m_folder.Path("no/such/dir.xml")));
     EXPECT_NE(doc.GetResult().find("<file_error"), std::string::npos);
 
-    EXPECT_TRUE(doc.LoadFile(Write("ok.xml", "<a/>")));
+    EXPECT_TRUE(doc.LoadFile(m_folder.Write("ok.xml", "<a/>")));
     EXPECT_NE(doc.GetResult().find("<read length=\"4\"/>"), std::string::npos) << doc.GetResult();
 }
 

@@ -1,5 +1,6 @@
 // Parsing with MarkupDocument: well-formedness, the result log names, and bounded work on hostile input.
 #include "markup/MarkupDocument.h"
+#include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,8 @@ TEST(MarkupParse, HostileShapesStayBounded) {
     EXPECT_EQ(doc.GetAttribute("last"), "&");
     EXPECT_FALSE(doc.SetDocument(lone));
     // Encoding detection reads the head's meta tags; broken ones must not each scan to the end.
-    const std::string path = testing::TempDir() + "markup-metas.html";
+    TempFolder folder{"markup-test"};
+    const std::string path = folder.Path("markup-metas.html");
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(metas.data(), 1, metas.size(), file);

@@ -10,19 +10,7 @@
 
 #include <gtest/gtest.h>
 
-// A fresh folder under the system temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-store-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data()) ? pattern + "/" : std::string();
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+#include "tests/TempFolder.h"
 
 // Runs a query on its own connection and returns the first column of the first row ("" when none).
 inline std::string QueryText(const std::string& file, const std::string& sql) {

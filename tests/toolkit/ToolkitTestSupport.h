@@ -7,6 +7,7 @@
 #include "TavikUI/MRender.h"
 #include "TavikUI/Manager.h"
 #include "TavikUI/OffscreenBackend.h"
+#include "tests/TempFolder.h"
 
 #include <cairo.h>
 #include <filesystem>
@@ -114,9 +115,6 @@ protected:
         auto backend = std::make_unique<OffscreenBackend>();
         m_backend = backend.get();
         ASSERT_TRUE(Manager::InitGdiplus(std::move(backend)));
-        m_dir = std::filesystem::temp_directory_path() /
-                ("tavik-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir / "skins" / "theme1");
         Manager::SetModuleFolder(m_dir.wstring() + L"/");
     }
@@ -124,8 +122,6 @@ protected:
         m_dialog.reset();
         Manager::UnInitGdiplus();
         Manager::SetModuleFolder(L"");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     // A shown 400 x 300 dialog at (100, 100).
@@ -182,7 +178,8 @@ protected:
     }
 
     OffscreenBackend* m_backend = nullptr;
-    std::filesystem::path m_dir;
+    TempFolder m_folder{"tavik-test"};
+    std::filesystem::path m_dir = m_folder.Root();
     std::unique_ptr<ProbeDialog> m_dialog;
 };
 

@@ -1,8 +1,8 @@
 // Transfers against a real HTTP server on 127.0.0.1: result codes, bodies, files and progress.
 #include "update/Downloader.h"
 
-#include "TestFolder.h"
 #include "TestHttpServer.h"
+#include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(Downloader, DownloadWritesFileAndPostsExactProgress) {
         {"empty", 0, true, {0, 2, 8, 10, 100}},
     };
     TestHttpServer server;
-    TestFolder temp;
+    TempFolder temp{"molvane-update"};
     for (const Case& c : cases) {
         std::string body = Bytes(c.size);
         TestHttpRoute route{200, body};
@@ -101,11 +101,11 @@ TEST(Downloader, DownloadWritesFileAndPostsExactProgress) {
         server.SetRoute("/file", route);
         ProgressLog log;
         Downloader downloader;
-        EXPECT_EQ(downloader.HttpDownload(server.BaseAddress() + "/file", temp / "file.zip", log.Callback()),
-                  1)
+        EXPECT_EQ(
+            downloader.HttpDownload(server.BaseAddress() + "/file", temp.Path("file.zip"), log.Callback()), 1)
             << c.what;
         EXPECT_EQ(log.Values(), c.progress) << c.what;
-        EXPECT_TRUE(TestFolder::ReadFile(temp / "file.zip") == body) << c.what;
+        EXPECT_TRUE(TempFolder::Read(temp.Path("file.zip")) == body) << c.what;
     }
 }
 
@@ -116,13 +116,14 @@ TEST(Downloader, FollowsRedirects) {
     moved.extraHeaders = "Location: /real.zip\r\n";
     server.SetRoute("/moved.zip", moved);
     server.SetRoute("/real.zip", TestHttpRoute{200, Bytes(2 * 10240)});
-    TestFolder temp;
+    TempFolder temp{"molvane-update"};
     ProgressLog log;
     Downloader downloader;
-    EXPECT_EQ(downloader.HttpDownload(server.BaseAddress() + "/moved.zip", temp / "file.zip", log.Callback()),
-              1);
+    EXPECT_EQ(
+        downloader.HttpDownload(server.BaseAddress() + "/moved.zip", temp.Path("file.zip"), log.Callback()),
+        1);
     EXPECT_EQ(log.Values(), (std::vector<int>{0, 2, 8, 10, 55, 100}));
-    EXPECT_TRUE(TestFolder::ReadFile(temp / "file.zip") == Bytes(2 * 10240));
+    EXPECT_TRUE(TempFolder::Read(temp.Path("file.zip")) == Bytes(2 * 10240));
 }
 
 // Catches failures reported as success, partial files left behind, or an old file kept.
@@ -131,7 +132,7 @@ TEST(Downloader, FailedDownloadsLeaveNoFile) {
     TestHttpRoute oversized{200, "short"};
     oversized.lengthOverride = "2000000000";
     server.SetRoute("/oversized", oversized);
-    TestFolder temp;
+    TempFolder temp{"molvane-update"};
     struct Case {
         const char* what;
         std::string address;
@@ -144,12 +145,13 @@ TEST(Downloader, FailedDownloadsLeaveNoFile) {
         {"not http", "file:///etc/hostname", -1, {0, 2}},
     };
     for (const Case& c : cases) {
-        TestFolder::WriteFile(temp / "file.zip", "old");
+        temp.Write("file.zip", "old");
         ProgressLog log;
         Downloader downloader;
-        EXPECT_EQ(downloader.HttpDownload(c.address, temp / "file.zip", log.Callback()), c.code) << c.what;
+        EXPECT_EQ(downloader.HttpDownload(c.address, temp.Path("file.zip"), log.Callback()), c.code)
+            << c.what;
         EXPECT_EQ(log.Values(), c.progress) << c.what;
-        EXPECT_FALSE(fs::exists(temp / "file.zip")) << c.what;
+        EXPECT_FALSE(fs::exists(temp.Path("file.zip"))) << c.what;
     }
 }
 
@@ -160,14 +162,14 @@ TEST(Downloader, StopFromAnotherThreadEndsSlowTransfer) {
     slow.chunkSize = 10240;
     slow.pause = 100ms; // about ten seconds in all
     server.SetRoute("/slow.zip", slow);
-    TestFolder temp;
+    TempFolder temp{"molvane-update"};
     Downloader downloader;
     ProgressLog log;
     std::atomic<int> result{99};
     auto started = std::chrono::steady_clock::now();
     std::thread worker([&] {
-        result =
-            downloader.HttpDownload(server.BaseAddress() + "/slow.zip", temp / "slow.zip", log.Callback());
+        result = downloader.HttpDownload(server.BaseAddress() + "/slow.zip", temp.Path("slow.zip"),
+                                         log.Callback());
     });
     while (downloader.LastProgress() <= 10 && std::chrono::steady_clock::now() - started < 5s)
         std::this_thread::sleep_for(5ms);
@@ -179,5 +181,5 @@ TEST(Downloader, StopFromAnotherThreadEndsSlowTransfer) {
     ASSERT_GE(values.size(), 5u);
     EXPECT_EQ(std::vector<int>(values.begin(), values.begin() + 4), (std::vector<int>{0, 2, 8, 10}));
     EXPECT_NE(values.back(), 100);
-    EXPECT_FALSE(fs::exists(temp / "slow.zip"));
+    EXPECT_FALSE(fs::exists(temp.Path("slow.zip")));
 }

@@ -1,8 +1,8 @@
 // Extraction of update archives: what lands in the folder, what never does, and what is refused.
 #include "update/Unzip.h"
 
-#include "TestFolder.h"
 #include "ZipBuilder.h"
+#include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,13 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Unpacked {
-    TestFolder temp;
-    std::string folder = temp / "out";
+    TempFolder temp{"molvane-update"};
+    std::string folder = temp.Path("out");
     UnzipResult result;
 };
 
 void Unpack(Unpacked& run, const ZipBuilder& zip) {
-    std::string archive = run.temp / "archive.zip";
+    std::string archive = run.temp.Path("archive.zip");
     ASSERT_TRUE(zip.WriteTo(archive));
     run.result = UnzipArchive(archive, run.folder);
 }
@@ -80,11 +80,11 @@ TEST(UnzipArchive, WritesStoredDeflatedNestedAndDirectoryEntries) {
     Unpack(run, zip);
     ASSERT_EQ(run.result.status, UnzipStatus::Done) << run.result.message;
     EXPECT_EQ(run.result.extracted, 6u);
-    EXPECT_EQ(TestFolder::ReadFile(run.folder + "/stored.txt"), "plain bytes");
-    EXPECT_EQ(TestFolder::ReadFile(run.folder + "/deflated.txt"), big);
+    EXPECT_EQ(TempFolder::Read(run.folder + "/stored.txt"), "plain bytes");
+    EXPECT_EQ(TempFolder::Read(run.folder + "/deflated.txt"), big);
     EXPECT_TRUE(fs::is_directory(run.folder + "/empty"));
-    EXPECT_EQ(TestFolder::ReadFile(run.folder + "/a/b/c/deep.txt"), "deep");
-    EXPECT_EQ(TestFolder::ReadFile(run.folder + "/win/style/name.txt"), "backslashes");
+    EXPECT_EQ(TempFolder::Read(run.folder + "/a/b/c/deep.txt"), "deep");
+    EXPECT_EQ(TempFolder::Read(run.folder + "/win/style/name.txt"), "backslashes");
     EXPECT_TRUE(fs::is_regular_file(run.folder + "/zero.txt"));
     EXPECT_EQ(fs::file_size(run.folder + "/zero.txt"), 0u);
 }
@@ -157,13 +157,13 @@ TEST(UnzipArchive, DamagedEntryIsDroppedAndLaterEntriesStillWritten) {
     EXPECT_EQ(run.result.failed, 3u);
     EXPECT_FALSE(fs::exists(run.folder + "/damaged.bin"));
     EXPECT_FALSE(fs::exists(run.folder + "/bad-stored.bin"));
-    EXPECT_EQ(TestFolder::ReadFile(run.folder + "/good.txt"), "fine");
+    EXPECT_EQ(TempFolder::Read(run.folder + "/good.txt"), "fine");
 }
 
 // Catches names that escape the target folder by climbing, absolute paths or embedded NULs.
 TEST(UnzipArchive, NamesNeverLeaveTheFolder) {
     Unpacked run;
-    std::string outside = run.temp.Path();
+    std::string outside = run.temp.Root();
     ZipBuilder zip;
     zip.AddFile("../../slash-climb.txt", "1")
         .AddFile("..\\..\\backslash-climb.txt", "2")
@@ -174,8 +174,8 @@ TEST(UnzipArchive, NamesNeverLeaveTheFolder) {
         .AddFile(std::string("nul.txt\0/../../x", 16), "7");
     Unpack(run, zip);
     EXPECT_EQ(run.result.status, UnzipStatus::Done);
-    EXPECT_EQ(TestFolder::ReadFile(run.folder + "/slash-climb.txt"), "1");
-    EXPECT_EQ(TestFolder::ReadFile(run.folder + "/backslash-climb.txt"), "2");
+    EXPECT_EQ(TempFolder::Read(run.folder + "/slash-climb.txt"), "1");
+    EXPECT_EQ(TempFolder::Read(run.folder + "/backslash-climb.txt"), "2");
     EXPECT_FALSE(fs::exists(run.folder + outside + "/absolute.txt"));
     EXPECT_FALSE(fs::exists(run.folder + "/drive.txt"));
     EXPECT_EQ(run.result.refused, 5u);
@@ -190,9 +190,9 @@ TEST(UnzipArchive, NamesNeverLeaveTheFolder) {
 // Catches a link entry being created, or writes that follow links already in the folder.
 TEST(UnzipArchive, NeverCreatesOrFollowsSymbolicLinks) {
     Unpacked run;
-    std::string victim = run.temp / "victim";
+    std::string victim = run.temp.Path("victim");
     fs::create_directories(victim);
-    TestFolder::WriteFile(victim + "/precious.txt", "keep me");
+    run.temp.Write("victim/precious.txt", "keep me");
     fs::create_directories(run.folder);
     fs::create_directory_symlink(victim, run.folder + "/linked-dir");
     fs::create_symlink(victim + "/precious.txt", run.folder + "/linked-file.txt");
@@ -209,10 +209,10 @@ TEST(UnzipArchive, NeverCreatesOrFollowsSymbolicLinks) {
     EXPECT_FALSE(IsLink(run.folder + "/escape"));
     EXPECT_FALSE(fs::exists(victim + "/through-new-link.txt"));
     EXPECT_FALSE(fs::exists(victim + "/through-old-link.txt"));
-    EXPECT_EQ(TestFolder::ReadFile(victim + "/precious.txt"), "keep me");
+    EXPECT_EQ(TempFolder::Read(victim + "/precious.txt"), "keep me");
     // The planted file link is replaced by a real file rather than written through.
     EXPECT_FALSE(IsLink(run.folder + "/linked-file.txt"));
-    EXPECT_EQ(TestFolder::ReadFile(run.folder + "/linked-file.txt"), "c");
+    EXPECT_EQ(TempFolder::Read(run.folder + "/linked-file.txt"), "c");
 }
 
 // Catches the classic bombs: lying sizes, shared data, huge declared totals, entry floods, ZIP64.
@@ -254,19 +254,19 @@ TEST(UnzipArchive, RefusesBombsAndUnsupportedArchives) {
 
 // Catches UnzipToFolder reporting success for files that are not archives at all.
 TEST(UnzipToFolder, TrueOnlyForReadableArchives) {
-    TestFolder temp;
-    TestFolder::WriteFile(temp / "not.zip", "<html>Not Found</html>");
-    TestFolder::WriteFile(temp / "empty.zip", "");
+    TempFolder temp{"molvane-update"};
+    temp.Write("not.zip", "<html>Not Found</html>");
+    temp.Write("empty.zip", "");
     std::string truncated = ZipBuilder().AddFile("a.txt", Text(5000)).Build();
-    TestFolder::WriteFile(temp / "cut.zip", truncated.substr(0, truncated.size() / 2));
-    ASSERT_TRUE(ZipBuilder().AddFile("a.txt", "a").WriteTo(temp / "ok.zip"));
+    temp.Write("cut.zip", truncated.substr(0, truncated.size() / 2));
+    ASSERT_TRUE(ZipBuilder().AddFile("a.txt", "a").WriteTo(temp.Path("ok.zip")));
 
-    EXPECT_FALSE(UnzipToFolder(temp / "missing.zip", temp / "out"));
-    EXPECT_FALSE(UnzipToFolder(temp / "not.zip", temp / "out"));
-    EXPECT_FALSE(UnzipToFolder(temp / "empty.zip", temp / "out"));
-    EXPECT_FALSE(UnzipToFolder(temp / "cut.zip", temp / "out"));
-    EXPECT_TRUE(UnzipToFolder(temp / "ok.zip", temp / "out"));
-    EXPECT_EQ(TestFolder::ReadFile(temp / "out/a.txt"), "a");
+    EXPECT_FALSE(UnzipToFolder(temp.Path("missing.zip"), temp.Path("out")));
+    EXPECT_FALSE(UnzipToFolder(temp.Path("not.zip"), temp.Path("out")));
+    EXPECT_FALSE(UnzipToFolder(temp.Path("empty.zip"), temp.Path("out")));
+    EXPECT_FALSE(UnzipToFolder(temp.Path("cut.zip"), temp.Path("out")));
+    EXPECT_TRUE(UnzipToFolder(temp.Path("ok.zip"), temp.Path("out")));
+    EXPECT_EQ(TempFolder::Read(temp.Path("out/a.txt")), "a");
 }
 
 // Catches a second entry of the same name that fails its CRC and so deletes the good file written before

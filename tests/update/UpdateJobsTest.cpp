@@ -3,9 +3,9 @@
 
 #include "update/ProgramStarter.h"
 
-#include "TestFolder.h"
 #include "TestHttpServer.h"
 #include "ZipBuilder.h"
+#include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ const char* const kScript = "#!/bin/sh\necho ran > \"$0.ran\"\n";
 // Records what the jobs tell the window and which programs they start.
 struct JobHarness {
     TestHttpServer server;
-    TestFolder temp;
+    TempFolder temp{"molvane-update"};
     std::vector<UpdateTarget> marked;
     std::vector<std::string> offered;
     std::vector<std::string> started;
@@ -36,7 +36,7 @@ struct JobHarness {
         context.softwareBaseAddress = server.BaseAddress() + "/upgrade/";
         context.installedSoftwareVersion = installed;
         context.firmwareBaseAddress = server.BaseAddress() + "/fw/";
-        context.userDataFolder = temp.Path() + "/";
+        context.userDataFolder = temp.Path();
         context.readFirmwareVersion = [this] { return firmware; };
         context.markUpdateAvailable = [this](UpdateTarget target) { marked.push_back(target); };
         context.offerUpdate = [this](UpdateTarget, const std::string& version) {
@@ -135,10 +135,10 @@ TEST(UpdateJobs, SoftwareUpdateDownloadsUnpacksAndStartsInstaller) {
 
     ASSERT_EQ(jobs.CheckSoftware(), UpdateOutcome::UpdateAvailable);
     ASSERT_EQ(jobs.UpdateSoftware(), UpdateOutcome::InstallerStarted);
-    std::string folder = harness.temp / "temp/";
+    std::string folder = harness.temp.Path("temp/");
     EXPECT_EQ(harness.started, std::vector<std::string>{folder + "Keyboard-Software-1.0.10"});
-    EXPECT_EQ(TestFolder::ReadFile(folder + "Keyboard-Software-1.0.10.ran"), "ran\n");
-    EXPECT_EQ(TestFolder::ReadFile(folder + "readme.txt"), "notes");
+    EXPECT_EQ(TempFolder::Read(folder + "Keyboard-Software-1.0.10.ran"), "ran\n");
+    EXPECT_EQ(TempFolder::Read(folder + "readme.txt"), "notes");
     EXPECT_FALSE(fs::exists(folder + "Keyboard-Software-1.0.10.zip"));
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress.back(), 100);
@@ -157,7 +157,7 @@ TEST(UpdateJobs, FirmwareUpdateFetchesVersionAndStartsWindowsPackedTool) {
                             TestHttpRoute{200, ZipBuilder().Add(tool).Build()});
     UpdateJobs jobs(harness.Context("1.0"));
     ASSERT_EQ(jobs.UpdateFirmware(), UpdateOutcome::InstallerStarted);
-    EXPECT_EQ(TestFolder::ReadFile(harness.temp / "temp/FirmwareUpdateTool-106.ran"), "ran\n");
+    EXPECT_EQ(TempFolder::Read(harness.temp.Path("temp/FirmwareUpdateTool-106.ran")), "ran\n");
 }
 
 // Catches installers started after a failed download or unpack, or a stale installer started.
@@ -184,9 +184,9 @@ TEST(UpdateJobs, NothingIsStartedWhenTheArchiveDoesNotDeliverTheInstaller) {
         harness.server.SetRoute("/upgrade/version", TestHttpRoute{200, "2.0"});
         if (c.archive)
             harness.server.SetRoute("/upgrade///Keyboard-Software-2.0.zip", TestHttpRoute{200, *c.archive});
-        std::string folder = harness.temp / "temp/";
+        std::string folder = harness.temp.Path("temp/");
         fs::create_directories(folder);
-        TestFolder::WriteFile(folder + "Keyboard-Software-2.0", kScript); // left from an earlier run
+        harness.temp.Write("temp/Keyboard-Software-2.0", kScript); // left from an earlier run
         UpdateJobs jobs(harness.Context("1.0"));
         EXPECT_EQ(jobs.UpdateSoftware(), c.outcome) << c.what;
         EXPECT_TRUE(harness.started.empty()) << c.what;
