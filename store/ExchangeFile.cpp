@@ -47,11 +47,14 @@ void ReadMacroSettings(const MarkupDocument& doc, MacroRecord& macro) {
     macro.m_delayTime = std::clamp(AttributeInt(doc, "delaytime"), 0, kMaxMacroPauseMs);
 }
 
-ExchangeStatus CheckImportFile(const std::string& path) {
+ExchangeStatus OpenImportFile(MarkupDocument& doc, const std::string& path, const std::string& root) {
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return ExchangeStatus::FileMissing;
-    return info.st_size > kMaxExchangeFileBytes ? ExchangeStatus::TooLarge : ExchangeStatus::Done;
+    if (info.st_size > kMaxExchangeFileBytes) return ExchangeStatus::TooLarge;
+    if (!doc.LoadFile(path) || !doc.FindElement(root) || !doc.IntoElement())
+        return ExchangeStatus::NotAnExchangeFile;
+    return ExchangeStatus::Done;
 }
 
 void StartExchangeDocument(MarkupDocument& doc) {

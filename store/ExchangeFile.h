@@ -41,8 +41,9 @@ void ReadMacroSettings(const MarkupDocument& doc, MacroRecord& macro);
 // empty (no "." at all, or a leading one) is the whole file name instead.
 std::string NameFromFileName(const std::string& path);
 
-// FileMissing, TooLarge or Done, from the file's existence and size alone.
-ExchangeStatus CheckImportFile(const std::string& path);
+// Loads an import file into `doc` and enters its root element `root`: FileMissing, TooLarge (by the file's
+// size, before anything is read), NotAnExchangeFile (does not load, or another root) or Done.
+ExchangeStatus OpenImportFile(MarkupDocument& doc, const std::string& path, const std::string& root);
 
 // A new document holding only the UTF-8 declaration.
 void StartExchangeDocument(MarkupDocument& doc);

@@ -32,13 +32,9 @@ ExchangeStatus ExportMacro(ProfileDatabase& db, int macroId, const std::string& 
 
 MacroImportResult ImportMacro(ProfileDatabase& db, const std::string& path) {
     MacroImportResult result;
-    result.m_status = CheckImportFile(path);
-    if (result.m_status != ExchangeStatus::Done) return result;
     MarkupDocument doc;
-    if (!doc.LoadFile(path) || !doc.FindElement("macro") || !doc.IntoElement()) {
-        result.m_status = ExchangeStatus::NotAnExchangeFile;
-        return result;
-    }
+    result.m_status = OpenImportFile(doc, path, "macro");
+    if (result.m_status != ExchangeStatus::Done) return result;
     MacroRecord macro;
     macro.m_name = NameFromFileName(path);
     macro.m_playTimes = 1;

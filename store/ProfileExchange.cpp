@@ -248,13 +248,9 @@ ExchangeStatus ExportProfile(ProfileDatabase& db, int profileId, const std::stri
 
 ProfileImportResult ImportProfile(ProfileDatabase& db, const std::string& path) {
     ProfileImportResult result;
-    result.m_status = CheckImportFile(path);
-    if (result.m_status != ExchangeStatus::Done) return result;
     MarkupDocument doc;
-    if (!doc.LoadFile(path) || !EnterProfile(doc)) {
-        result.m_status = ExchangeStatus::NotAnExchangeFile;
-        return result;
-    }
+    result.m_status = OpenImportFile(doc, path, "profile");
+    if (result.m_status != ExchangeStatus::Done) return result;
     ProfileFile file;
     result.m_status = ReadProfileFile(doc, file);
     if (result.m_status != ExchangeStatus::Done) return result;
