@@ -129,7 +129,8 @@ void BM_KeyboardPagePickerClickToFrame(benchmark::State& state) {
         w.Window().UpdateWindow();
     }
     KeyAssignmentRecord row;
-    const bool stored = w.Database().LoadKeyAssignment(w.Controller().Profiles().CurrentProfile(), 0, kF2, row);
+    const bool stored =
+        w.Database().LoadKeyAssignment(w.Controller().Profiles().CurrentProfile(), 0, kF2, row);
     // A press that stored nothing would make the number meaningless.
     if (!stored || (row.m_macroValue != kUsageA && row.m_macroValue != kUsageC))
         state.SkipWithError("the picker press stored no assignment for F2");
@@ -172,7 +173,8 @@ void BM_KeyboardPagePickerClickFullProfile(benchmark::State& state) {
         w.Click(items[round++ % 2]);
         w.Window().UpdateWindow();
     }
-    if (w.Controller().Keys().Marks().size() != 64u) state.SkipWithError("the profile does not hold 64 assignments");
+    if (w.Controller().Keys().Marks().size() != 64u)
+        state.SkipWithError("the profile does not hold 64 assignments");
 }
 BENCHMARK(BM_KeyboardPagePickerClickFullProfile)
     ->Unit(benchmark::kMillisecond)

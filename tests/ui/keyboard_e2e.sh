@@ -1,0 +1,105 @@
+#!/bin/bash
+# The keyboard page of molvane --simulate on a virtual X server driven by xdotool, each step checked in the
+# database (molvanectl on the same data) and in the keyboard emulator: a profile is added and renamed in place;
+# F2 gets the key C through the function picker; the profile is exported and imported back through the path
+# dialog (there is no desktop portal and no zenity or kdialog here); deleting the renamed profile makes the
+# imported one current and rewrites the keyboard's key tables with its F2. Until that deletion the keyboard's
+# own tables stay untouched: the other changes live in the software filter.
+# usage: keyboard_e2e.sh <molvane> <work folder>; exits 77 (skipped) when xvfb-run, xdotool or python3 is missing.
+set -u
+. "$(dirname "$0")/e2e_prepare.sh" "$1" "$2" 2
+
+# The file chooser's fallback chain ends at our own path dialog: no session bus, and a PATH without zenity
+# or kdialog for the program alone. HOME is where the path dialog starts.
+mkdir -p "$work/home" "$work/nobin"
+printf '#!/bin/sh\nexec /usr/bin/env -u DBUS_SESSION_BUS_ADDRESS PATH="%s" "%s" "$@"\n' "$work/nobin" "$molvane" \
+    >"$work/molvane"
+chmod +x "$work/molvane"
+export HOME=$work/home MOLVANE_E2E_BIN=$work/molvane
+
+xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+    set -u
+    bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK; ctl=$MOLVANE_E2E_CTL
+    . "$MOLVANE_E2E_LIB"
+    profiles() { "$ctl" profiles; }
+    keys() { "$ctl" keys; }
+    # The current profile'"'"'s id, as molvanectl marks it.
+    current() { profiles | sed -n "s/^\* *\([0-9]*\).*/\1/p"; }
+    # The keyboard'"'"'s own key tables are empty: no remap or macro slot holds a key.
+    untouched() { ask_until -t 2 "^effect=" ask emulator; ! printf "%s\n" "$answer" | grep -Eq "^(remap|macro)slot="; }
+    focus_window() {
+        local w
+        w=$(xdotool search --onlyvisible --name "^$1\$" | head -1)
+        [ -n "$w" ] || return 1
+        xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+        sleep 0.3
+    }
+    start_molvane "$bin" "$work/molvane.log"
+
+    click 646 337 # the keyboard in the device selector opens the keyboard page
+    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $(state)"
+    ask_until "^  3	Profile 3" profiles
+    first=$(current)
+    untouched || fail "tables before any change: $answer"
+
+    # Add: a fourth profile, current at once.
+    click 115 417
+    ask_until "^\* *[0-9]+	Profile 4$" profiles
+    added=$(current)
+    [ "$added" != "$first" ] || fail "the added profile is not current"
+    untouched || fail "adding wrote the key tables: $answer"
+
+    # In-place rename of the selected row: the whole name starts selected, typing replaces it.
+    click 195 417
+    sleep 0.5
+    focus_window Molvane || fail "no window to type into"
+    xdotool type --delay 80 Work
+    xdotool key Return
+    ask_until "^\* *$added	Work$" profiles
+    untouched || fail "renaming wrote the key tables: $answer"
+
+    # F2 on the keyboard picture, then C in the picker: a key assignment of the current profile.
+    click 338 97
+    sleep 0.3
+    click 565 620
+    ask_until "^0x3B	F2	key 6	C$" keys
+    untouched || fail "the picker wrote the key tables: $answer"
+
+    # Export through the path dialog: it offers the profile'"'"'s name in the home folder; Enter takes it.
+    click 275 417
+    ask_until -t 5 "^1$" windows_named FilePathDlg
+    focus_window FilePathDlg || fail "no path dialog to type into"
+    xdotool key Return
+    for _ in $(seq 50); do [ -s "$HOME/Work.xml" ] && break; sleep 0.1; done
+    [ -s "$HOME/Work.xml" ] || fail "nothing exported: $(ls -la "$HOME")"
+    grep -q "<profileinfo name=\"Work\"/>" "$HOME/Work.xml" &&
+        grep -q "key_code=\"59\" .* macro_type=\"2\" macro_value=\"6\"" "$HOME/Work.xml" ||
+        fail "export: $(head -c 600 "$HOME/Work.xml")"
+
+    # Import it back: the dialog starts in the folder used last; the name is typed after it.
+    click 235 417
+    ask_until -t 5 "^1$" windows_named FilePathDlg
+    focus_window FilePathDlg || fail "no path dialog to type into"
+    xdotool type --delay 60 Work.xml
+    xdotool key Return
+    ask_until "^\* *[0-9]+	Work$" profiles
+    imported=$(current)
+    [ "$imported" != "$added" ] || fail "the import made no new profile: $(profiles)"
+    ask_until "^0x3B	F2	key 6	C$" keys
+    untouched || fail "importing wrote the key tables: $answer"
+
+    # Delete the renamed profile (fourth row) after the question: the imported one moves into its place and
+    # becomes current, and the keyboard receives its F2.
+    click 200 553
+    ask_until "^\* *$added	Work$" profiles
+    click 155 417
+    ask_until -t 5 "^1$" windows_named MessageBox
+    click 570 435 # Yes
+    ask_until "^\* *$imported	Work$" profiles
+    profiles | grep -q "^[* ] *$added	" && fail "the deleted profile is still stored: $(profiles)"
+    [ "$(profiles | wc -l)" -eq 4 ] || fail "profiles after the deletion: $(profiles)"
+    ask_until "^remapslot=1 key=59 value=6$" ask emulator
+
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+    echo "keyboard end to end: ok"
+'
