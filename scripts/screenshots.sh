@@ -61,7 +61,15 @@ shoot --simulate -- "page 2" "macro click 217" "macro click 230" "macro type mac
   "screenshot macro-recording-en" "macro click 231" "macro click 217" "macro click 226" "macro click 230" \
   "macro type hello" "macro click 231" "macro event 2" "screenshot macro-en" "language 2052" \
   "screenshot macro-zh" "language 1033"
-# The keyboard page: the profile list, the keyboard picture with each key's assignment, the picker.
+# The keyboard page: the profile list, the keyboard picture with each key's assignment, the picker; the
+# assignments are stored first by molvanectl in the same home.
+mkdir -p "$home/run" && chmod 700 "$home/run"
+for assignment in "F2 combo:ctrl+c" "CapsLock disable" "F5 media:playpause" "F9 url:example.org" \
+  "Esc mouse:middle" "KP1 shortcut:3"; do
+  # shellcheck disable=SC2086 # key and target are two words
+  XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+    "${BUILD_DIR:-build}/bin/molvanectl" --quiet key $assignment
+done
 shoot --simulate -- "page 1" "screenshot keyboard-en" "language 2052" "screenshot keyboard-zh" "language 1033"
 # The assignment dialog of F2 (the function kinds), in English and Chinese.
 shoot --simulate -- "page 1" "dialog customkey" "screenshot dialog-customkey-en" "close-popups" \
