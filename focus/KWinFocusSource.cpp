@@ -2,10 +2,17 @@
 // loaded through KWin's scripting interface, and the script calls this object on every activation.
 #include "focus/DesktopBus.h"
 #include "focus/FocusSources.h"
+#include "platform/FileIo.h"
 #include "platform/Folders.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,6 +21,8 @@ constexpr const char* kKWinName = "org.kde.KWin";
 constexpr const char* kObjectPath = "/example/molvane/Molvane/KWinFocus";
 constexpr const char* kObjectInterface = "example.molvane.Molvane.KWinFocus";
 constexpr const char* kServicePlaceholder = "@MOLVANE_SERVICE@";
+// The script's name in KWin and its copy's name, followed by the pid of the process that loaded it.
+constexpr const char* kPluginPrefix = "molvane-focus-";
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,6 +66,7 @@ public:
             whyNot = "cannot offer the object KWin's script calls on the session bus";
             return false;
         }
+        UnloadLeftovers();
         if (!WriteScript(whyNot) || !LoadScript(whyNot)) return false;
         // The script reports the window active when it starts; that call may already sit in
         // sd-bus's queue, where the watched fd no longer shows it: it is read here, as the start.
@@ -92,17 +102,39 @@ private:
         }
         for (size_t at = 0; (at = script.find(kServicePlaceholder, at)) != std::string::npos;)
             script.replace(at, std::string(kServicePlaceholder).size(), unique);
-        m_pluginName = "molvane-focus-" + std::to_string(getpid());
+        m_pluginName = kPluginPrefix + std::to_string(getpid());
         m_scriptPath = RuntimeFolder() + m_pluginName + ".js";
-        std::ofstream out(m_scriptPath, std::ios::binary | std::ios::trunc);
-        out << script;
-        if (!out.flush()) {
+        // Never through a link someone planted under the name, where the runtime folder is /tmp.
+        const int fd =
+            open(m_scriptPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const bool written = fd >= 0 && WriteAll(fd, script.data(), script.size());
+        if (fd >= 0) close(fd);
+        if (!written) {
             whyNot = "cannot write the KWin script to " + m_scriptPath;
-            unlink(m_scriptPath.c_str());
+            if (fd >= 0) unlink(m_scriptPath.c_str());
             m_scriptPath.clear();
             return false;
         }
         return true;
+    }
+
+    // A Molvane that died without unloading its script leaves it calling a bus name that is gone,
+    // on every activation until KWin restarts; the copy it left names it.
+    void UnloadLeftovers() {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(RuntimeFolder(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(kPluginPrefix, 0) != 0 || name.size() < 4 || name.substr(name.size() - 3) != ".js")
+                continue;
+            const std::string plugin = name.substr(0, name.size() - 3);
+            const pid_t pid = ParsePid(plugin.substr(std::string(kPluginPrefix).size()));
+            struct stat file;
+            if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH ||
+                lstat(entry.path().c_str(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != getuid())
+                continue;
+            CallScripting("unloadScript", nullptr, "s", plugin.c_str());
+            unlink(entry.path().c_str());
+        }
     }
 
     // loadScript, then run on the script's object, whose path changed between Plasma 5 and 6.

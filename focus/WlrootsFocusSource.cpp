@@ -76,6 +76,8 @@ public:
         if (wl_display_read_events(m_display) < 0) return false;
         if (wl_display_dispatch_pending(m_display) < 0) return false;
         if (wl_display_get_error(m_display) != 0 || m_finished) return false;
+        // The handles of closed windows are destroyed at once, not at the next wake-up.
+        wl_display_flush(m_display);
         // Judged once the whole batch is in: the compositor deactivates the old window and activates
         // the new one in two `done`s, and the moment between them is no focus change.
         FocusedProgram now = Focused();

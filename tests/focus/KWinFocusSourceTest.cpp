@@ -3,12 +3,14 @@
 #include "focus/FocusSources.h"
 #include "platform/Folders.h"
 #include "tests/focus/FocusWaitSupport.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/ui/PrivateBus.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -159,12 +161,18 @@ protected:
     void SetUp() override {
         if (!m_bus.Running()) GTEST_SKIP() << "dbus-daemon is not installed";
         SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_oldRuntime = old;
+        setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
         m_control = FakeKWin::Connect();
         ASSERT_NE(m_control, nullptr);
     }
     void TearDown() override {
         if (m_control) sd_bus_flush_close_unref(m_control);
         SetModuleFolder("");
+        if (m_oldRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
     }
 
     // A control call to the fake, which makes the script report to the program.
@@ -180,6 +188,8 @@ protected:
     }
 
     PrivateBus m_bus;
+    TempFolder m_runtime; // the user's runtime folder, where the script's copy goes
+    std::string m_oldRuntime;
     sd_bus* m_control = nullptr;
 };
 
@@ -258,4 +268,44 @@ TEST_F(KWinFocusSourceTest, KWinQuittingEndsTheSource) {
     ASSERT_NE(source, nullptr) << whyNot;
     kwin.reset();
     EXPECT_FALSE(WatchSource(*source, 2000).m_alive);
+}
+
+// Catches a source that leaves the script of a Molvane that died calling into nothing on every
+// activation, or unloads the script of one still running.
+TEST_F(KWinFocusSourceTest, UnloadsTheScriptOfAMolvaneThatDied) {
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string deadPlugin = "molvane-focus-" + std::to_string(dead);
+    const std::string livingPlugin = "molvane-focus-" + std::to_string(getppid());
+    for (const std::string& name :
+         {deadPlugin + ".js", livingPlugin + ".js", std::string("molvane-focus-x.js")})
+        std::ofstream(m_runtime.Path() + name) << "// a leftover\n";
+
+    FakeKWin kwin(KWinKind::Plasma6);
+    ASSERT_TRUE(kwin.Ready());
+    std::string whyNot;
+    auto source = OpenKWinFocusSource([](const FocusedProgram&) {}, whyNot);
+    ASSERT_NE(source, nullptr) << whyNot;
+    EXPECT_EQ(kwin.Unloaded(), std::vector<std::string>{deadPlugin});
+    EXPECT_FALSE(std::filesystem::exists(m_runtime.Path() + deadPlugin + ".js"));
+    EXPECT_TRUE(std::filesystem::exists(m_runtime.Path() + livingPlugin + ".js"));
+    EXPECT_TRUE(std::filesystem::exists(m_runtime.Path() + "molvane-focus-x.js"));
+}
+
+// Catches a source that writes its script through a link planted under its name (the runtime
+// folder falls back to the shared /tmp), overwriting whatever the link points at.
+TEST_F(KWinFocusSourceTest, NeverWritesThroughALinkUnderTheScriptsName) {
+    const std::string target = m_runtime.Path() + "precious";
+    std::ofstream(target) << "keep me\n";
+    std::filesystem::create_symlink(target,
+                                    m_runtime.Path() + "molvane-focus-" + std::to_string(getpid()) + ".js");
+    FakeKWin kwin(KWinKind::Plasma6);
+    ASSERT_TRUE(kwin.Ready());
+    std::string whyNot;
+    EXPECT_EQ(OpenKWinFocusSource([](const FocusedProgram&) {}, whyNot), nullptr);
+    EXPECT_NE(whyNot.find("cannot write the KWin script"), std::string::npos) << whyNot;
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep me\n");
 }
