@@ -177,7 +177,8 @@ constexpr CodePair kConsumerToEvdev[] = {
     {0x225, KEY_FORWARD},   {0x226, KEY_STOP},        {0x227, KEY_REFRESH},     {0x221, KEY_SEARCH},
     {0x22A, KEY_BOOKMARKS}, {0x194, KEY_FILE},        {0x6F, KEY_BRIGHTNESSUP}, {0x70, KEY_BRIGHTNESSDOWN},
     {0xB0, KEY_PLAYCD},     {0xB1, KEY_PAUSECD},      {0xB3, KEY_FASTFORWARD},  {0xB4, KEY_REWIND},
-    {0xB8, KEY_EJECTCD},    {0x196, KEY_WWW},         {0x19E, KEY_COFFEE},
+    {0xB8, KEY_EJECTCD},    {0x196, KEY_WWW},         {0x19E, KEY_COFFEE},      {0x32, KEY_SLEEP},
+    {0x208, KEY_PRINT},
 };
 
 // Windows virtual-key code -> evdev. 136-139 stand for the international keys of usages

@@ -198,9 +198,15 @@ bool SoftwarePlayback::PlayMacro(int macroId) {
     MacroRecord macro;
     if (!m_macros.LoadMacro(macroId, macro)) return false;
     std::vector<MacroStep> steps;
-    for (const MacroEventRecord& event : m_macros.LoadMacroEvents(macroId))
-        steps.push_back(
-            MacroStep{VirtualKeyToUsage(event.m_value), event.m_type == kMacroPressType, event.m_delayTime});
+    for (const MacroEventRecord& event : m_macros.LoadMacroEvents(macroId)) {
+        MacroStep step{VirtualKeyToUsage(event.m_value), event.m_type == kMacroPressType, event.m_delayTime};
+        // The keyboard page has no Sleep or Print: the consumer page has, and the kernel reads them as the
+        // same keys.
+        if (step.code == 0)
+            step.consumerUsage =
+                static_cast<uint16_t>(EvdevToConsumerUsage(VirtualKeyToEvdev(event.m_value)));
+        steps.push_back(step);
+    }
     return m_device.PlayMacro(steps, macro.m_playTimes, m_clock, &m_cancel, token);
 }
 

@@ -266,7 +266,9 @@ bool VHidev::PlayMacro(const std::vector<MacroStep>& steps, int playTimes, Pacin
             {
                 // One step under one lock: the filter thread's keys cannot split a step.
                 std::lock_guard<std::mutex> guard(m_lock);
-                if (IsMediaCode(step.code))
+                if (step.consumerUsage != 0)
+                    SetConsumerUsageLocked(step.pressed ? step.consumerUsage : 0);
+                else if (IsMediaCode(step.code))
                     SetConsumerUsageLocked(step.pressed ? MediaCodeToConsumerUsage(step.code) : 0);
                 else
                     SetKeyboardUsageLocked(step.code, step.pressed);

@@ -24,6 +24,8 @@ struct MacroStep {
     int code = 0; // HID keyboard usage, or a media code 232-249 for a consumer key
     bool pressed = false;
     int delayMs = 0; // pause after the event; raised to the 5 ms minimum when played
+    // A consumer key without a media code (Sleep, Print): played in place of `code` when set.
+    uint16_t consumerUsage = 0;
 };
 
 class VHidev final : public IVHidevProxy {

@@ -1,6 +1,7 @@
 // Software playback: the action of each assignment type, macros from the store, the key path end to end.
 #include "keys/SoftwarePlayback.h"
 #include "keys/IMacroSource.h"
+#include "keys/KeyRecorder.h"
 #include "keys/VHidev.h"
 #include "link/PacingClock.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -188,6 +190,42 @@ TEST_F(PlaybackTest, PlayMacroConvertsStoredEvents) {
 
     m_playback.PlayMacro(5);
     EXPECT_EVENTS(m_out.ReadAvailable(), {});
+}
+
+// Catches keys that record but replay nothing or another key: each is pressed and released on the
+// grabbed keyboard, stored as the recorder gives it, and played back from the store.
+TEST_F(PlaybackTest, RecordedKeysReplayAsTheKeysRecorded) {
+    MacroRecord macro;
+    macro.m_macroId = 7;
+    macro.m_playTimes = 1;
+    m_macros.m_macros[7] = macro;
+    auto recordAndPlay = [&](int evdevCode) {
+        std::vector<MacroEventRecord>& events = m_macros.m_events[7];
+        events.clear();
+        KeyRecorder recorder([&](const CapturedInputEvent& e) {
+            events.push_back(MacroEvent(e.released ? 3 : 2, e.code, 0));
+        });
+        recorder.OnRecordedKey(evdevCode, 1);
+        recorder.OnRecordedKey(evdevCode, 2);
+        recorder.OnRecordedKey(evdevCode, 0);
+        if (events.empty()) return std::optional<std::vector<input_event>>();
+        m_playback.PlayMacro(7);
+        return std::optional<std::vector<input_event>>(m_out.ReadAvailable());
+    };
+    const int named[] = {KEY_SLEEP,  KEY_PRINT, KEY_HANGEUL, KEY_HANJA, KEY_HELP,
+                         KEY_SELECT, KEY_SYSRQ, KEY_A,       KEY_MUTE,  KEY_KPENTER};
+    for (int code : named) {
+        SCOPED_TRACE("evdev " + std::to_string(code));
+        const auto played = recordAndPlay(code);
+        ASSERT_TRUE(played.has_value()) << "the key records nothing";
+        EXPECT_EVENTS(*played, {Key(code, 1), Syn(), Key(code, 0), Syn()});
+    }
+    // Every other key that records at all.
+    for (int code = 1; code < KEY_CNT; ++code)
+        if (const auto played = recordAndPlay(code)) {
+            SCOPED_TRACE("evdev " + std::to_string(code));
+            EXPECT_EVENTS(*played, {Key(code, 1), Syn(), Key(code, 0), Syn()});
+        }
 }
 
 // Catches a table beyond 256 rows, or rows past the limit still acting.
