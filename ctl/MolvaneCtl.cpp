@@ -15,11 +15,11 @@
 #include "keys/InputNodeFinder.h"
 #include "keys/KeyAssignmentService.h"
 #include "keys/KeyCodeTranslation.h"
+#include "keys/KeyboardNodeFinder.h"
 #include "keys/MacroEditor.h"
 #include "keys/NameRules.h"
 #include "keys/ProfileService.h"
 #include "keys/SoftwarePlayback.h"
-#include "keys/UdevKeyboardNodeSource.h"
 #include "keys/VHidev.h"
 #include "lighting/LightingService.h"
 #include "link/PacingClock.h"
@@ -1111,14 +1111,10 @@ InputNodeFinder::Ids CatalogueIds(Ctl& ctl) {
 }
 
 std::vector<std::unique_ptr<IKeyboardNode>> OpenKeyboardNodes(Ctl& ctl, const InputNodeFinder::Ids& ids) {
-    std::vector<std::unique_ptr<IKeyboardNode>> nodes;
-    for (const std::string& path : InputNodeFinder::FindKeyNodes(ids)) {
-        std::string error;
-        if (std::unique_ptr<EvdevNode> node = EvdevNode::Open(path, error))
-            nodes.push_back(std::move(node));
-        else
-            ctl.err << "molvanectl remap: " << path << ": " << error << "\n";
-    }
+    std::vector<std::string> errors;
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes = KeyboardNodeFinder().OpenPresent(ids, errors);
+    for (const std::string& error : errors)
+        ctl.err << "molvanectl remap: " << error << "\n";
     return nodes;
 }
 
@@ -1142,11 +1138,9 @@ int CmdRemap(Ctl& ctl, const Args& args) {
     if (!deviceOpen) return CTL_REFUSED;
     // Listening before the present nodes are opened, so a replug in between is not missed.
     const InputNodeFinder::Ids ids = CatalogueIds(ctl);
-    auto nodeSource = std::make_unique<UdevKeyboardNodeSource>(ids);
-    if (!nodeSource->Start()) {
+    std::unique_ptr<IKeyboardNodeSource> nodeSource = KeyboardNodeFinder().Listen(ids);
+    if (!nodeSource)
         ctl.err << "molvanectl remap: udev is unavailable: remapping ends when the keyboard is unplugged\n";
-        nodeSource.reset();
-    }
     std::vector<std::unique_ptr<IKeyboardNode>> nodes = OpenKeyboardNodes(ctl, ids);
     if (nodes.empty()) return NoKeyboard(ctl, "remap");
     // Interrupts are taken by sigwait below, so every thread started from here on must block them.

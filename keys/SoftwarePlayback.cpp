@@ -2,11 +2,9 @@
 // would appear to the desktop as a new keyboard each time, and its first keys could be lost.
 #include "keys/SoftwarePlayback.h"
 
-#include "keys/EvdevNode.h"
 #include "keys/IMacroSource.h"
-#include "keys/InputNodeFinder.h"
 #include "keys/KeyCodeTranslation.h"
-#include "keys/UdevKeyboardNodeSource.h"
+#include "keys/KeyboardNodeFinder.h"
 #include "keys/VHidev.h"
 #include "link/KeyCodeTable.h"
 #include "link/MediaCodes.h"
@@ -104,13 +102,12 @@ bool SoftwarePlayback::AttachKeyboard(const InputNodeFinder::Ids& ids, std::stri
     }
     // Listening first: a node that appears while the present ones are opened is not missed (the
     // filter takes a node it already has only once).
-    auto source = std::make_unique<UdevKeyboardNodeSource>(ids);
-    if (!source->Start()) source.reset();
-    std::vector<std::unique_ptr<IKeyboardNode>> nodes;
-    for (const std::string& path : InputNodeFinder::FindKeyNodes(ids))
-        if (auto node = EvdevNode::Open(path, error)) nodes.push_back(std::move(node));
+    IKeyboardNodeFinder& finder = KeyboardNodeFinder();
+    std::unique_ptr<IKeyboardNodeSource> source = finder.Listen(ids);
+    std::vector<std::string> errors;
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes = finder.OpenPresent(ids, errors);
     if (nodes.empty() && !source) {
-        if (error.empty()) error = "the keyboard has no input nodes";
+        error = errors.empty() ? "the keyboard has no input nodes" : errors.back();
         return false;
     }
     error.clear();
