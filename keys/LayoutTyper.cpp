@@ -1,4 +1,4 @@
-// The keymap is walked once at load: for every key and level of the first layout group, the
+// The keymap is walked once at load: for every key and level of the layout group in use, the
 // keysyms it gives and the modifiers that select that level. Levels needing anything but Shift and
 // AltGr (Level3) are left out, and of several strokes for a keysym the one with fewer modifiers wins.
 #include "keys/LayoutTyper.h"
@@ -7,6 +7,8 @@
 #include "keys/KeyCodeTranslation.h"
 #include "keys/VHidev.h"
 
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <bit>
@@ -88,6 +90,32 @@ std::string Utf8Of(const std::vector<char32_t>& points) {
     return text;
 }
 
+// The keymap and state the X server types with (what the desktop or setxkbmap set), where there is a
+// server; both stay null otherwise.
+void ServerKeymap(xkb_context* context, xkb_keymap*& keymap, xkb_state*& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == 0) return;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(connection) &&
+        xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
+                                    nullptr) == 1) {
+        const int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+        if (device >= 0)
+            keymap = xkb_x11_keymap_new_from_device(context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (keymap != nullptr) state = xkb_x11_state_new_from_device(keymap, connection, device);
+        if (keymap != nullptr && state == nullptr) {
+            xkb_keymap_unref(keymap);
+            keymap = nullptr;
+        }
+    }
+    xcb_disconnect(connection);
+}
+
+xkb_layout_index_t ActiveLayout(xkb_state* state) {
+    return state != nullptr ? xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE) : 0;
+}
+
 uint32_t KeysymOf(char32_t point) {
     // Line ends and tabs are keys of their own, not the control characters' keysyms.
     if (point == U'\n' || point == U'\r') return XKB_KEY_Return;
@@ -98,23 +126,34 @@ uint32_t KeysymOf(char32_t point) {
 } // namespace
 
 bool LayoutTyper::Load(const std::string& layout, const std::string& variant) {
-    std::string name = layout, variantName = variant;
-    if (name.empty()) {
-        if (const char* env = std::getenv("XKB_DEFAULT_LAYOUT"); env && *env) {
-            name = env;
-            if (const char* v = std::getenv("XKB_DEFAULT_VARIANT")) variantName = v;
-        } else {
-            ReadSystemLayout(name, variantName);
-        }
-        if (name.empty()) name = "us";
-    }
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (context == nullptr) return false;
-    xkb_rule_names names{};
-    names.layout = name.c_str();
-    names.variant = variantName.empty() ? nullptr : variantName.c_str();
-    xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    if (keymap == nullptr) {
+    xkb_keymap* keymap = nullptr;
+    xkb_state* state = nullptr;
+    std::string name = layout, variantName = variant;
+    if (name.empty()) ServerKeymap(context, keymap, state);
+    if (keymap != nullptr) {
+        const char* group = xkb_keymap_layout_get_name(keymap, ActiveLayout(state));
+        name = group != nullptr && *group ? group : "the X server's";
+        variantName.clear();
+    } else {
+        if (name.empty()) {
+            if (const char* env = std::getenv("XKB_DEFAULT_LAYOUT"); env && *env) {
+                name = env;
+                if (const char* v = std::getenv("XKB_DEFAULT_VARIANT")) variantName = v;
+            } else {
+                ReadSystemLayout(name, variantName);
+            }
+            if (name.empty()) name = "us";
+        }
+        xkb_rule_names names{};
+        names.layout = name.c_str();
+        names.variant = variantName.empty() ? nullptr : variantName.c_str();
+        keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (keymap != nullptr) state = xkb_state_new(keymap);
+    }
+    if (keymap == nullptr || state == nullptr) {
+        if (keymap != nullptr) xkb_keymap_unref(keymap);
         xkb_context_unref(context);
         return false;
     }
@@ -124,12 +163,15 @@ bool LayoutTyper::Load(const std::string& layout, const std::string& variant) {
     for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap); ++key) {
         const int usage = key >= kEvdevOffset ? EvdevToHidUsage(static_cast<int>(key - kEvdevOffset)) : 0;
         if (usage == 0 || usage >= 0xE0) continue; // keys the virtual keyboard lacks, and modifiers
-        const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, key, 0);
+        // The group the server types with now, as it applies to this key.
+        const xkb_layout_index_t group = xkb_state_key_get_layout(state, key);
+        if (group == XKB_LAYOUT_INVALID) continue;
+        const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, key, group);
         for (xkb_level_index_t level = 0; level < levels; ++level) {
             const xkb_keysym_t* syms = nullptr;
-            if (xkb_keymap_key_get_syms_by_level(keymap, key, 0, level, &syms) != 1) continue;
+            if (xkb_keymap_key_get_syms_by_level(keymap, key, group, level, &syms) != 1) continue;
             xkb_mod_mask_t masks[8];
-            const std::size_t count = xkb_keymap_key_get_mods_for_level(keymap, key, 0, level, masks, 8);
+            const std::size_t count = xkb_keymap_key_get_mods_for_level(keymap, key, group, level, masks, 8);
             for (std::size_t m = 0; m < count; ++m) {
                 xkb_mod_mask_t rest = masks[m];
                 int modifiers = 0;
@@ -150,6 +192,7 @@ bool LayoutTyper::Load(const std::string& layout, const std::string& variant) {
             }
         }
     }
+    xkb_state_unref(state);
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
     m_layout = variantName.empty() ? name : name + "(" + variantName + ")";

@@ -26,8 +26,9 @@ public:
     static constexpr int kAltGr = 2;
 
     // Compiles the keymap of `layout` and `variant` (XKB names such as "de" and "nodeadkeys"). An
-    // empty layout takes XKB_DEFAULT_LAYOUT (and XKB_DEFAULT_VARIANT), then the system's keyboard
-    // settings (/etc/default/keyboard), then "us". False when no keymap could be built.
+    // empty layout takes the X server's keymap and its active group where there is a server (DISPLAY),
+    // else XKB_DEFAULT_LAYOUT (and XKB_DEFAULT_VARIANT), then the system's keyboard settings
+    // (/etc/default/keyboard), then "us". False when no keymap could be built.
     bool Load(const std::string& layout = {}, const std::string& variant = {});
     const std::string& LayoutName() const { return m_layout; }
     // The key and modifiers that produce `codePoint`; false when the layout has none.

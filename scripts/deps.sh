@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev zlib1g-dev libhidapi-dev libudev-dev libevdev-dev libxkbcommon-dev xkb-data
+  libsqlite3-dev zlib1g-dev libhidapi-dev libudev-dev libevdev-dev libxkbcommon-dev libxkbcommon-x11-dev xkb-data
   libcurl4-openssl-dev libpulse-dev libsystemd-dev
   libsdl2-dev libcairo2-dev libpango1.0-dev libgif-dev libxcb1-dev
   libpugixml-dev

@@ -12,6 +12,9 @@
 #include <optional>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -111,4 +114,33 @@ TEST(LayoutTyper, TypesTwoHundredCharactersQuickly) {
     std::printf("typing 200 characters took %.2f ms\n",
                 std::chrono::duration<double, std::milli>(took).count());
     EXPECT_LT(took, std::chrono::milliseconds(250));
+}
+
+// Catches a typer that ignores the layout the X server types with (a German desktop would get y and
+// z swapped and no @) or that takes the session's fallback settings over the server's.
+TEST(LayoutTyperOnX, TypesThroughTheServersLayout) {
+    const char* serverLayout = std::getenv("MOLVANE_X_LAYOUT");
+    if (serverLayout == nullptr || std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual X server of tests/keys/x_layout.sh";
+    LayoutTyper typer;
+    ASSERT_TRUE(typer.Load());
+    EXPECT_EQ(typer.LayoutName(), serverLayout);
+    EventPipe out;
+    VHidev device;
+    device.UseOutput(out.WriteFd());
+    VirtualPacingClock clock;
+    EXPECT_EQ(typer.Type("zY@", device, clock, nullptr).typed, 3);
+    EXPECT_EVENTS(out.ReadAvailable(),
+                  {Key(KEY_Y, 1),         Syn(), Key(KEY_Y, 0),        Syn(),                       // z
+                   Key(KEY_LEFTSHIFT, 1), Syn(), Key(KEY_Z, 1),        Syn(), Key(KEY_Z, 0), Syn(), // Y
+                   Key(KEY_LEFTSHIFT, 0), Syn(), Key(KEY_RIGHTALT, 1), Syn(), Key(KEY_Q, 1), Syn(), // @
+                   Key(KEY_Q, 0),         Syn(), Key(KEY_RIGHTALT, 0), Syn()});
+
+    // Without a server the session's settings decide again.
+    const std::string display = std::getenv("DISPLAY");
+    unsetenv("DISPLAY");
+    LayoutTyper fallback;
+    EXPECT_TRUE(fallback.Load());
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(fallback.LayoutName(), "us");
 }
