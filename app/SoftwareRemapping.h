@@ -5,6 +5,11 @@
 #include "keys/IMacroSource.h"
 #include "keys/SoftwarePlayback.h"
 
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
 class IClipboard;
 class KeyboardController;
 
@@ -25,6 +30,11 @@ public:
     // Quit: stops every macro, releases every key and gives the keyboard back. Call before the
     // controller's worker stops.
     void Stop();
+    // After the panic combination (both Shift keys and Esc held) the keyboard stays given back until
+    // the assignments are armed again (a profile switch or a change of assignments); `listener` hears
+    // true then, and false once remapping resumes. Called on the filter's or the arming thread.
+    void SetPauseListener(std::function<void(bool paused)> listener);
+    bool Paused() const { return m_paused.load(); }
 
     SoftwarePlayback& Playback() { return m_playback; }
     // The window's clipboard, for the characters of a typed text the keyboard layout lacks (null:
@@ -32,8 +42,17 @@ public:
     void SetClipboard(IClipboard* clipboard) { m_clipboard = clipboard; }
 
 private:
+    bool AttachLocked(std::string& error);
+    void Resume();
+    void TellPaused(bool paused);
+
     KeyboardController& m_controller;
     DatabaseMacroSource m_macros;
     SoftwarePlayback m_playback;
     IClipboard* m_clipboard = nullptr;
+    std::mutex m_attachLock; // one attach or stop at a time: the UI and the worker both arm
+    bool m_attached = false; // AttachKeyboard succeeded and Stop has not come since
+    std::atomic<bool> m_paused{false};
+    std::mutex m_listenerLock;
+    std::function<void(bool)> m_pauseListener;
 };

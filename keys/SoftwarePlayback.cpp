@@ -47,6 +47,11 @@ void SoftwarePlayback::SetPanicHandler(std::function<void()> handler) {
     m_onPanic = std::move(handler);
 }
 
+void SoftwarePlayback::SetArmedListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_onArmed = std::move(listener);
+}
+
 SoftwarePlayback::~SoftwarePlayback() {
     DisarmFilter();
     m_device.ReleaseAll();
@@ -81,11 +86,15 @@ int SoftwarePlayback::ArmSoftwarePlayback(const std::vector<KeyAssignmentRecord>
         table.push_back(static_cast<uint16_t>(row.m_keyCode));
         assignments[row.m_keyCode] = KeyAction{row.m_macroType, row.m_macroValue, row.m_macroValue2};
     }
+    std::function<void()> armed;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_assignments = std::move(assignments);
+        armed = m_onArmed;
     }
-    return m_filter.SetKeyTable(table);
+    const int taken = m_filter.SetKeyTable(table);
+    if (armed) armed();
+    return taken;
 }
 
 bool SoftwarePlayback::AttachKeyboard(std::vector<std::unique_ptr<IKeyboardNode>> nodes,

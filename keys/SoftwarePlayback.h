@@ -71,6 +71,8 @@ public:
     // Called on the filter's thread after the panic combination (both Shift keys and Esc held) has
     // given the keyboard back and every macro was stopped; the front end ends remapping there.
     void SetPanicHandler(std::function<void()> handler);
+    // Called at the end of every ArmSoftwarePlayback, on the thread that armed (never the filter's).
+    void SetArmedListener(std::function<void()> listener);
 
     HidUsbFilter& Filter() { return m_filter; }
 
@@ -97,6 +99,7 @@ private:
     std::function<void(int)> m_queueMacro;
     std::function<void()> m_clearMacros;
     std::function<void()> m_onPanic;
+    std::function<void()> m_onArmed;
     std::function<void(KeyFunction, int)> m_queueAction;
     // How many held assignments hold each output usage: it goes up with the first and down with the last.
     std::mutex m_holdLock;

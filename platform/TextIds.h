@@ -32,6 +32,7 @@ enum TextId : int {
     TXT_TAB_SETTINGS = 56,
     TXT_STATUS_KEYBOARD_FOUND = 60,
     TXT_STATUS_NO_KEYBOARD = 61,
+    TXT_STATUS_REMAPPING_PAUSED = 62,
 
     // Profile area of the keyboard page: tooltips, the base of new profile names, messages. 26, 27
     // and 33 also caption the macro page's buttons.
@@ -325,6 +326,7 @@ inline constexpr int kAllTextIds[] = {
     TXT_TAB_SETTINGS,
     TXT_STATUS_KEYBOARD_FOUND,
     TXT_STATUS_NO_KEYBOARD,
+    TXT_STATUS_REMAPPING_PAUSED,
     TXT_PROFILE,
     TXT_CUSTOM_SLOT,
     TXT_PAINT_KEYS_HINT,

@@ -5,6 +5,7 @@
 #include "ui/ScreenCapture.h"
 #include "ui/StatusNotifierTray.h"
 #include "ui/WindowClipboard.h"
+#include "ui/WindowIds.h"
 #include "ui/dialogs/FilePathDlg.h"
 #include "ui/pages/MacroPage.h"
 
@@ -25,6 +26,7 @@
 #include "store/ProfileDatabase.h"
 #include "update/UpdateJobs.h"
 
+#include "TavikUI/MControlFont.h"
 #include "TavikUI/MRender.h"
 #include "TavikUI/Manager.h"
 
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <poll.h>
 #include <vector>
@@ -240,6 +243,23 @@ void ShowSetupProblem(KeyboardDlg& window, const CommandLine& line) {
 
 } // namespace
 
+void ShowRemappingPauses(SoftwareRemapping& remapping, KeyboardDlg& window) {
+    // The line is the one a setup problem takes at start; that problem comes back on resuming.
+    auto kept = std::make_shared<std::wstring>();
+    remapping.SetPauseListener([&window, kept](bool paused) {
+        window.Post([&window, kept, paused] {
+            MControl* home = window.GetControl(ID_PAGE_HOME);
+            auto* notice = home ? dynamic_cast<MControlFont*>(home->GetControl(ID_SETUP_NOTICE)) : nullptr;
+            if (!paused) {
+                window.ShowSetupNotice(*kept);
+                return;
+            }
+            if (notice) *kept = notice->GetTitle();
+            window.ShowSetupNotice(MRender::FromUtf8(LoadText(TXT_STATUS_REMAPPING_PAUSED)));
+        });
+    });
+}
+
 int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const auto started = std::chrono::steady_clock::now();
     const CommandLine line = ParseCommandLine(argc, argv);
@@ -277,6 +297,7 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         SoftwareRemapping remapping(controller);
         // What the keyboard layout cannot type is pasted; the user's copied text comes back afterwards.
         remapping.SetClipboard(&clipboard);
+        ShowRemappingPauses(remapping, window);
         if (!line.m_simulate && remapping.Init() && !remapping.AttachKeyboard(error))
             err << "molvane: software remapping: " << error << "\n";
         controller.LoadPages(LOAD_ALL);
