@@ -26,6 +26,14 @@ bool StartSimulatedKeyboard(ConnectionModeCode mode) {
     return g_emulator->Plug(mode);
 }
 
+void StopSimulatedKeyboard() {
+    std::lock_guard lock(g_mutex);
+    if (!g_emulator) return;
+    DeviceLink::Instance().SetBackend(nullptr);
+    g_events.reset();
+    g_emulator.reset();
+}
+
 KeyboardEmulator* SimulatedKeyboard() {
     std::lock_guard lock(g_mutex);
     return g_emulator.get();

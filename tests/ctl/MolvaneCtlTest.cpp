@@ -642,8 +642,6 @@ TEST(MolvaneCtl, DamagedDatabaseIsAnErrorAndResetWorksWithoutAKeyboard) {
     TestFolder folder;
     SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
     setenv("LANG", "en_US.UTF-8", 1);
-    // No keyboard: the emulator is process-wide, so one an earlier test plugged in goes first.
-    if (SimulatedKeyboard()) SimulatedKeyboard()->Unplug();
     ASSERT_EQ(Ctl({"profile", "add", "Kept"}).code, 0); // no --simulate anywhere: no keyboard
     const std::string file = ProfileDatabase::DatabasePath(GetUserDataFolder(), ModelName());
     ASSERT_TRUE(GetProfileDatabase().Close()); // each command is a process of its own
