@@ -158,17 +158,16 @@ public:
     }
 };
 
-// Catches window drags and wheel hit tests that read the global pointer state instead of the event.
-TEST_F(FrameworkFaults, DragAndWheelTakeTheirPointFromTheEvent) {
+// Catches wheel hit tests that read the global pointer state instead of the event, after the window system
+// moved the window.
+TEST_F(FrameworkFaults, WheelTakesItsPointFromTheEvent) {
     Manager::UnInitGdiplus();
     auto backend = std::make_unique<StaleCursorBackend>();
     m_backend = backend.get();
     ASSERT_TRUE(Manager::InitGdiplus(std::move(backend)));
     ProbeDialog& dlg = Dialog();
     ProbeControl* a = dlg.AddProbe(1, CRect(10, 10, 60, 60));
-    Post(dlg, WM_LBUTTONDOWN, MK_LBUTTON, 200, 200);
-    Post(dlg, WM_MOUSEMOVE, MK_LBUTTON, 230, 190);
-    Post(dlg, WM_LBUTTONUP, 0, 130, 90);
+    ASSERT_TRUE(m_backend->DragWindow(dlg.GetSafeHwnd(), CPoint(200, 200), CPoint(330, 290)));
     Manager::PumpPending();
     EXPECT_EQ(dlg.GetWindowRect(), CRect(130, 90, 530, 390));
     // Screen (150, 120) is client (20, 30) of the moved window: inside the probe.

@@ -224,26 +224,54 @@ TEST_F(InputRouting, TooltipShowsOncePerEntry) {
     EXPECT_EQ(dlg.m_pm.GetTooltipShowCount(), 2);
 }
 
-// Catches window drag starting on a control, or not starting on a free spot.
-TEST_F(InputRouting, PressOnFreeSpotDragsTheWindow) {
+// Catches a window that the window system would drag from a control (a swallowed click), or not from a free
+// spot; a window dragged while dragging is off, while it is disabled under a modal dialog, or while a
+// drop-down list waits for the press that closes it.
+TEST_F(InputRouting, WindowSystemDragsFromFreeSpotsOnly) {
     ProbeDialog& dlg = Dialog();
     dlg.AddProbe(1, CRect(10, 10, 60, 60));
-    Post(dlg, WM_LBUTTONDOWN, MK_LBUTTON, 20, 20);
-    Post(dlg, WM_MOUSEMOVE, MK_LBUTTON, 40, 50);
-    Post(dlg, WM_LBUTTONUP, 0, 40, 50);
+    ProbeControl* hidden = dlg.AddProbe(2, CRect(100, 10, 160, 60));
+    hidden->SetVisible(0);
+    ProbeControl* deaf = dlg.AddProbe(3, CRect(200, 10, 260, 60));
+    deaf->SetRresponse(0);
+    auto* panel = static_cast<MPanel*>(dlg.m_pm.AddControl(
+        std::make_unique<MPanel>(static_cast<MObject*>(&dlg), 60, CRect(10, 100, 200, 200), 1), 1));
+    const WindowHandle hwnd = dlg.GetSafeHwnd();
+    const struct {
+        CPoint pt;
+        bool draggable;
+    } spots[] = {
+        {{20, 20}, false},   // a control
+        {{59, 59}, false},   // its last pixel
+        {{60, 60}, true},    // just beside it
+        {{120, 30}, true},   // a hidden control
+        {{220, 30}, true},   // a control that takes no mouse input
+        {{50, 150}, false},  // a panel: its empty part is its own
+        {{300, 250}, true},  // the bare ground
+        {{400, 150}, false}, // outside the client area
+    };
+    for (const auto& s : spots)
+        EXPECT_EQ(m_backend->IsDraggable(hwnd, s.pt), s.draggable) << s.pt.x << "," << s.pt.y;
+    EXPECT_FALSE(m_backend->DragWindow(hwnd, CPoint(20, 20), CPoint(500, 500)));
+    EXPECT_TRUE(m_backend->DragWindow(hwnd, CPoint(300, 250), CPoint(430, 340)));
     Manager::PumpPending();
-    EXPECT_EQ(dlg.GetWindowRect().TopLeft(), CPoint(100, 100));
-    Post(dlg, WM_LBUTTONDOWN, MK_LBUTTON, 200, 200);
-    Post(dlg, WM_MOUSEMOVE, MK_LBUTTON, 230, 190);
-    Post(dlg, WM_LBUTTONUP, 0, 130, 90);
-    Manager::PumpPending();
-    EXPECT_EQ(dlg.GetWindowRect(), CRect(130, 90, 530, 390));
-    EXPECT_EQ(m_backend->Find(dlg.GetSafeHwnd())->rect, CRect(130, 90, 530, 390));
+    EXPECT_EQ(dlg.GetWindowRect(), CRect(130, 90, 530, 390)) << "the window learns where it was moved";
+    EXPECT_EQ(m_backend->Find(hwnd)->rect, CRect(130, 90, 530, 390));
+
     dlg.EnableWndDrag(0);
-    Post(dlg, WM_LBUTTONDOWN, MK_LBUTTON, 200, 200);
-    Post(dlg, WM_MOUSEMOVE, MK_LBUTTON, 260, 260);
-    Manager::PumpPending();
-    EXPECT_EQ(dlg.GetWindowRect().TopLeft(), CPoint(130, 90));
+    EXPECT_FALSE(m_backend->IsDraggable(hwnd, CPoint(300, 250)));
+    dlg.EnableWndDrag(1);
+    dlg.EnableWindow(0);
+    EXPECT_FALSE(m_backend->IsDraggable(hwnd, CPoint(300, 250)));
+    dlg.EnableWindow(1);
+    ProbeDialog list;
+    list.Create(hwnd, L"list", WS_POPUP, WS_EX_TOOLWINDOW, CRect(0, 0, 50, 50));
+    Manager::SetActivePopup(&list);
+    EXPECT_FALSE(m_backend->IsDraggable(hwnd, CPoint(300, 250)));
+    EXPECT_TRUE(m_backend->IsDraggable(list.GetSafeHwnd(), CPoint(20, 20))) << "the list is the exception";
+    Manager::SetActivePopup(nullptr);
+    EXPECT_TRUE(m_backend->IsDraggable(hwnd, CPoint(300, 250)));
+    (void)panel;
 }
 
 // Catches input delivered to a window that a modal child disabled.

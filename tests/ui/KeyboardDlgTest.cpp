@@ -119,6 +119,43 @@ TEST_F(WindowTest, CloseFollowsTheStoredBehaviour) {
     }
 }
 
+// Catches a window that cannot be dragged by its caption, or whose buttons, tabs and page controls the
+// window system would take as drag handles (their clicks would be swallowed).
+TEST_F(WindowTest, DraggedByItsFreeSpotsOnly) {
+    PlugKeyboard();
+    m_window->OnMessage(ID_DEVICES, NOTIFY_PRESS, 0, 0);
+    m_window->SwitchPage(PageTab::Settings);
+    Pump();
+    const WindowHandle hwnd = m_window->GetSafeHwnd();
+    const auto centre = [this](unsigned id, unsigned page = 0) {
+        MControl* c = page ? m_window->GetControl(page)->GetControl(id) : m_window->GetControl(id);
+        return c->GetRect().CenterPoint();
+    };
+    const struct {
+        const char* what;
+        CPoint pt;
+        bool draggable;
+    } spots[] = {
+        {"caption, left", {300, 25}, true},
+        {"product title", centre(ID_PRODUCT_TITLE), true},
+        {"close button", centre(ID_CLOSE), false},
+        {"minimise button", centre(ID_MINIMIZE), false},
+        {"website button", centre(ID_WEBSITE), false},
+        {"a tab", {40, 100}, false},
+        {"language box", centre(ID_LANGUAGE, ID_PAGE_SETTINGS), false},
+        {"full reset button", centre(ID_FULL_RESET, ID_PAGE_SETTINGS), false},
+    };
+    for (const auto& s : spots)
+        EXPECT_EQ(m_backend->IsDraggable(hwnd, s.pt), s.draggable) << s.what;
+    // While a device job runs the window takes no input, a drag included.
+    m_window->MWindow::EnableWindow(0);
+    EXPECT_FALSE(m_backend->IsDraggable(hwnd, CPoint(300, 25)));
+    m_window->MWindow::EnableWindow(1);
+    EXPECT_TRUE(m_backend->DragWindow(hwnd, CPoint(300, 25), CPoint(350, 125)));
+    Pump();
+    EXPECT_EQ(m_window->GetWindowRect().TopLeft(), CPoint(50, 100));
+}
+
 // Catches the close button's tooltip not following the close behaviour.
 TEST_F(WindowTest, CloseTooltipNamesTheBehaviour) {
     for (const auto& [stored, text] :

@@ -66,9 +66,6 @@ long MWindow::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
         // The window system's close request: a disabled window (the owner of a modal dialog) ignores it.
         if ((wparam & 0xFFF0) == SC_CLOSE && m_enabled) PostMessageW(WM_CLOSE, 0, 0);
         return 0;
-    case WM_NCLBUTTONDOWN:
-        if (wparam == HTCAPTION) BeginDrag(CPoint(GetXLParam(lparam), GetYLParam(lparam)));
-        return 0;
     default:
         return 0;
     }
@@ -90,26 +87,6 @@ long MWindow::HandleMessage(unsigned msg, unsigned wparam, long lparam) {
     case UM_EXPOSE:
         InvalidateRect(GetClientRect(), 0);
         return 0;
-    case WM_MOUSEMOVE:
-        if (m_dragging) {
-            // The event's point plus the window's origin: the global pointer state is stale on X.
-            CPoint screen = ClientToScreen(CPoint(GetXLParam(lparam), GetYLParam(lparam)));
-            MoveWindow(m_dragWindowStart.x + screen.x - m_dragScreenStart.x,
-                       m_dragWindowStart.y + screen.y - m_dragScreenStart.y, m_rect.Width(), m_rect.Height(),
-                       0);
-            return 0;
-        }
-        break;
-    case WM_LBUTTONUP:
-        if (m_dragging) {
-            m_dragging = false;
-            if (Backend* b = Manager::GetBackend()) b->SetCapture(m_hwnd, false);
-            return 0;
-        }
-        break;
-    case WM_NCACTIVATE:
-        if (!wparam && m_dragging) m_dragging = false;
-        break;
     default:
         break;
     }
@@ -128,13 +105,6 @@ long MWindow::HandleMessage(unsigned msg, unsigned wparam, long lparam) {
         if (m_hwnd) DestroyWindow();
     }
     return result;
-}
-
-void MWindow::BeginDrag(CPoint client_pt) {
-    m_dragging = true;
-    m_dragScreenStart = ClientToScreen(client_pt);
-    if (Backend* b = Manager::GetBackend()) b->SetCapture(m_hwnd, true);
-    m_dragWindowStart = m_rect.TopLeft();
 }
 
 int MWindow::ShowWindow(int cmd) {
@@ -198,7 +168,6 @@ void MWindow::FinishDestroy(WindowHandle hwnd) {
     Manager::DeleteWnd(this);
     m_hwnd = 0;
     m_visible = false;
-    m_dragging = false;
     m_update = CRect();
     m_destroying = false;
     m_closePending = false;

@@ -83,6 +83,28 @@ void OffscreenBackend::SetCapture(WindowHandle hwnd, bool capture) {
     if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.captured = capture;
 }
 
+void OffscreenBackend::SetHitTest(WindowHandle hwnd, std::function<bool(CPoint)> draggable) {
+    if (auto it = m_windows.find(hwnd); it != m_windows.end()) it->second.draggable = std::move(draggable);
+}
+
+bool OffscreenBackend::IsDraggable(WindowHandle hwnd, CPoint client) const {
+    const Window* w = Find(hwnd);
+    return w && w->draggable && w->draggable(client);
+}
+
+bool OffscreenBackend::DragWindow(WindowHandle hwnd, CPoint client, CPoint screen_to) {
+    if (!IsDraggable(hwnd, client)) return false;
+    Window& w = m_windows[hwnd];
+    const CPoint at(screen_to.x - client.x, screen_to.y - client.y);
+    w.rect = CRect(at.x, at.y, at.x + w.rect.Width(), at.y + w.rect.Height());
+    MSG moved{};
+    moved.hwnd = hwnd;
+    moved.message = WM_MOVE;
+    moved.lParam = MakeLParam(at.x, at.y);
+    m_events.push_back(moved);
+    return true;
+}
+
 void OffscreenBackend::Present(WindowHandle hwnd, const uint8_t*, int, int width, int height,
                                const CRect& rect) {
     if (auto it = m_windows.find(hwnd); it != m_windows.end()) {
@@ -93,7 +115,14 @@ void OffscreenBackend::Present(WindowHandle hwnd, const uint8_t*, int, int width
     }
 }
 
-void OffscreenBackend::WaitEvents(int timeout_ms, const MessageSink&, std::vector<pollfd>& fds) {
+void OffscreenBackend::WaitEvents(int timeout_ms, const MessageSink& sink, std::vector<pollfd>& fds) {
+    if (!m_events.empty()) {
+        std::vector<MSG> events;
+        events.swap(m_events);
+        for (const MSG& m : events)
+            sink(m);
+        timeout_ms = 0;
+    }
     if (timeout_ms != 0) ++m_waits;
     std::vector<pollfd> all;
     all.reserve(fds.size() + 1);

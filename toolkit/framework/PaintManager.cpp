@@ -42,6 +42,8 @@ void PaintManager::Init(WindowHandle hwnd, MWindow* window) {
     if (std::filesystem::exists(std::filesystem::path(font_file), ec))
         AddTempFont(L"Arial", font_file.c_str());
     m_initialised = true;
+    if (Backend* b = Manager::GetBackend())
+        b->SetHitTest(m_hwnd, [this](CPoint pt) { return IsDragSpot(pt); });
     m_scrollResV = kScrollImageVertical;
     m_scrollResH = kScrollImageHorizontal;
 }
@@ -188,12 +190,21 @@ void PaintManager::OnButtonDown(unsigned flags, CPoint pt, bool left) {
         else
             hover->OnRButtonDown(flags, pt);
         if (!m_captured && m_hover == hover && hover->OnCheckMouseResponse(flags, pt)) SetCapture(true);
-        return;
     }
-    if (left && m_wndDrag && m_window) {
-        SetCapture(false);
-        m_window->SendMessageW(WM_NCLBUTTONDOWN, HTCAPTION, MakeLParam(pt.x, pt.y));
-    }
+}
+
+bool PaintManager::IsDragSpot(CPoint pt) {
+    if (!m_wndDrag || !m_window || !m_window->IsWindowEnabled() || !GetClientRect().PtInRect(pt))
+        return false;
+    // An open drop-down list closes on a press anywhere else, which must reach the window for that.
+    if (MWindow* popup = Manager::GetActivePopup(); popup && popup != m_window) return false;
+    // The control a press would go to, as OnButtonDown finds it: the hover control while it keeps the
+    // point, else the topmost responsive one there.
+    MControl* hover = m_hover && m_hover->PtInRect(pt) ? m_hover : nullptr;
+    if (!hover)
+        for (auto& c : m_controls)
+            if (c->PtInRect(pt) && c->GetRresponse()) hover = c.get();
+    return !(hover && hover->IsVisible() && hover->GetRresponse() && hover->OnCheckMouseResponse(0, pt));
 }
 
 void PaintManager::OnButtonUp(unsigned flags, CPoint pt, bool left) {
@@ -679,6 +690,7 @@ MControl* PaintManager::GetPrevFocusableControl() {
 
 void PaintManager::DestroyData() {
     if (!m_initialised) return;
+    if (Backend* b = Manager::GetBackend(); b && m_hwnd) b->SetHitTest(m_hwnd, {});
     if (m_bkImage) {
         cairo_surface_destroy(m_bkImage);
         m_bkImage = nullptr;

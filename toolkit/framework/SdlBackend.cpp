@@ -233,6 +233,13 @@ public:
 
     void SetCapture(WindowHandle, bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
+    void SetHitTest(WindowHandle hwnd, std::function<bool(CPoint)> draggable) override {
+        auto it = m_windows.find(hwnd);
+        if (it == m_windows.end()) return;
+        it->second.draggable = std::move(draggable);
+        ApplyHitTest(it->second);
+    }
+
     void Present(WindowHandle hwnd, const uint8_t* pixels, int stride, int width, int height,
                  const CRect& rect) override {
         SDL_Window* win = Find(hwnd);
@@ -359,6 +366,7 @@ private:
         std::vector<uint32_t> icon;
         int iconWidth = 0;
         int iconHeight = 0;
+        std::function<bool(CPoint)> draggable;
     };
 
     struct X11Handles {
@@ -459,6 +467,20 @@ private:
         SDL_FreeSurface(s);
     }
 
+    // SDL asks on a left press (and on pointer moves) what lies under the pointer; a draggable spot makes the
+    // window system move the window, as a title bar would.
+    static SDL_HitTestResult HitTest(SDL_Window* win, const SDL_Point* area, void* data) {
+        const auto* self = static_cast<const SdlBackend*>(data);
+        auto it = self->m_windows.find(self->FromSdl(SDL_GetWindowID(win)));
+        if (it == self->m_windows.end() || !it->second.draggable || !area) return SDL_HITTEST_NORMAL;
+        const CPoint pt(self->Logical(area->x), self->Logical(area->y));
+        return it->second.draggable(pt) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+    }
+
+    void ApplyHitTest(Pending& w) {
+        if (w.sdl) SDL_SetWindowHitTest(w.sdl, w.draggable ? &SdlBackend::HitTest : nullptr, this);
+    }
+
     // The window manager keeps a window with an owner above that owner (dialogs, menus, tips).
     void ApplyOwner(Pending& w) {
         if (!w.sdl) return;
@@ -493,6 +515,7 @@ private:
         m_bySdlId[SDL_GetWindowID(w.sdl)] = hwnd;
         ApplyIcon(w);
         ApplyOwner(w);
+        ApplyHitTest(w);
         return true;
     }
 

@@ -51,6 +51,10 @@ public:
     virtual int GetDesktopScale() const = 0;
     virtual void SetCursor(WindowHandle hwnd, CursorKind cursor) = 0;
     virtual void SetCapture(WindowHandle hwnd, bool capture) = 0;
+    // Where a left press moves the window: the window system itself drags it from every client point
+    // (logical) for which `draggable` holds, which works on X11 and Wayland alike. The press never reaches
+    // the window then. An empty function drags from nowhere.
+    virtual void SetHitTest(WindowHandle hwnd, std::function<bool(CPoint)> draggable) = 0;
     // Copies `rect` (logical) of a premultiplied ARGB32 image of the whole client area to the screen; `width`
     // and `height` are the image's device pixels (client size times the desktop scale).
     virtual void Present(WindowHandle hwnd, const uint8_t* pixels, int stride, int width, int height,

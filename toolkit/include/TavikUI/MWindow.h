@@ -95,9 +95,6 @@ public:
     void NotePainted();
     // Paints the pending update region now (as UpdateWindow does).
     void UpdateWindow();
-    // Moves the window so the pointer keeps its place while the left button is held after a drag start.
-    void BeginDrag(CPoint client_pt);
-    bool IsDragging() const { return m_dragging; }
 
     // Called by the loop with a message for this window. A WM_CLOSE that arrives while a handler of this
     // window is still running (a nested modal loop) destroys the window only once that handler returned.
@@ -123,9 +120,6 @@ private:
     CRect m_restoreRect;
     CRect m_update;
     std::chrono::steady_clock::time_point m_nextPaint{};
-    bool m_dragging = false;
-    CPoint m_dragScreenStart;
-    CPoint m_dragWindowStart;
     bool m_destroying = false;
     int m_scale = 1;
     // Handlers of this window on the stack; a close asked for meanwhile waits until they have returned.

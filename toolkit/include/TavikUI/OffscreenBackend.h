@@ -30,6 +30,7 @@ public:
         bool layered = false;
         int icon_width = 0;
         int icon_height = 0;
+        std::function<bool(CPoint)> draggable;
     };
 
     WindowHandle CreateWindow(WindowKind kind, const std::wstring& title, const CRect& screen_rect,
@@ -48,6 +49,7 @@ public:
     int GetDesktopScale() const override { return m_scale; }
     void SetCursor(WindowHandle hwnd, CursorKind cursor) override;
     void SetCapture(WindowHandle hwnd, bool capture) override;
+    void SetHitTest(WindowHandle hwnd, std::function<bool(CPoint)> draggable) override;
     void Present(WindowHandle hwnd, const uint8_t* pixels, int stride, int width, int height,
                  const CRect& rect) override;
     bool GetCursorScreenPos(CPoint&) const override { return false; }
@@ -76,6 +78,12 @@ public:
     // The window text input runs for (0: stopped) and where its caret was given.
     WindowHandle GetTextInputWindow() const { return m_textInputWindow; }
     CRect GetTextInputRect() const { return m_textInputRect; }
+    // Whether a left press at `client` would drag the window, as the window's hit test answers.
+    bool IsDraggable(WindowHandle hwnd, CPoint client) const;
+    // What the window system does with a left press at `client` dragged to `screen_to`: when the point is
+    // draggable, the window moves so the grabbed point lies under `screen_to` and WM_MOVE follows; false
+    // (nothing moves) otherwise.
+    bool DragWindow(WindowHandle hwnd, CPoint client, CPoint screen_to);
 
 private:
     std::map<WindowHandle, Window> m_windows;
@@ -89,6 +97,7 @@ private:
     std::atomic<int> m_waits{0};
     int m_scale = 1;
     WindowHandle m_focused = 0;
+    std::vector<MSG> m_events; // what the window system reports at the next wait
 };
 
 } // namespace TavikUI

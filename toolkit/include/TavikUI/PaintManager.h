@@ -57,8 +57,12 @@ public:
     // A layered window is painted whole on every request and shows its alpha (see Backend::SetLayered).
     void SetLayeredWindow(int on);
     int IsLayered() const { return m_layered; }
+    // A left press on no control drags the window (through the backend's hit test).
     void EnableWndDrag(int on) { m_wndDrag = on; }
     int IsWndDragEnabled() const { return m_wndDrag; }
+    // True where a left press would reach no control of an enabled window with dragging on: the window
+    // system moves the window from there.
+    bool IsDragSpot(CPoint pt);
     void SetCaptionRect(CRect rect) { m_captionRect = rect; }
     CRect GetCaptionRect() const { return m_captionRect; }
     void SetWindowMaxSize(CSize size) { m_maxSize = size; }
