@@ -53,7 +53,7 @@ WindowHandle MWindow::Create(WindowHandle parent, const wchar_t* name, uint32_t 
     return m_hwnd;
 }
 
-long MWindow::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
+long MWindow::OnWindowMessage(unsigned msg, unsigned wparam, long) {
     switch (msg) {
     case WM_CLOSE:
         // Destroying under a running handler of this window would free what that handler still uses.
