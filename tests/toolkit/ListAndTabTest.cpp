@@ -194,6 +194,17 @@ TEST_F(ListAndTab, WheelScrollsOnlyALongList) {
     EXPECT_LT(list->GetScrollOffset().y, end);
 }
 
+// Catches a selection in a long list scrolled to the wrong place (the scroll arithmetic overflowing 32 bits).
+TEST_F(ListAndTab, SelectingARowOfALongListScrollsItIntoView) {
+    Build(10000);
+    for (int row : {0, 9999, 5000, 0, 9998}) {
+        list->SetCurSel(row);
+        const int offset = list->GetScrollOffset().y;
+        EXPECT_LE(offset, row * 32) << "row " << row;
+        EXPECT_GE(offset + 96, row * 32 + 32) << "row " << row;
+    }
+}
+
 // Catches a row icon that shows the wrong frame, or a selected row that is not filled.
 TEST_F(ListAndTab, RowIconFrameAndSelectionFill) {
     WriteSkin("rows.png", 2, 10, 10, {0xFFFF0000, 0xFF0000FF});

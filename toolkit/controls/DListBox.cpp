@@ -207,11 +207,12 @@ void DListBox::EnsureVisible(int row) {
     if (top < offset) want = top;
     if (top + m_itemHeight > offset + m_rect.Height()) want = top + m_itemHeight - m_rect.Height();
     if (want == offset) return;
-    // The bar's position maps linearly onto the content offset.
-    const int span = m_virtualHeight - m_rect.Height();
-    const int range = m_vscroll->GetRange();
-    int pos = (want * range + span - 1) / span;
-    m_vscroll->SetPos(std::clamp(pos, 0, range));
+    // The bar's position maps linearly onto the content offset; in 64 bits, as in GetScrollOffset: the offset
+    // times the range of a list of 10 000 rows passes 2^31.
+    const int64_t span = m_virtualHeight - m_rect.Height();
+    const int64_t range = m_vscroll->GetRange();
+    const int64_t pos = (static_cast<int64_t>(want) * range + span - 1) / span;
+    m_vscroll->SetPos(static_cast<int>(std::clamp<int64_t>(pos, 0, range)));
 }
 
 int DListBox::RowAt(CPoint pt) const {
