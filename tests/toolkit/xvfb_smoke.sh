@@ -4,11 +4,10 @@
 set -u
 demo=$1
 work=$2
-if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
-    echo "xvfb-run or xdotool is not installed"
-    exit 77
-fi
-mkdir -p "$work"
+XVFB_LIB=$(dirname "$0")/xvfb_lib.sh
+export XVFB_LIB
+. "$XVFB_LIB"
+xvfb_require "$work"
 shot=$work/smoke.png
 log=$work/smoke.log
 rm -f "$shot" "$log"
@@ -17,15 +16,8 @@ rm -f "$shot" "$log"
 xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
     "$1" --screenshot-on-click "$2" --timeout 20 >"$3" 2>&1 &
     pid=$!
-    # The search can name a window that is already gone; take the first whose position can be read.
-    pos=""
-    for i in $(seq 100); do
-        for w in $(xdotool search --onlyvisible --name "TavikUI demo" 2>/dev/null); do
-            pos=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n "s/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p")
-            [ -n "$pos" ] && break 2
-        done
-        sleep 0.1
-    done
+    . "$XVFB_LIB"
+    pos=$(demo_window_position)
     if [ -z "$pos" ]; then kill $pid; echo "no demo window" >>"$3"; exit 1; fi
     set -- $pos
     sleep 0.5

@@ -1,0 +1,24 @@
+# Shared by the toolkit's tests under a virtual X server; sourced, never run.
+
+# Exits 77 (skipped) when xvfb-run or xdotool is missing; otherwise makes the work folder `$1`.
+xvfb_require() {
+    if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
+        echo "xvfb-run or xdotool is not installed"
+        exit 77
+    fi
+    mkdir -p "$1"
+}
+
+# Inside the server: prints "x y", the position of the demo's window, or nothing when none shows in 10 s.
+demo_window_position() {
+    # The search can name a window that is already gone; take the first whose position can be read.
+    pos=""
+    for i in $(seq 100); do
+        for w in $(xdotool search --onlyvisible --name "TavikUI demo" 2>/dev/null); do
+            pos=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n "s/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p")
+            [ -n "$pos" ] && break 2
+        done
+        sleep 0.1
+    done
+    echo "$pos"
+}
