@@ -13,16 +13,6 @@ namespace {
 const ControlFactory::Registrar kRegistrar(L"DownloadButton", ControlFactory::ShapeA<DownloadButton>);
 } // namespace
 
-DownloadButton::DownloadButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible,
-                               int enabled)
-    : MButton(parent, id, rect, title, visible, enabled) {
-    m_corner = 8;
-    m_handCursor = false;
-    // These indicators start enabled whatever the creator asked for.
-    m_enabled = 1;
-    m_state = StateNormal;
-}
-
 void DownloadButton::SetDownloadProcess(int percent) {
     if (percent == m_progress) return;
     m_progress = percent;

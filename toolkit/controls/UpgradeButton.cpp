@@ -13,16 +13,6 @@ namespace {
 const ControlFactory::Registrar kRegistrar(L"UpgradeButton", ControlFactory::ShapeA<UpgradeButton>);
 } // namespace
 
-UpgradeButton::UpgradeButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible,
-                             int enabled)
-    : MButton(parent, id, rect, title, visible, enabled) {
-    m_corner = 8;
-    m_handCursor = false;
-    // These indicators start enabled whatever the creator asked for.
-    m_enabled = 1;
-    m_state = StateNormal;
-}
-
 void UpgradeButton::SetUpgradeStatus(int status) {
     if (status == m_upgrade) return;
     m_upgrade = status;

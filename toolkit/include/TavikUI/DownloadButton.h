@@ -1,13 +1,13 @@
 // A four-state skin button that turns into a progress bar while its progress is above 0.
 #pragma once
 
-#include "TavikUI/MButton.h"
+#include "TavikUI/IndicatorButton.h"
 
 namespace TavikUI {
 
-class DownloadButton : public MButton {
+class DownloadButton : public IndicatorButton {
 public:
-    DownloadButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible, int enabled);
+    using IndicatorButton::IndicatorButton;
 
     void SetDownloadProcess(int percent);
     int GetDownloadProcess() const { return m_progress; }

@@ -1,13 +1,13 @@
 // A four-state skin button that can carry a red badge marking an available update.
 #pragma once
 
-#include "TavikUI/MButton.h"
+#include "TavikUI/IndicatorButton.h"
 
 namespace TavikUI {
 
-class UpgradeButton : public MButton {
+class UpgradeButton : public IndicatorButton {
 public:
-    UpgradeButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible, int enabled);
+    using IndicatorButton::IndicatorButton;
 
     // Non-zero marks an update as available (the badge).
     void SetUpgradeStatus(int status);
