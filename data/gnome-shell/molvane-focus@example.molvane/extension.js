@@ -61,6 +61,8 @@ class FocusExport {
     }
 }
 
+// Stays enabled on the lock screen ("unlock-dialog" in metadata.json): a disable there would take
+// the bus name away, and Molvane stops following the focus for good when it goes.
 export default class MolvaneFocusExtension extends Extension {
     enable() {
         this._export = new FocusExport();
