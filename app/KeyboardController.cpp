@@ -338,7 +338,9 @@ void KeyboardController::ShowWaitDialog() {
 
 void KeyboardController::QueueLightingUpload() {
     // Without a keyboard the worker drops the job: remember that the stored choice is still to send.
-    if (!DeviceJobsAllowed()) (void)WriteSettingString(kLightingUnsent, "1");
+    // Read first: a slider dragged with no keyboard would otherwise rewrite the file at every step.
+    if (!DeviceJobsAllowed() && ReadSettingString(kLightingUnsent) != "1")
+        (void)WriteSettingString(kLightingUnsent, "1");
     QueueJob(JOB_WRITE_LIGHTING);
 }
 

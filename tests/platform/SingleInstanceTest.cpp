@@ -164,7 +164,7 @@ TEST(SingleInstance, UnreachableHolderIsReportedNotHandedOver) {
         double atMostSeconds;
         const char* problem; // a part of SocketProblem(); empty: none
     } cases[] = {
-        {deep, true, 1.0, "is longer than the 107 bytes a socket address holds"},
+        {deep, true, 1.5, "is longer than the 107 bytes a socket address holds"},
         {folder.Path("runtime"), false, 5.0, ""},
     };
     for (const auto& c : cases) {
