@@ -389,6 +389,48 @@ TEST_F(KeyboardPageTest, KeyMenuRestoresDisablesAndOpensTheDialogWithinTheLimit)
     EXPECT_TRUE(AskedFor(TXT_ASSIGNMENT_LIMIT_TITLE, TXT_ASSIGNMENT_LIMIT));
 }
 
+// Catches a change made on the page that leaves the software key filter running the old assignments.
+TEST_F(KeyboardPageTest, EveryChangeReArmsTheSoftwareFilter) {
+    const std::string file = (std::filesystem::path(GetUserDataFolder()) / "armed.xml").string();
+    m_host.m_chosenFile = file;
+    ClickControl(ID_PROFILE_EXPORT);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    m_window->m_customKeyChoice = [](CustomKeyModel model) { return model.ApplyChoice(2).Ok(); };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"add a profile", [&] { ClickControl(ID_PROFILE_ADD); }},
+        {"select another profile",
+         [&] {
+             const CRect r = List().GetRect();
+             Click(CPoint(r.left + 60, r.top + List().GetItemHeight() / 2));
+         }},
+        {"picker choice",
+         [&] {
+             ClickKey(kF2);
+             Pick(kUsageC);
+         }},
+        {"disable from the key menu", [&] { Menu(WM_APP_KEY_MENU, KEY_MENU_DISABLE); }},
+        {"restore default from the key menu", [&] { Menu(WM_APP_KEY_MENU, KEY_MENU_DEFAULT); }},
+        {"assignment dialog applied", [&] { Menu(WM_APP_KEY_MENU, KEY_MENU_FUNCTION); }},
+        {"import a profile", [&] { ClickControl(ID_PROFILE_IMPORT); }},
+        {"delete a profile",
+         [&] {
+             m_window->m_answers = {MESSAGE_BOX_FIRST};
+             ClickControl(ID_PROFILE_DELETE);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = m_controller->ArmCount();
+        c.change();
+        EXPECT_GT(m_controller->ArmCount(), before);
+    }
+    EXPECT_EQ(m_window->m_customKeyDialogs.size(), 1u);
+}
+
 // The assignment dialog over the window, its controls set as the user sets them.
 class CustomKeyDialogTest : public KeyboardPageTest {
 protected:
