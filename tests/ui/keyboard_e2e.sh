@@ -34,6 +34,9 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
         xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
         sleep 0.3
     }
+    # twice STEP...: runs STEP (which clicks and then checks quietly) a second time when the first try
+    # did not show; a loaded virtual server can lose a click. Only for steps that may safely land twice.
+    twice() { "$@" && return 0; "$@"; }
     start_molvane "$bin" "$work/molvane.log"
 
     click 646 337 # the keyboard in the device selector opens the keyboard page
@@ -42,7 +45,7 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
     first=$(current)
     untouched || fail "tables before any change: $answer"
 
-    # Add: a fourth profile, current at once.
+    # Add (not repeated: a second click would add a fifth): a fourth profile, current at once.
     click 115 417
     ask_until "^\* *[0-9]+	Profile 4$" profiles
     added=$(current)
@@ -50,24 +53,33 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
     untouched || fail "adding wrote the key tables: $answer"
 
     # In-place rename of the selected row: the whole name starts selected, typing replaces it.
-    click 195 417
-    sleep 0.5
-    focus_window Molvane || fail "no window to type into"
-    xdotool type --delay 80 Work
-    xdotool key Return
-    ask_until "^\* *$added	Work$" profiles
+    rename() {
+        click 195 417
+        sleep 0.5
+        focus_window Molvane || return 1
+        xdotool type --delay 80 Work
+        xdotool key Return
+        ask_until -q -t 4 "^\* *$added	Work$" profiles
+    }
+    twice rename || fail "rename: $(profiles)"
     untouched || fail "renaming wrote the key tables: $answer"
 
     # F2 on the keyboard picture, then C in the picker: a key assignment of the current profile.
-    click 338 97
-    sleep 0.3
-    click 565 620
-    ask_until "^0x3B	F2	key 6	C$" keys
+    assign() {
+        click 338 97
+        sleep 0.3
+        click 565 620
+        ask_until -q -t 4 "^0x3B	F2	key 6	C$" keys
+    }
+    twice assign || fail "picker: $(keys)"
     untouched || fail "the picker wrote the key tables: $answer"
 
     # Export through the path dialog: it offers the profile'"'"'s name in the home folder; Enter takes it.
-    click 275 417
-    ask_until -t 5 "^1$" windows_named FilePathDlg
+    path_dialog() {
+        click $1 417
+        ask_until -q -t 4 "^1$" windows_named FilePathDlg
+    }
+    twice path_dialog 275 || fail "no path dialog for the export"
     focus_window FilePathDlg || fail "no path dialog to type into"
     xdotool key Return
     for _ in $(seq 50); do [ -s "$HOME/Work.xml" ] && break; sleep 0.1; done
@@ -77,8 +89,8 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
         fail "export: $(head -c 600 "$HOME/Work.xml")"
 
     # Import it back: the dialog starts in the folder used last; the name is typed after it.
-    click 235 417
-    ask_until -t 5 "^1$" windows_named FilePathDlg
+    ask_until -t 5 "^0$" windows_named FilePathDlg
+    twice path_dialog 235 || fail "no path dialog for the import"
     focus_window FilePathDlg || fail "no path dialog to type into"
     xdotool type --delay 60 Work.xml
     xdotool key Return
@@ -90,12 +102,21 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
 
     # Delete the renamed profile (fourth row) after the question: the imported one moves into its place and
     # becomes current, and the keyboard receives its F2.
-    click 200 553
-    ask_until "^\* *$added	Work$" profiles
-    click 155 417
-    ask_until -t 5 "^1$" windows_named MessageBox
-    click 570 435 # Yes
-    ask_until "^\* *$imported	Work$" profiles
+    select_row() {
+        click 200 553
+        ask_until -q -t 4 "^\* *$added	Work$" profiles
+    }
+    twice select_row || fail "select: $(profiles)"
+    question() {
+        click 155 417
+        ask_until -q -t 4 "^1$" windows_named MessageBox
+    }
+    twice question || fail "no question before the deletion"
+    confirm() {
+        click 570 435
+        ask_until -q -t 4 "^\* *$imported	Work$" profiles
+    }
+    twice confirm || fail "deletion: $(profiles)"
     profiles | grep -q "^[* ] *$added	" && fail "the deleted profile is still stored: $(profiles)"
     [ "$(profiles | wc -l)" -eq 4 ] || fail "profiles after the deletion: $(profiles)"
     ask_until "^remapslot=1 key=59 value=6$" ask emulator
