@@ -27,15 +27,6 @@ bool WatchBusName(sd_bus* bus, sd_bus_slot** slot, const char* name, sd_bus_mess
     return sd_bus_add_match(bus, slot, rule.c_str(), changed, userdata) >= 0;
 }
 
-std::string ExePathOf(pid_t pid) {
-    if (pid <= 0) return "";
-    char path[PATH_MAX];
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t n = readlink(link.c_str(), path, sizeof path);
-    if (n <= 0 || n >= static_cast<ssize_t>(sizeof path)) return "";
-    return std::string(path, static_cast<size_t>(n));
-}
-
 pid_t ParsePid(const std::string& text) {
     if (text.empty() || text.size() > 10) return 0;
     long long value = 0;

@@ -14,7 +14,5 @@ std::string BusNameOwner(sd_bus* bus, const char* name);
 // Calls `changed(newOwner)` whenever the owner of `name` changes; false when the match failed.
 bool WatchBusName(sd_bus* bus, sd_bus_slot** slot, const char* name, sd_bus_message_handler_t changed,
                   void* userdata);
-// The resolved /proc/PID/exe, empty when the process is gone or not ours to read.
-std::string ExePathOf(pid_t pid);
 // A decimal pid as text; 0 for anything else (signs, spaces, overflow).
 pid_t ParsePid(const std::string& text);

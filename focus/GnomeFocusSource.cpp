@@ -2,6 +2,7 @@
 // Molvane ships a small extension that publishes it on the session bus; this reads it.
 #include "focus/DesktopBus.h"
 #include "focus/FocusSources.h"
+#include "focus/ProcessExe.h"
 #include "platform/Folders.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // loaded through KWin's scripting interface, and the script calls this object on every activation.
 #include "focus/DesktopBus.h"
 #include "focus/FocusSources.h"
+#include "focus/ProcessExe.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 

@@ -1,6 +1,7 @@
 // The X11 focus source: the window manager's _NET_ACTIVE_WINDOW on the root window, its
 // _NET_WM_PID resolved through /proc, and its WM_CLASS.
 #include "focus/FocusSources.h"
+#include "focus/ProcessExe.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +26,6 @@ std::string LocalHostName() {
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0) return "";
     return name;
-}
-
-std::string ExePathOf(pid_t pid) {
-    char path[PATH_MAX];
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t n = readlink(link.c_str(), path, sizeof path);
-    if (n <= 0 || n >= static_cast<ssize_t>(sizeof path)) return "";
-    return std::string(path, static_cast<size_t>(n));
 }
 
 class X11FocusSource final : public IFocusSource {
