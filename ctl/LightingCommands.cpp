@@ -57,18 +57,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Decimal, or hexadecimal with 0x; nothing for anything else or out of int range.
-std::optional<int> ParseNumber(const std::string& text) {
-    if (text.empty() || text.size() > 10) return std::nullopt;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const std::string digits = hex ? text.substr(2) : text;
-    const auto valid = [hex](unsigned char c) { return hex ? std::isxdigit(c) != 0 : std::isdigit(c) != 0; };
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), valid)) return std::nullopt;
-    const long long value = std::stoll(digits, nullptr, hex ? 16 : 10);
-    if (value > 0x7FFFFFFF) return std::nullopt;
-    return static_cast<int>(value);
-}
-
 // RRGGBB (an optional leading '#') as a COLORREF, red in the low byte.
 std::optional<int> ParseColour(std::string text) {
     if (!text.empty() && text[0] == '#') text.erase(0, 1);

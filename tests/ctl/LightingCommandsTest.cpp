@@ -50,6 +50,7 @@ TEST_F(LightingCommandsTest, ExitCodesAndNothingStoredOnRefusal) {
         {{"light", "jump"}, true, CTL_USAGE, "usage"},
         {{"light", "select", "42"}, true, CTL_USAGE, "no effect"},
         {{"light", "set", "brightness=9"}, true, CTL_USAGE, "0 to 5"},
+        {{"light", "set", "brightness=-1"}, true, CTL_USAGE, "0 to 5"},
         {{"light", "set", "color=12345"}, true, CTL_USAGE, "RRGGBB"},
         {{"light", "set", "glow=1"}, true, CTL_USAGE, "unknown setting"},
         {{"light", "set", "brightness=2", "colorindex=1"}, true, CTL_REFUSED, "no colorindex"},
