@@ -39,14 +39,21 @@ public:
     std::vector<std::string> m_log;
 };
 
-// Catches device jobs running (or write jobs leaving the wait dialog open) with no keyboard, and
-// the scans or program update being dropped.
-TEST(JobWorker, WithoutKeyboardOnlyScansAndProgramJobsRun) {
+// A worker over fakes on virtual time, with the keyboard connected or not.
+struct WorkerRig {
+    explicit WorkerRig(bool keyboard) { runner.m_keyboard = keyboard; }
     JobQueue queue;
     FakeRunner runner;
     FakeFrontEnd frontEnd;
     VirtualPacingClock clock;
-    JobWorker worker(queue, runner, frontEnd, &clock);
+    JobWorker worker{queue, runner, frontEnd, &clock};
+};
+
+// Catches device jobs running (or write jobs leaving the wait dialog open) with no keyboard, and
+// the scans or program update being dropped.
+TEST(JobWorker, WithoutKeyboardOnlyScansAndProgramJobsRun) {
+    WorkerRig rig(false);
+    auto& [queue, runner, frontEnd, clock, worker] = rig;
     for (int code : {4, 5, 6, 7, 8, 10, 13, 15, 1, 2, 3, 12, 14})
         queue.PushJob(code);
     while (!queue.JobsEmpty())
@@ -63,12 +70,8 @@ TEST(JobWorker, WithoutKeyboardOnlyScansAndProgramJobsRun) {
 // Catches a device job running with the window enabled, the wait dialog staying open, the pause
 // after a write being skipped, or more than one job or macro taken per pass.
 TEST(JobWorker, DeviceJobsRunDisabledOneJobAndOneMacroPerPass) {
-    JobQueue queue;
-    FakeRunner runner;
-    runner.m_keyboard = true;
-    FakeFrontEnd frontEnd;
-    VirtualPacingClock clock;
-    JobWorker worker(queue, runner, frontEnd, &clock);
+    WorkerRig rig(true);
+    auto& [queue, runner, frontEnd, clock, worker] = rig;
     queue.PushMacro(9);
     queue.PushMacro(10);
     queue.PushJob(JOB_WRITE_PROFILE);
@@ -86,21 +89,17 @@ TEST(JobWorker, DeviceJobsRunDisabledOneJobAndOneMacroPerPass) {
 // Catches lost or reordered jobs and macros when several threads queue them while the worker runs,
 // and a worker that cannot be stopped while it waits for work.
 TEST(JobWorker, QueuesAreSafeAcrossThreads) {
-    JobQueue queue;
-    FakeRunner runner;
-    runner.m_keyboard = true;
-    FakeFrontEnd frontEnd;
-    VirtualPacingClock clock;
-    JobWorker worker(queue, runner, frontEnd, &clock);
+    WorkerRig rig(true);
+    auto& [queue, runner, frontEnd, clock, worker] = rig;
     ASSERT_TRUE(worker.StartWorker());
     EXPECT_FALSE(worker.StartWorker());
     constexpr int kPerThread = 200;
     std::vector<std::thread> producers;
     for (int t = 0; t < 4; ++t)
-        producers.emplace_back([&queue, t] {
+        producers.emplace_back([&rig, t] {
             for (int i = 0; i < kPerThread; ++i) {
-                queue.PushMacro(t * 1000 + i);
-                if (i % 50 == 0) queue.PushJob(JOB_SELECT_DEVICE);
+                rig.queue.PushMacro(t * 1000 + i);
+                if (i % 50 == 0) rig.queue.PushJob(JOB_SELECT_DEVICE);
             }
         });
     for (std::thread& p : producers)
