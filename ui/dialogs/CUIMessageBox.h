@@ -1,7 +1,7 @@
 // The skinned message box every confirmation and information message of the window goes through.
 #pragma once
 
-#include "TavikUI/MDialog.h"
+#include "ui/dialogs/PromptDialog.h"
 
 #include <string>
 
@@ -13,18 +13,14 @@ enum class MessageBoxStyle : int {
 // 1 when the first button (OK or yes) ended the box, 2 for no and any other way of closing it.
 enum : unsigned { MESSAGE_BOX_FIRST = 1, MESSAGE_BOX_SECOND = 2 };
 
-class CUIMessageBox final : public TavikUI::MDialog {
+class CUIMessageBox final : public PromptDialog {
 public:
     CUIMessageBox(std::wstring title, std::wstring text, MessageBoxStyle style);
 
     static constexpr const wchar_t* kCaption = L"MessageBox";
     enum : unsigned { ID_TITLE = 31, ID_TEXT = 32, ID_FIRST = 33, ID_SECOND = 34 };
 
-    int OnInitDialog() override;
     void InitUI(TavikUI::CRect client) override;
-    long OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) override;
-    long OnWindowMessage(unsigned msg, unsigned wparam, long lparam) override;
-    int OnDestroy() override { return 0; }
 
     // Maps the code the modal loop returned to MESSAGE_BOX_FIRST or MESSAGE_BOX_SECOND.
     static unsigned ResultOf(unsigned modalCode);

@@ -1,11 +1,8 @@
 // The path dialog: title, the path field, the filter it expects, OK and cancel.
 #include "ui/dialogs/FilePathDlg.h"
 
-#include "platform/LanguageText.h"
 #include "platform/TextIds.h"
 
-#include "TavikUI/ControlNotify.h"
-#include "TavikUI/MButton.h"
 #include "TavikUI/MEdit.h"
 #include "TavikUI/MRender.h"
 #include "TavikUI/MText.h"
@@ -17,10 +14,6 @@ using namespace TavikUI;
 
 namespace {
 
-std::wstring Text(int id) {
-    return MRender::FromUtf8(LoadText(id));
-}
-
 std::string Trimmed(std::string text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
@@ -31,11 +24,10 @@ std::string Trimmed(std::string text) {
 } // namespace
 
 FilePathDlg::FilePathDlg(FileRequest request, std::string startPath)
-    : m_request(std::move(request)), m_start(std::move(startPath)) {}
+    : PromptDialog(ID_OK, ID_CANCEL, true), m_request(std::move(request)), m_start(std::move(startPath)) {}
 
 int FilePathDlg::OnInitDialog() {
-    MDialog::OnInitDialog();
-    BringToTop();
+    PromptDialog::OnInitDialog();
     if (auto* path = dynamic_cast<MEdit*>(GetControl(ID_PATH))) {
         SetFocusControl(path);
         path->ShowEdit();
@@ -47,16 +39,8 @@ int FilePathDlg::OnInitDialog() {
 }
 
 void FilePathDlg::InitUI(CRect c) {
-    LoadBKImage(L"bk_prompt.png");
-    SetBackMode(BackModeNineGrid, 30);
-    SetLayeredWindow(1);
     const int w = c.Width(), h = c.Height();
-    auto* title = static_cast<MText*>(
-        m_pm.AddControl(std::make_unique<MText>(this, ID_TITLE, CRect(20, 15, w - 20, 40),
-                                                MRender::FromUtf8(m_request.m_title).c_str(), 1),
-                        1));
-    title->SetFont(nullptr, 16, FontStyleBold);
-    title->SetAlignment(1);
+    InitGround(ID_TITLE, w, MRender::FromUtf8(m_request.m_title));
     auto* path = static_cast<MEdit*>(
         m_pm.AddControl(std::make_unique<MEdit>(this, ID_PATH, CRect(20, 60, w - 20, 92), L"", 1, 1), 1));
     path->SetLimitText(4096);
@@ -70,16 +54,8 @@ void FilePathDlg::InitUI(CRect c) {
                         1));
     hint->SetFont(nullptr, 12, FontStyleRegular);
     hint->SetTextColor(0xFF969696);
-    auto button = [this](unsigned id, int textId, CRect rect) {
-        auto* b = static_cast<MButton*>(
-            m_pm.AddControl(std::make_unique<MButton>(this, id, rect, Text(textId).c_str(), 1, 1), 1));
-        b->SetImage(L"btn_apply.png", 4);
-        b->SetFont(nullptr, 14, FontStyleRegular);
-        b->SetTabStop(1);
-        return b;
-    };
-    button(ID_OK, TXT_OK, CRect(w / 2 - 120, h - 45, w / 2 - 20, h - 15));
-    button(ID_CANCEL, TXT_CANCEL, CRect(w / 2 + 20, h - 45, w / 2 + 120, h - 15));
+    AddButton(ID_OK, TXT_OK, CRect(w / 2 - 120, h - 45, w / 2 - 20, h - 15));
+    AddButton(ID_CANCEL, TXT_CANCEL, CRect(w / 2 + 20, h - 45, w / 2 + 120, h - 15));
 }
 
 void FilePathDlg::Accept() {
@@ -93,36 +69,10 @@ void FilePathDlg::Accept() {
     DoOK();
 }
 
-long FilePathDlg::OnMessage(unsigned id, unsigned code, unsigned, long) {
-    if (code != NOTIFY_CLICK) return 0;
-    if (id == ID_OK) {
-        Accept();
-        return 1;
-    }
-    if (id == ID_CANCEL) {
-        DoCancel();
-        return 1;
-    }
-    return 0;
-}
-
-long FilePathDlg::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
-    if (msg == WM_KEYDOWN && wparam == VK_ESCAPE) {
-        DoCancel();
-        return 1;
-    }
-    if (msg == WM_KEYDOWN && wparam == VK_RETURN) {
-        Accept();
-        return 1;
-    }
-    return MDialog::OnWindowMessage(msg, wparam, lparam);
-}
-
 std::string RunFilePathDialog(const FileRequest& request, const std::string& startPath, WindowHandle owner) {
     FilePathDlg dialog(request, startPath);
-    if (!dialog.Create(owner, FilePathDlg::kCaption, 0x96020000u, WS_EX_TOOLWINDOW,
-                       CRect(0, 0, FilePathDlg::kWidth, FilePathDlg::kHeight)))
+    if (!dialog.CreateCentred(owner, FilePathDlg::kCaption,
+                              CRect(0, 0, FilePathDlg::kWidth, FilePathDlg::kHeight)))
         return {};
-    dialog.CenterWindow(Manager::FindWnd(owner));
     return dialog.ShowModal(SW_SHOWNORMAL) == IDOK ? dialog.Path() : std::string();
 }

@@ -4,11 +4,11 @@
 
 #include "ui/FileChooser.h"
 
-#include "TavikUI/MDialog.h"
+#include "ui/dialogs/PromptDialog.h"
 
 #include <string>
 
-class FilePathDlg final : public TavikUI::MDialog {
+class FilePathDlg final : public PromptDialog {
 public:
     FilePathDlg(FileRequest request, std::string startPath);
 
@@ -19,15 +19,13 @@ public:
 
     int OnInitDialog() override;
     void InitUI(TavikUI::CRect client) override;
-    long OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) override;
-    long OnWindowMessage(unsigned msg, unsigned wparam, long lparam) override;
-    int OnDestroy() override { return 0; }
 
     // The path as typed when OK ended the dialog; empty after a cancel.
     const std::string& Path() const { return m_path; }
 
 private:
-    void Accept();
+    // Ends the dialog only when the field names a file, not a folder.
+    void Accept() override;
 
     FileRequest m_request;
     std::string m_start;
