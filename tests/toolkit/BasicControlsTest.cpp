@@ -6,6 +6,7 @@
 #include "TavikUI/MPicture.h"
 #include "TavikUI/MSlider.h"
 #include "TavikUI/MText.h"
+#include "TavikUI/WheelGeometry.h"
 
 #include <gif_lib.h>
 
@@ -157,7 +158,6 @@ TEST_F(BasicControls, PaletteIgnoresFarPressesAndReportsTheColour) {
     cairo_surface_destroy(img);
     auto* p = Add<CirclePalette>(116, CRect(0, 0, 140, 140));
     ASSERT_TRUE(p->SetImage(L"wheel.png", 1));
-    EXPECT_EQ(p->GetThumbRect(), CRect(100, 30, 110, 40));
     Click(Dialog(), 2, 2); // 96 pixels from the centre
     EXPECT_TRUE(Dialog().notes.empty());
     Click(Dialog(), 30, 70);
@@ -168,6 +168,59 @@ TEST_F(BasicControls, PaletteIgnoresFarPressesAndReportsTheColour) {
     EXPECT_EQ(p->GetSelectColor(), 0xFF0000u);
     Click(Dialog(), 110, 70); // the same point: no second report
     EXPECT_EQ(Dialog().notes.size(), 2u);
+}
+
+// Catches a ring shown for a colour away from where the generated wheel picture has that colour (pure red
+// shown at the upper right while the picture has it at the right): the painted pixel under the ring must
+// have the colour's hue and saturation, and the ring lie at the hue's angle.
+TEST_F(BasicControls, PaletteRingSitsOnTheColourItShows) {
+    std::filesystem::copy_file(MOLVANE_BINARY_DIR "/bin/skins/theme1/img_circlepalette.png",
+                               m_dir / "skins" / "theme1" / "img_circlepalette.png");
+    auto* p = Add<CirclePalette>(116, CRect(20, 20, 160, 160));
+    ASSERT_TRUE(p->SetImage(L"img_circlepalette.png", 1));
+    const CPoint centre(90, 90);
+    const auto ring = [p] { return p->GetThumbRect().CenterPoint(); };
+    EXPECT_EQ(ring(), CPoint(157, 90)) << "a new wheel shows red, at its right edge";
+    const struct {
+        const char* name;
+        int r, g, b;
+        double angle; // degrees, counter-clockwise from the right
+    } colours[] = {
+        {"red", 255, 0, 0, 0},        {"yellow", 255, 255, 0, 60}, {"green", 0, 255, 0, 120},
+        {"cyan", 0, 255, 255, 180},   {"blue", 0, 0, 255, 240},    {"magenta", 255, 0, 255, 300},
+        {"orange", 255, 128, 0, 30},  {"dark red", 128, 0, 0, 0},  {"pale blue", 128, 128, 255, 240},
+        {"white", 255, 255, 255, -1}, {"black", 0, 0, 0, -1},
+    };
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.name);
+        p->SetSelectColor(static_cast<uint32_t>(c.r | (c.g << 8) | (c.b << 16)));
+        Repaint();
+        const CPoint at = ring();
+        double hue = 0, saturation = 0, shownHue = 0, shownSaturation = 0;
+        wheel::HueSaturationOf(c.r, c.g, c.b, hue, saturation);
+        const uint32_t pixel = At(at.x, at.y);
+        wheel::HueSaturationOf((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF, shownHue,
+                               shownSaturation);
+        EXPECT_NEAR(shownSaturation, saturation, 0.06) << std::hex << pixel;
+        if (c.angle < 0) {
+            EXPECT_LE(std::abs(at.x - centre.x) + std::abs(at.y - centre.y), 1) << "a grey is in the middle";
+            continue;
+        }
+        const double wrap = std::remainder(shownHue - hue, 1.0) * 360;
+        EXPECT_NEAR(wrap, 0, 3) << std::hex << pixel;
+        const double angle = std::atan2(-(at.y + 0.5 - centre.y), at.x + 0.5 - centre.x) * 180 / M_PI;
+        EXPECT_NEAR(std::remainder(angle - c.angle, 360.0), 0, 2) << at.x << "," << at.y;
+    }
+    EXPECT_TRUE(Dialog().notes.empty()) << "a colour shown from elsewhere is not reported as picked";
+
+    // A pick keeps its ring where it was made, and the colour it reports is shown there.
+    Click(Dialog(), 60, 70);
+    ASSERT_EQ(Dialog().notes.size(), 1u);
+    EXPECT_EQ(ring(), CPoint(60, 70));
+    p->SetSelectColor(p->GetSelectColor());
+    EXPECT_EQ(ring(), CPoint(60, 70));
+    const CPoint back = p->PointOf(p->GetSelectColor());
+    EXPECT_LE(std::abs(back.x - 60) + std::abs(back.y - 70), 2) << back.x << "," << back.y;
 }
 
 // Catches a still GIF reported as animated, and animation that does not advance every fifth tick.

@@ -145,8 +145,9 @@ TEST_F(LightingPageTest, EditorsFollowTheEffectsParameterBits) {
     EXPECT_EQ(m_window->m_waitDialogs, before + 1);
 }
 
-// Catches the wheel, a slider, a field or a preset changing the colour without the other editors
-// following, a typed value outside 0-255 stored or shown unclamped, and a colour not stored.
+// Catches the wheel, a slider, a field or a preset changing the colour without the other editors (the
+// wheel's ring included) following, a typed value outside 0-255 stored or shown unclamped, and a colour not
+// stored.
 TEST_F(LightingPageTest, ColourEditorsStayInStep) {
     Select(kModeStatic);
     auto* wheel = As<CirclePalette>(kIdColourWheel);
@@ -187,6 +188,8 @@ TEST_F(LightingPageTest, ColourEditorsStayInStep) {
         c.act();
         EXPECT_EQ(ShownRgb(), c.rgb) << c.what;
         EXPECT_EQ(Channels(Stored(kModeStatic).m_colorValue), c.rgb) << c.what << ": stored";
+        EXPECT_EQ(Channels(static_cast<int>(wheel->GetSelectColor())), c.rgb)
+            << c.what << ": the wheel's ring";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "TavikUI/ControlNotify.h"
 #include "TavikUI/MRender.h"
 #include "TavikUI/PainterState.h"
+#include "TavikUI/WheelGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,35 @@ CirclePalette::CirclePalette(MObject* parent, unsigned id, CRect rect, int visib
 
 void CirclePalette::SetControlRect(CRect rect) {
     MControlFont::SetControlRect(rect);
-    m_thumb = CRect(rect.left + 100, rect.top + 30, rect.left + 110, rect.top + 40);
+    // The ring starts on the colour the wheel starts with (red), not at a fixed spot of another picture.
+    PlaceRing(PointOf(m_colour));
+}
+
+CPoint CirclePalette::PointOf(uint32_t colour) const {
+    double hue = 0, saturation = 0, dx = 0, dy = 0;
+    wheel::HueSaturationOf(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, hue, saturation);
+    // The picture's wheel fills the control less its one-pixel rim; the ring of a pure colour stays just
+    // inside that rim, where the picture is opaque.
+    const double radius = std::min(m_rect.Width(), m_rect.Height()) / 2.0 - 1;
+    wheel::OffsetOf(hue, saturation, std::max(radius, 0.0), dx, dy);
+    const double distance = std::hypot(dx, dy), inside = std::max(radius - 2, 0.0);
+    if (distance > inside) {
+        dx *= inside / distance;
+        dy *= inside / distance;
+    }
+    // Pixel p shows the colour of its middle, p + 0.5.
+    return CPoint(static_cast<int>(std::floor(m_rect.left + m_rect.Width() / 2.0 + dx)),
+                  static_cast<int>(std::floor(m_rect.top + m_rect.Height() / 2.0 + dy)));
+}
+
+void CirclePalette::SetSelectColor(uint32_t colour) {
+    colour &= 0xFFFFFF;
+    // A pick reports a colour whose ring is already where the pick was made.
+    if (colour == m_colour) return;
+    m_colour = colour;
+    m_last = PointOf(colour);
+    PlaceRing(m_last);
+    UpdateControl(1, 0);
 }
 
 uint32_t CirclePalette::ColourAt(CPoint pt) const {

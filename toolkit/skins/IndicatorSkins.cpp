@@ -1,6 +1,8 @@
 // Device rows, battery, slider, colour wheel and the loading animation.
 #include "SkinKit.h"
 
+#include "TavikUI/WheelGeometry.h"
+
 #include <cstdio>
 #include <gif_lib.h>
 #include <vector>
@@ -18,7 +20,8 @@ void Rgb(double h, double s, double v, double& r, double& g, double& b) {
     b = table[i % 6][2];
 }
 
-// Hue around, saturation outwards, full value; drawn per device pixel so it is exact at every scale.
+// Hue around, saturation outwards (where the colour wheel control looks for them), full value; drawn per
+// device pixel so it is exact at every scale.
 void ColourWheel(cairo_t* cr, int size) {
     double scale = 1, dummy = 0;
     cairo_user_to_device_distance(cr, &scale, &dummy);
@@ -36,8 +39,9 @@ void ColourWheel(cairo_t* cr, int size) {
                 row[x] = 0;
                 continue;
             }
-            double r, g, b;
-            Rgb(std::atan2(-dy, dx) / (2 * M_PI) + 1.0, std::min(d / radius, 1.0), 1.0, r, g, b);
+            double r, g, b, hue, saturation;
+            TavikUI::wheel::HueSaturationAt(dx, dy, radius, hue, saturation);
+            Rgb(hue, saturation, 1.0, r, g, b);
             auto ch = [alpha](double v) { return static_cast<uint32_t>(v * alpha * 255 + 0.5); };
             row[x] = (static_cast<uint32_t>(alpha * 255 + 0.5) << 24) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
         }

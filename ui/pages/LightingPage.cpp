@@ -506,6 +506,9 @@ void LightingPage::RefreshColours() {
          {kIdColoursBack, kIdWheelLabel, kIdPresetLabel, kIdRedLabel, kIdGreenLabel, kIdBlueLabel})
         Show(m_page.GetControl(id), shown);
     Show(m_wheel, shown);
+    // The ring follows the colour whichever editor changed it.
+    m_wheel->SetSelectColor(
+        static_cast<uint32_t>(model.m_rgb[0] | (model.m_rgb[1] << 8) | (model.m_rgb[2] << 16)));
     for (int channel = 0; channel < 3; ++channel) {
         Show(m_rgbSliders[channel], shown);
         Show(m_rgbFields[channel], shown);
