@@ -138,15 +138,21 @@ void HidUsbFilter::Run() {
     for (NodeState& state : m_nodes)
         if (!TryGrab(state)) Remove(state);
     std::vector<pollfd> fds;
+    // The poll set and what other threads read change only when a node comes, goes or is grabbed;
+    // rebuilding them on every key would only add to each key's way through.
+    bool changed = true;
     for (;;) {
-        // Removed nodes leave at once: their clones would linger as phantom keyboards.
-        std::erase_if(m_nodes, [](const NodeState& state) { return state.removed; });
-        PublishNames();
-        CountGrabs();
-        fds.assign({pollfd{m_stopFd, POLLIN, 0}, pollfd{m_source ? m_source->Fd() : -1, POLLIN, 0}});
-        for (NodeState& state : m_nodes) {
-            fds.push_back(pollfd{state.node->EventFd(), POLLIN, 0});
-            fds.push_back(pollfd{state.grabbed ? state.node->FeedbackFd() : -1, POLLIN, 0});
+        if (changed) {
+            // Removed nodes leave at once: their clones would linger as phantom keyboards.
+            std::erase_if(m_nodes, [](const NodeState& state) { return state.removed; });
+            PublishNames();
+            CountGrabs();
+            fds.assign({pollfd{m_stopFd, POLLIN, 0}, pollfd{m_source ? m_source->Fd() : -1, POLLIN, 0}});
+            for (NodeState& state : m_nodes) {
+                fds.push_back(pollfd{state.node->EventFd(), POLLIN, 0});
+                fds.push_back(pollfd{state.grabbed ? state.node->FeedbackFd() : -1, POLLIN, 0});
+            }
+            changed = false;
         }
         const std::chrono::milliseconds left = PanicTimeLeft();
         int ready = ::poll(fds.data(), fds.size(), left.count() < 0 ? -1 : static_cast<int>(left.count()));
@@ -158,12 +164,17 @@ void HidUsbFilter::Run() {
             const short revents = fds[2 + 2 * i].revents;
             if (fds[3 + 2 * i].revents & POLLIN) PassFeedback(state);
             if (revents == 0) continue;
+            const bool wasGrabbed = state.grabbed;
             bool alive = state.grabbed ? ReadEvents(state) : TryGrab(state);
             // A removed evdev node keeps reporting input and hang-up while read says ENODEV:
             // it must leave the poll set at once or the thread spins on it.
             if (!alive || (revents & (POLLHUP | POLLERR | POLLNVAL))) Remove(state);
+            changed = changed || state.removed || state.grabbed != wasGrabbed;
         }
-        if (fds[1].revents != 0) FollowSource();
+        if (fds[1].revents != 0) {
+            FollowSource();
+            changed = true;
+        }
         if (PanicTimeLeft().count() == 0) {
             Panic();
             return;
