@@ -14,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -180,4 +183,72 @@ TEST(RemapCommand, SurvivesAnUnplugAndReplugOfTheKeyboard) {
     EXPECT_EQ(code, 0) << err.str();
     EXPECT_NE(out.str().find("remapping with profile"), std::string::npos) << out.str();
     EXPECT_EQ(nodes.Open(), 0) << "the command ended without letting go of the keyboard";
+}
+
+// Catches an interrupt that waits for a long macro to end (minutes with a long pause or many rounds)
+// or leaves the macro's key held on the virtual keyboard.
+TEST(RemapCommand, InterruptEndsAPlayingMacroAtOnceAndReleasesItsKeys) {
+    TestFolder folder;
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    // A held nine seconds, five times over.
+    const std::string file = folder.Write("Hold.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<macro><macroinfo name="Hold" times="5" type="1" delaytime="10"/><macroitems>
+<item desc="A" type="2" value="65" delay_time="9000"/><item desc="A" type="3" value="65" delay_time="0"/>
+</macroitems></macro>
+)");
+    std::ostringstream setupOut, setupErr;
+    ASSERT_EQ(
+        RunMolvaneCtl({"--simulate", "macro", "import", file}, OpenKeyboardCtlController, setupOut, setupErr),
+        0)
+        << setupErr.str();
+    const std::string id = std::to_string(std::atoi(setupOut.str().c_str()));
+    ASSERT_EQ(RunMolvaneCtl({"--simulate", "key", "F1", "macro:" + id}, OpenKeyboardCtlController, setupOut,
+                            setupErr),
+              0)
+        << setupErr.str();
+
+    // The command runs in a child process, where the interrupt is a real one from outside.
+    EventPipe keyboard, clone, virtualKeyboard;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        class OneNode final : public IKeyboardNodeFinder {
+        public:
+            OneNode(EventPipe& keys, EventPipe& clone) : m_keys(keys), m_clone(clone) {}
+            std::unique_ptr<IKeyboardNodeSource> Listen(const InputNodeFinder::Ids&) override {
+                return nullptr;
+            }
+            std::vector<std::unique_ptr<IKeyboardNode>> OpenPresent(const InputNodeFinder::Ids&,
+                                                                    std::vector<std::string>&) override {
+                std::vector<std::unique_ptr<IKeyboardNode>> nodes;
+                nodes.push_back(std::make_unique<FakeKeyboardNode>(m_keys.ReadFd(), m_clone.WriteFd(),
+                                                                   std::make_shared<NodeScript>()));
+                return nodes;
+            }
+
+        private:
+            EventPipe& m_keys;
+            EventPipe& m_clone;
+        } finder(keyboard, clone);
+        SetKeyboardNodeFinder(&finder);
+        VHidev::Instance().UseOutput(virtualKeyboard.WriteFd());
+        std::ostringstream out, err;
+        std::_Exit(RunMolvaneCtl({"--simulate", "remap"}, OpenKeyboardCtlController, out, err));
+    }
+    virtualKeyboard.CloseWriter();
+    // F1 until the macro presses A: presses before the grab belong to the system and are dropped.
+    std::vector<input_event> played;
+    for (int i = 0; i < 50 && played.empty(); ++i) {
+        keyboard.Write({Key(KEY_F1, 1), Syn(), Key(KEY_F1, 0), Syn()});
+        played = virtualKeyboard.ReadCount(2);
+    }
+    EXPECT_EVENTS(played, {Key(KEY_A, 1), Syn()});
+    const auto start = std::chrono::steady_clock::now();
+    ::kill(child, SIGINT);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3))
+        << "the interrupt waited for the macro";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EVENTS(virtualKeyboard.ReadCount(2), {Key(KEY_A, 0), Syn()});
 }
