@@ -7,10 +7,14 @@
 #include "keys/MacroEditor.h"
 #include "keys/NameRules.h"
 #include "keys/NamedItems.h"
+#include "keys/ProfilePrograms.h"
 #include "platform/LanguageText.h"
 #include "platform/TextIds.h"
 #include "store/ProfileDatabase.h"
 #include "store/ProfileExchange.h"
+#include "store/ProgramList.h"
+
+#include <algorithm>
 
 ProfileService::ProfileService(ProfileDatabase& database, KeyAssignmentService& keys, IPlaybackArm& arm,
                                IJobSink& jobs)
@@ -114,6 +118,41 @@ ServiceOutcome ProfileService::RenameProfile(int index, const std::string& text)
     }
     item = MakeItem(item.m_id, text);
     return ServiceOutcome::Done();
+}
+
+ServiceOutcome ProfileService::SetProfilePrograms(int profileId, const std::vector<std::string>& programs) {
+    std::string why;
+    for (const std::string& program : programs)
+        if (!CheckProgramEntry(program, why)) return ServiceOutcome::Refused("\"" + program + "\": " + why);
+    std::vector<std::string> unique;
+    const std::string text = FormatProgramList(programs);
+    if (!ParseProgramList(text, unique, why)) return ServiceOutcome::Refused(why);
+    std::vector<ProfileRecord> profiles;
+    m_db.LoadProfiles(profiles);
+    auto self = std::find_if(profiles.begin(), profiles.end(),
+                             [&](const ProfileRecord& profile) { return profile.m_profileId == profileId; });
+    if (self == profiles.end()) return ServiceOutcome::Refused("no profile has id " + std::to_string(profileId));
+    self->m_app = FormatProgramList(unique);
+    if (!m_db.SetProfileApp(profileId, self->m_app)) return ServiceOutcome::Failed(m_db.Problem());
+    std::string note;
+    for (const ProgramClaim& claim : OtherClaims(profiles, profileId, unique)) {
+        if (!note.empty()) note += "\n";
+        const std::string other = "profile " + std::to_string(claim.m_otherProfile) + " (" + claim.m_otherName + ")";
+        note += "\"" + claim.m_program + "\" is also named by " + other + "; " +
+                (claim.m_otherProfile < profileId ? other + " comes first and wins"
+                                                  : "this profile comes first and wins");
+    }
+    return note.empty() ? ServiceOutcome::Done() : ServiceOutcome::Noted(note);
+}
+
+std::vector<std::string> ProfileService::ProfilePrograms(int profileId) const {
+    std::vector<ProfileRecord> profiles;
+    m_db.LoadProfiles(profiles);
+    std::vector<std::string> programs;
+    std::string why;
+    for (const ProfileRecord& profile : profiles)
+        if (profile.m_profileId == profileId) (void)ParseProgramList(profile.m_app, programs, why);
+    return programs;
 }
 
 ServiceOutcome ProfileService::RestoreDefaults() {

@@ -43,6 +43,12 @@ public:
     // Stores `text` as the name at `index`; a blank text or one holding a forbidden word is
     // refused and the list shows the old name again.
     ServiceOutcome RenameProfile(int index, const std::string& text);
+    // Sets the programs profile `profileId` follows (none: an empty list). Refused for an entry that
+    // cannot name a program; done with a note naming each program another profile names as well,
+    // and which of the two wins (the lower id).
+    ServiceOutcome SetProfilePrograms(int profileId, const std::vector<std::string>& programs);
+    // The programs profile `profileId` follows; empty when none (or its stored list is unreadable).
+    std::vector<std::string> ProfilePrograms(int profileId) const;
     // Switches to profile `profileId` (a profile-switch key).
     ServiceOutcome SwitchToProfile(int profileId);
     // Deletes every key assignment of the current profile.

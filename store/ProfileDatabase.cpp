@@ -434,6 +434,15 @@ bool ProfileDatabase::RenameProfile(int profileId, const std::string& name) {
     return Changed(Step(s));
 }
 
+bool ProfileDatabase::SetProfileApp(int profileId, const std::string& app) {
+    Lock lock(m_mutex);
+    SQLiteStatement s;
+    if (!Prepare(s, ProfileSql::kSetProfileApp)) return false;
+    s.BindText(1, app);
+    s.BindInt(2, profileId);
+    return Changed(Step(s));
+}
+
 bool ProfileDatabase::GetProfileName(int profileId, std::string& name) {
     Lock lock(m_mutex);
     name.clear();

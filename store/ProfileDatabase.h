@@ -66,6 +66,8 @@ public:
     int InsertProfile(const ProfileRecord& record);
     [[nodiscard]] bool DeleteProfile(int profileId);
     [[nodiscard]] bool RenameProfile(int profileId, const std::string& name);
+    // Stores the programs the profile follows, as FormatProgramList writes them.
+    [[nodiscard]] bool SetProfileApp(int profileId, const std::string& app);
     [[nodiscard]] bool GetProfileName(int profileId, std::string& name);
     int LoadProfiles(std::vector<ProfileRecord>& list);
     [[nodiscard]] bool SelectProfile(int profileId);

@@ -59,6 +59,7 @@ inline constexpr const char kInsertProfile[] =
     "INSERT INTO t_profile_data(name, status, app, type) VALUES (?, ?, ?, ?);";
 inline constexpr const char kDeleteProfile[] = "DELETE FROM t_profile_data WHERE profile = ?";
 inline constexpr const char kRenameProfile[] = "UPDATE t_profile_data SET name = ? WHERE profile = ?";
+inline constexpr const char kSetProfileApp[] = "UPDATE t_profile_data SET app = ? WHERE profile = ?";
 inline constexpr const char kSelectProfileName[] = "SELECT name FROM t_profile_data WHERE profile = ?";
 inline constexpr const char kSelectProfiles[] = "SELECT * FROM t_profile_data";
 inline constexpr const char kClearProfileStatus[] = "UPDATE t_profile_data SET status = ?";

@@ -1,0 +1,26 @@
+// Which profile a focused program calls for: the rules over the program lists of the profiles.
+#pragma once
+
+#include "focus/FocusSource.h"
+#include "store/ProfileRecords.h"
+
+#include <string>
+#include <vector>
+
+// True when `entry` names `program`: an entry with a '/' is compared with the full executable path,
+// any other with the executable's file name, the window class and the instance, case as given.
+bool ProgramEntryMatches(const std::string& entry, const FocusedProgram& program);
+
+// The lowest id among the profiles whose list names `program`; 0 when none does. A list that
+// cannot be read names nothing.
+int ProfileForProgram(const std::vector<ProfileRecord>& profiles, const FocusedProgram& program);
+
+// Another profile naming one of the same programs.
+struct ProgramClaim {
+    std::string m_program;
+    int m_otherProfile = 0;
+    std::string m_otherName;
+};
+// Every entry of `programs` that another profile's list also holds; when two do, the lower id wins.
+std::vector<ProgramClaim> OtherClaims(const std::vector<ProfileRecord>& profiles, int profileId,
+                                      const std::vector<std::string>& programs);
