@@ -131,13 +131,15 @@ ServiceOutcome ProfileService::SetProfilePrograms(int profileId, const std::vect
     m_db.LoadProfiles(profiles);
     auto self = std::find_if(profiles.begin(), profiles.end(),
                              [&](const ProfileRecord& profile) { return profile.m_profileId == profileId; });
-    if (self == profiles.end()) return ServiceOutcome::Refused("no profile has id " + std::to_string(profileId));
+    if (self == profiles.end())
+        return ServiceOutcome::Refused("no profile has id " + std::to_string(profileId));
     self->m_app = FormatProgramList(unique);
     if (!m_db.SetProfileApp(profileId, self->m_app)) return ServiceOutcome::Failed(m_db.Problem());
     std::string note;
     for (const ProgramClaim& claim : OtherClaims(profiles, profileId, unique)) {
         if (!note.empty()) note += "\n";
-        const std::string other = "profile " + std::to_string(claim.m_otherProfile) + " (" + claim.m_otherName + ")";
+        const std::string other =
+            "profile " + std::to_string(claim.m_otherProfile) + " (" + claim.m_otherName + ")";
         note += "\"" + claim.m_program + "\" is also named by " + other + "; " +
                 (claim.m_otherProfile < profileId ? other + " comes first and wins"
                                                   : "this profile comes first and wins");

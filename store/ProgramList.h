@@ -19,7 +19,8 @@ inline constexpr std::size_t kMaxProgramEntryBytes = 4096;
 std::string FormatProgramList(const std::vector<std::string>& programs);
 // Reads a stored text into its entries, empty ones and repeats left out. False with `why` set for a
 // text no writer produces: a stray or trailing backslash, an invalid entry, too many entries.
-[[nodiscard]] bool ParseProgramList(std::string_view text, std::vector<std::string>& programs, std::string& why);
+[[nodiscard]] bool ParseProgramList(std::string_view text, std::vector<std::string>& programs,
+                                    std::string& why);
 // True when `entry` can name a program: not empty, no longer than a path may be, and without
 // control characters (no program name or window class has them).
 [[nodiscard]] bool CheckProgramEntry(std::string_view entry, std::string& why);
