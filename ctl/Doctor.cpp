@@ -3,6 +3,7 @@
 #include "ctl/Doctor.h"
 
 #include "device/DeviceCatalogue.h"
+#include "focus/FocusSources.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstance.h"
 
@@ -476,7 +477,27 @@ DoctorEnvironment DoctorEnvironment::OfThisProcess(std::optional<int> simulate) 
     env.m_busNames = SessionBusNames;
     env.m_grabbedElsewhere = GrabbedElsewhere;
     env.m_windowRunning = [] { return SingleInstance::IsHeldElsewhere(); };
+    env.m_focusSource = [](std::string& whyNot) {
+        std::unique_ptr<IFocusSource> source = OpenFocusSource(nullptr, whyNot);
+        return source ? std::string(source->Name()) : std::string();
+    };
     return env;
+}
+
+// Profiles that follow the focused program need a source for the desktop; without one nothing
+// else changes, so this is never more than a warning.
+std::optional<DoctorCheck> FocusCheck(const DoctorEnvironment& env) {
+    if (!env.m_focusSource) return std::nullopt;
+    DoctorCheck check = Check("focus", false);
+    std::string whyNot;
+    const std::string name = env.m_focusSource(whyNot);
+    if (!name.empty()) {
+        check.m_detail = "profiles follow the focused program through the " + name + " source";
+        return check;
+    }
+    check.m_level = DoctorLevel::Warning;
+    check.m_detail = "profiles cannot follow the focused program: " + whyNot;
+    return check;
 }
 
 std::vector<DoctorCheck> RunDoctorChecks(const DoctorEnvironment& env) {
@@ -496,6 +517,7 @@ std::vector<DoctorCheck> RunDoctorChecks(const DoctorEnvironment& env) {
     DatabaseChecks(env, checks);
     checks.push_back(SettingsCheck(env));
     checks.push_back(AutostartCheck(env));
+    if (std::optional<DoctorCheck> focus = FocusCheck(env)) checks.push_back(*focus);
     return checks;
 }
 

@@ -36,6 +36,8 @@ struct DoctorEnvironment {
     std::function<bool(const std::string& path)> m_grabbedElsewhere;
     // Whether a Molvane window runs (and so holds the keyboard's key nodes itself).
     std::function<bool()> m_windowRunning;
+    // The focus source that applies here ("X11", ...), or "" with the reason it set; unset: not checked.
+    std::function<std::string(std::string& whyNot)> m_focusSource;
 
     // This process's environment: the real root, the XDG folders, access(2), the session bus.
     static DoctorEnvironment OfThisProcess(std::optional<int> simulate);

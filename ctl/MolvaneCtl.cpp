@@ -9,6 +9,7 @@
 #include "ctl/MacroRecording.h"
 #include "device/DeviceCatalogue.h"
 #include "device/KeyUsageNames.h"
+#include "focus/FocusSources.h"
 #include "keys/CustomKeyModel.h"
 #include "keys/EvdevNode.h"
 #include "keys/IMacroSource.h"
@@ -18,6 +19,7 @@
 #include "keys/KeyboardNodeFinder.h"
 #include "keys/MacroEditor.h"
 #include "keys/NameRules.h"
+#include "keys/ProfilePrograms.h"
 #include "keys/ProfileService.h"
 #include "keys/SoftwarePlayback.h"
 #include "keys/VHidev.h"
@@ -30,6 +32,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TextIds.h"
 #include "store/ProfileDatabase.h"
+#include "store/ProgramList.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,13 +64,20 @@ struct CommandHelp {
 
 constexpr CommandHelp kCommands[] = {
     {"devices", "devices", "Lists the keyboards found, their connection mode and firmware version."},
-    {"profiles", "profiles", "Lists the profiles; '*' marks the current one."},
+    {"profiles", "profiles",
+     "Lists the profiles; '*' marks the current one. Once a profile names programs, a third column holds\n"
+     "each profile's programs as they are stored: separated by ';', with '\\;' and '\\\\' inside a name."},
     {"profile",
      "profile add [NAME] | select P | rename P NAME | delete P\n"
-     "          | export P FILE | import FILE | defaults --yes",
+     "          | export P FILE | import FILE | defaults --yes | app P [PROGRAM...|--clear]",
      "Adds, selects, renames, deletes, exports and imports profiles; 'defaults' restores every key of the\n"
      "current profile. P is a profile's id or exact name. FILE '-' is standard output or input.\n"
-     "Deleting rewrites the keyboard's own key tables when a keyboard is connected."},
+     "Deleting rewrites the keyboard's own key tables when a keyboard is connected.\n"
+     "app: the programs whose windows make P the profile of the software remapping while they have the\n"
+     "focus (without PROGRAM: lists them; --clear: none). A PROGRAM is an executable's name (firefox),\n"
+     "its full path (/usr/lib/firefox/firefox) or a window class (org.gnome.Nautilus), case as the\n"
+     "desktop reports it; 'molvanectl focus' shows them for the focused window. A program that two\n"
+     "profiles name goes to the lower id. Focus elsewhere brings back the profile selected by hand."},
     {"keys", "keys [--all]",
      "Lists the key assignments of the current profile; --all lists every key name with its aliases."},
     {"key", "key KEY TARGET",
@@ -118,6 +128,9 @@ constexpr CommandHelp kCommands[] = {
      "interrupted (Ctrl+C; a second Ctrl+C ends it at once). Holding both Shift keys and Esc for one\n"
      "second releases every key, stops every macro and gives the keyboard back, whatever the\n"
      "assignments say; remapping then ends."},
+    {"focus", "focus",
+     "Prints the program that has the keyboard focus as the desktop reports it (executable, window class,\n"
+     "instance, process id) and the profile it calls for, or why the focus cannot be followed here."},
     {"help", "help [COMMAND]", "Shows the commands, or one command's help."},
 };
 
@@ -150,6 +163,15 @@ void PrintUsage(std::ostream& out) {
 
 void PrintCommandHelp(std::ostream& out, const CommandHelp& help) {
     out << "usage: molvanectl " << help.usage << "\n" << help.text << "\n";
+}
+
+// Whether profiles can follow the focused program in this session, and through which source.
+std::string FocusAvailability() {
+    std::string whyNot;
+    std::unique_ptr<IFocusSource> source = OpenFocusSource(nullptr, whyNot);
+    if (source)
+        return std::string("Following the focus works here, through the ") + source->Name() + " source.";
+    return "Following the focus is unavailable here: " + whyNot + ".";
 }
 
 struct Ctl {
@@ -408,18 +430,49 @@ int CmdProfiles(Ctl& ctl, const Args& args) {
     if (!args.empty()) return Usage(ctl, "profiles", "takes no arguments");
     ProfileService& profiles = ctl.controller.Profiles();
     const std::vector<ProfileListItem>& items = profiles.Items();
+    std::vector<std::vector<std::string>> programs;
+    bool anyPrograms = false;
+    for (const ProfileListItem& item : items) {
+        programs.push_back(profiles.ProfilePrograms(item.m_id));
+        anyPrograms |= !programs.back().empty();
+    }
     if (ctl.json) {
-        int index = 0;
+        size_t index = 0;
         PrintJsonArray(ctl.out, items, [&](const ProfileListItem& item) {
+            const std::vector<std::string>& list = programs[index];
             ctl.out << "\"id\": " << item.m_id << ", \"name\": " << Json(item.m_shownName)
-                    << ", \"current\": " << (index++ == profiles.SelectedIndex() ? "true" : "false");
+                    << ", \"current\": "
+                    << (static_cast<int>(index++) == profiles.SelectedIndex() ? "true" : "false")
+                    << ", \"programs\": [";
+            for (size_t i = 0; i < list.size(); ++i)
+                ctl.out << (i == 0 ? "" : ", ") << Json(list[i]);
+            ctl.out << "]";
         });
         return CTL_OK;
     }
-    for (size_t i = 0; i < items.size(); ++i)
+    // The column appears only once a profile names programs, so listings of profiles that follow
+    // no program keep their two fields.
+    for (size_t i = 0; i < items.size(); ++i) {
         ctl.out << (static_cast<int>(i) == profiles.SelectedIndex() ? "* " : "  ") << items[i].m_id << "\t"
-                << Field(items[i].m_shownName) << "\n";
+                << Field(items[i].m_shownName);
+        if (anyPrograms) ctl.out << "\t" << Field(FormatProgramList(programs[i]));
+        ctl.out << "\n";
+    }
     return CTL_OK;
+}
+
+// Lists, sets or clears the programs profile `id` follows.
+int CmdProfileApp(Ctl& ctl, int id, const Args& programs) {
+    ProfileService& profiles = ctl.controller.Profiles();
+    if (programs.empty()) {
+        for (const std::string& program : profiles.ProfilePrograms(id))
+            ctl.out << Field(program) << "\n";
+        return CTL_OK;
+    }
+    const bool clear = programs.size() == 1 && programs[0] == "--clear";
+    if (!clear && std::find(programs.begin(), programs.end(), "--clear") != programs.end())
+        return Usage(ctl, "profile", "app takes either programs or --clear");
+    return Report(ctl, profiles.SetProfilePrograms(id, clear ? Args{} : programs), "profile app");
 }
 
 int CmdProfileDelete(Ctl& ctl, int index) {
@@ -563,10 +616,10 @@ int CmdProfile(Ctl& ctl, const Args& args) {
         return code;
     }
     const bool known = (sub == "select" && n == 2) || (sub == "rename" && n == 3) ||
-                       (sub == "delete" && n == 2) || (sub == "export" && n == 3);
+                       (sub == "delete" && n == 2) || (sub == "export" && n == 3) || (sub == "app" && n >= 2);
     if (!known) {
-        static const std::vector<std::string> subs = {"add",    "select", "rename",  "delete",
-                                                      "export", "import", "defaults"};
+        static const std::vector<std::string> subs = {"add",    "select", "rename",   "delete",
+                                                      "export", "import", "defaults", "app"};
         if (!sub.empty() && std::find(subs.begin(), subs.end(), sub) == subs.end())
             return Usage(ctl, "profile", "unknown subcommand \"" + sub + "\"" + DidYouMean(sub, subs));
         return Usage(ctl, "profile",
@@ -574,6 +627,8 @@ int CmdProfile(Ctl& ctl, const Args& args) {
     }
     const int index = ItemIndex(ctl, profiles.Items(), args[1], "profile " + sub, "profile");
     if (index < 0) return CTL_USAGE;
+    if (sub == "app")
+        return CmdProfileApp(ctl, profiles.Items()[index].m_id, Args(args.begin() + 2, args.end()));
     if (sub == "select") return Report(ctl, profiles.SelectProfile(index), "profile select");
     if (sub == "rename") return Report(ctl, profiles.RenameProfile(index, args[2]), "profile rename");
     if (sub == "export")
@@ -1184,6 +1239,36 @@ int CmdRemap(Ctl& ctl, const Args& args) {
     return CTL_OK;
 }
 
+// The focused program as the desktop's source reports it, and the profile it calls for.
+int CmdFocus(Ctl& ctl, const Args& args) {
+    if (!args.empty()) return Usage(ctl, "focus", "takes no arguments");
+    std::string whyNot;
+    std::unique_ptr<IFocusSource> source = OpenFocusSource(nullptr, whyNot);
+    if (!source) return Fail(ctl, CTL_REFUSED, "focus", "the focus cannot be followed here", whyNot);
+    const FocusedProgram focus = source->Current();
+    std::vector<ProfileRecord> records;
+    for (const ProfileListItem& item : ctl.controller.Profiles().Items()) {
+        ProfileRecord record;
+        record.m_profileId = item.m_id;
+        record.m_app = FormatProgramList(ctl.controller.Profiles().ProfilePrograms(item.m_id));
+        records.push_back(std::move(record));
+    }
+    const int profile = ProfileForProgram(records, focus);
+    const std::string exeName = focus.m_exePath.substr(focus.m_exePath.rfind('/') + 1);
+    if (ctl.json) {
+        ctl.out << "{\"source\": " << Json(source->Name()) << ", \"exe\": " << Json(focus.m_exePath)
+                << ", \"name\": " << Json(exeName) << ", \"class\": " << Json(focus.m_windowClass)
+                << ", \"instance\": " << Json(focus.m_instance) << ", \"pid\": " << focus.m_pid
+                << ", \"profile\": " << (profile > 0 ? std::to_string(profile) : "null") << "}\n";
+        return CTL_OK;
+    }
+    ctl.out << "source\t" << source->Name() << "\nexe\t" << Field(focus.m_exePath) << "\nname\t"
+            << Field(exeName) << "\nclass\t" << Field(focus.m_windowClass) << "\ninstance\t"
+            << Field(focus.m_instance) << "\npid\t" << focus.m_pid << "\nprofile\t"
+            << (profile > 0 ? std::to_string(profile) : "none (the profile selected by hand)") << "\n";
+    return CTL_OK;
+}
+
 int Dispatch(Ctl& ctl, const std::string& command, const Args& args) {
     if (command == "devices") return CmdDevices(ctl, args);
     if (command == "profiles") return CmdProfiles(ctl, args);
@@ -1196,6 +1281,7 @@ int Dispatch(Ctl& ctl, const std::string& command, const Args& args) {
     if (command == "light" || command == "colors") return CmdLighting(ctl, command, args);
     if (command == "upload") return CmdUpload(ctl, args);
     if (command == "reset") return CmdReset(ctl, args);
+    if (command == "focus") return CmdFocus(ctl, args);
     return CmdRemap(ctl, args);
 }
 
@@ -1250,6 +1336,7 @@ int PrintHelp(const std::string& command, std::ostream& out, std::ostream& err) 
         return RunLightingCommand({command, "--help"}, LightingCommandContext{}, out, err);
     if (const CommandHelp* help = FindCommand(command)) {
         PrintCommandHelp(out, *help);
+        if (command == "profile" || command == "focus") out << FocusAvailability() << "\n";
         return CTL_OK;
     }
     err << "molvanectl: help: unknown command " << command << DidYouMean(command, CommandNames())

@@ -11,6 +11,7 @@ ServiceOutcome ExchangeOutcome(ExchangeStatus status, int title) {
         text = TXT_FILE_MISSING;
         break;
     case ExchangeStatus::NotAnExchangeFile:
+    case ExchangeStatus::InvalidPrograms:
         text = TXT_FILE_NOT_EXCHANGE;
         break;
     case ExchangeStatus::TooLarge:

@@ -37,6 +37,8 @@ const char* ExchangeStatusReason(ExchangeStatus status) {
         return "the database did not take it";
     case ExchangeStatus::TooManyAssignments:
         return "more than 64 assignments that take a place in the keyboard";
+    case ExchangeStatus::InvalidPrograms:
+        return "the list of programs the profile follows is damaged";
     }
     return "";
 }

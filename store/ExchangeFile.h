@@ -17,6 +17,7 @@ enum class ExchangeStatus {
     WriteFailed,        // export: the file could not be written
     DatabaseFailed,     // import: a database write failed; everything it wrote was undone
     TooManyAssignments, // import: a layer would hold more counted assignments than the keyboard takes
+    InvalidPrograms,    // import: the profile's list of programs is not one this program writes
 };
 
 // Why, in words, for the command line and the log; empty for Done.

@@ -5,6 +5,7 @@
 
 #include "markup/MarkupDocument.h"
 #include "store/ProfileDatabase.h"
+#include "store/ProgramList.h"
 #include "store/SQLiteAutoTransaction.h"
 
 namespace {
@@ -54,6 +55,7 @@ struct FileMacro {
 
 // What an import reads from a file, before anything is written.
 struct ProfileFile {
+    std::string m_programs; // as stored, checked
     std::vector<FileMacro> m_macros;
     std::vector<KeyAssignmentRecord> m_keys;
 };
@@ -80,7 +82,14 @@ ExchangeStatus ReadProfileFile(MarkupDocument& doc, ProfileFile& file) {
         file.m_macros.push_back(std::move(macro));
     }
     EnterProfile(doc);
-    doc.FindElement("profileinfo");
+    if (doc.FindElement("profileinfo")) {
+        // Written only by exports of profiles that follow programs; older files have none.
+        std::vector<std::string> programs;
+        std::string why;
+        if (!ParseProgramList(doc.GetAttribute("programs"), programs, why))
+            return ExchangeStatus::InvalidPrograms;
+        file.m_programs = FormatProgramList(programs);
+    }
     if (!doc.FindElement("keyitems") || !doc.IntoElement()) return ExchangeStatus::Done;
     while (doc.FindElement("item")) {
         if (static_cast<int>(file.m_keys.size()) >= kMaxImportKeyItems) return ExchangeStatus::TooLarge;
@@ -220,6 +229,19 @@ bool ImportKeys(ProfileDatabase& db, const std::vector<KeyAssignmentRecord>& row
     return true;
 }
 
+// The stored program list of `profileId`, checked: a damaged one is not passed on.
+std::string ProgramsOf(ProfileDatabase& db, int profileId) {
+    std::vector<ProfileRecord> profiles;
+    db.LoadProfiles(profiles);
+    for (const ProfileRecord& profile : profiles) {
+        std::vector<std::string> programs;
+        std::string why;
+        if (profile.m_profileId == profileId && ParseProgramList(profile.m_app, programs, why))
+            return FormatProgramList(programs);
+    }
+    return {};
+}
+
 } // namespace
 
 ExchangeStatus ExportProfile(ProfileDatabase& db, int profileId, const std::string& shownName,
@@ -231,6 +253,8 @@ ExchangeStatus ExportProfile(ProfileDatabase& db, int profileId, const std::stri
     doc.IntoElement();
     doc.AddElement("profileinfo");
     SetTextAttribute(doc, "name", shownName);
+    if (const std::string programs = ProgramsOf(db, profileId); !programs.empty())
+        SetTextAttribute(doc, "programs", programs);
     doc.AddElement("keyitems");
     doc.IntoElement();
     std::vector<KeyAssignmentRecord> keys;
@@ -263,6 +287,7 @@ ProfileImportResult ImportProfile(ProfileDatabase& db, const std::string& path) 
     std::map<int, int> playable;
     ProfileRecord profile;
     profile.m_name = NameFromFileName(path);
+    profile.m_app = file.m_programs;
     bool ok = ImportMacros(db, file.m_macros, playable, result);
     if (ok) profile.m_profileId = db.InsertProfile(profile);
     ok = ok && profile.m_profileId > 0 && ImportKeys(db, rows, playable, profile.m_profileId, result) &&

@@ -111,8 +111,9 @@ TEST_F(ProfileProgramsService, SetStoresTheListAndNamesOverlaps) {
     EXPECT_NE(first.m_reason.find("this profile comes first"), std::string::npos) << first.m_reason;
     // The third names it too and loses to the first.
     ServiceOutcome third = m_profiles.SetProfilePrograms(m_ids[2], {"a;b"});
-    EXPECT_NE(third.m_reason.find("profile " + std::to_string(m_ids[0]) + " (Profile 1) comes first and wins"),
-              std::string::npos)
+    EXPECT_NE(
+        third.m_reason.find("profile " + std::to_string(m_ids[0]) + " (Profile 1) comes first and wins"),
+        std::string::npos)
         << third.m_reason;
 
     for (const std::vector<std::string>& bad : {std::vector<std::string>{""}, {"line\nbreak"}}) {

@@ -67,14 +67,8 @@ TEST(ProgramList, TextsNoWriterProducesAreRefused) {
     for (std::size_t i = 0; i <= kMaxProgramEntries; ++i)
         tooMany += "p" + std::to_string(i) + ";";
     const std::string cases[] = {
-        "trailing\\",
-        "bad\\escape",
-        "a;\\n",
-        std::string("nul\0inside", 10),
-        "line\nbreak",
-        "tab\there",
-        "del\x7F",
-        std::string(kMaxProgramEntryBytes + 1, 'x'),
+        "trailing\\",  "bad\\escape", "a;\\n",   std::string("nul\0inside", 10),
+        "line\nbreak", "tab\there",   "del\x7F", std::string(kMaxProgramEntryBytes + 1, 'x'),
         tooMany,
     };
     for (const std::string& stored : cases) {
