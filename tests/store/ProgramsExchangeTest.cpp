@@ -26,8 +26,9 @@ protected:
     }
     // A profile file whose profileinfo carries `attributes` as they stand.
     std::string WriteFile(const std::string& name, const std::string& attributes) {
-        std::ofstream(Path(name)) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"x\" "
-                                  << attributes << ">\r\n<keyitems>\r\n</keyitems>\r\n</profileinfo>\r\n</profile>\r\n";
+        std::ofstream(Path(name))
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"x\" "
+            << attributes << ">\r\n<keyitems>\r\n</keyitems>\r\n</profileinfo>\r\n</profile>\r\n";
         return Path(name);
     }
 
@@ -78,7 +79,8 @@ TEST_F(ProgramsExchange, ImportChecksTheAttribute) {
     for (const Case& c : cases) {
         std::vector<ProfileRecord> before;
         m_db.LoadProfiles(before);
-        ProfileImportResult result = ImportProfile(m_db, WriteFile("f" + std::to_string(++file) + ".xml", c.attributes));
+        ProfileImportResult result =
+            ImportProfile(m_db, WriteFile("f" + std::to_string(++file) + ".xml", c.attributes));
         EXPECT_EQ(result.m_status, c.status) << c.attributes;
         std::vector<ProfileRecord> after;
         m_db.LoadProfiles(after);
