@@ -320,12 +320,27 @@ ServiceOutcome KeyboardController::RunKeyAction(int extraId,
     }
 }
 
+int KeyboardController::ProfileInForce() {
+    std::string name;
+    const int focus = m_focusProfile.load();
+    // A followed profile deleted since falls back to the selected one.
+    return focus > 0 && m_db.GetProfileName(focus, name) ? focus : m_db.GetSelectedProfile();
+}
+
 void KeyboardController::ArmSoftwarePlayback() {
     ++m_armCount;
     if (!m_playback) return;
     std::vector<KeyAssignmentRecord> rows;
-    m_db.LoadKeyAssignments(m_db.GetSelectedProfile(), 0, rows);
+    m_db.LoadKeyAssignments(ProfileInForce(), 0, rows);
     m_playback->ArmSoftwarePlayback(rows);
+}
+
+void KeyboardController::FollowFocusProfile(int profileId) {
+    m_focusProfile = profileId;
+    if (!m_playback) return;
+    std::vector<KeyAssignmentRecord> rows;
+    m_db.LoadKeyAssignments(ProfileInForce(), 0, rows);
+    m_playback->SwitchSoftwarePlayback(rows);
 }
 
 void KeyboardController::QueueJob(int code) {

@@ -115,6 +115,7 @@ public:
     void SetRecordingNodes(std::vector<std::string> nodes) { m_recordingNodes = std::move(nodes); }
 
     ProfileService& Profiles() { return m_profiles; }
+    ProfileDatabase& Database() { return m_db; }
     KeyAssignmentService& Keys() { return m_keys; }
     MacroEditor& Macros() { return m_macros; }
     LightingService& Lighting() { return m_lighting; }
@@ -131,6 +132,10 @@ public:
     const KeyUploadResult& LastKeyUpload() const { return m_lastKeyUpload; }
     int ArmCount() const { return m_armCount; }
 
+    // The profile the focused program calls for (0: none, the selected one applies). The filter
+    // switches to it at once, keys held now keeping their press, and re-arms by it until the
+    // focus moves again. Any thread.
+    void FollowFocusProfile(int profileId);
     // IPlaybackArm
     void ArmSoftwarePlayback() override;
     // IJobSink, and ILightingJobs's wait dialog
@@ -152,6 +157,8 @@ public:
     void ShowConnection(const ConnectionState& state, bool usable) override;
 
 private:
+    // The profile whose mapping the filter carries out: the focused program's, else the selected one.
+    int ProfileInForce();
     class LayoutCollector;
 
     // Starts (recorder) or ends (null) the keyboard capture of a recording; true when the
@@ -175,6 +182,7 @@ private:
     std::atomic<bool> m_firstScanDone{false};
     std::atomic<int> m_firmwareVersion{-1};
     std::atomic<int> m_armCount{0};
+    std::atomic<int> m_focusProfile{0};
     KeyUploadResult m_lastKeyUpload;
     std::map<int, std::function<bool()>> m_handlers;
     SoftwarePlayback* m_playback = nullptr;

@@ -102,6 +102,7 @@ public:
     bool DeviceJobsAllowed() override { return m_controller.DeviceJobsAllowed(); }
     void SetPlayback(SoftwarePlayback* playback) override { m_controller.SetPlayback(playback); }
     void ArmSoftwarePlayback() override { m_controller.ArmSoftwarePlayback(); }
+    void FollowFocusProfile(int profileId) override { m_controller.FollowFocusProfile(profileId); }
     void SetTextTyper(std::function<void(const std::string&)> type) override {
         m_controller.SetKeyActionFunctions(nullptr, std::move(type));
     }

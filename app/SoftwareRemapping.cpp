@@ -2,6 +2,8 @@
 #include "app/SoftwareRemapping.h"
 
 #include "app/KeyboardController.h"
+#include "focus/FocusSources.h"
+#include "keys/ProfilePrograms.h"
 #include "keys/VHidev.h"
 #include "link/PacingClock.h"
 #include "platform/Folders.h"
@@ -9,7 +11,9 @@
 #include <cstdio>
 
 SoftwareRemapping::SoftwareRemapping(KeyboardController& controller)
-    : m_controller(controller), m_playback(VHidev::Instance(), m_macros, SteadyPacingClock::Shared()) {}
+    : m_controller(controller), m_playback(VHidev::Instance(), m_macros, SteadyPacingClock::Shared()),
+      m_focus(controller.Database(),
+              [&controller](int profileId) { controller.FollowFocusProfile(profileId); }) {}
 
 SoftwareRemapping::~SoftwareRemapping() {
     Stop();
@@ -32,8 +36,14 @@ bool SoftwareRemapping::Init() {
 }
 
 bool SoftwareRemapping::AttachKeyboard(std::string& error) {
-    std::lock_guard<std::mutex> guard(m_attachLock);
-    return AttachLocked(error);
+    {
+        std::lock_guard<std::mutex> guard(m_attachLock);
+        if (!AttachLocked(error)) return false;
+    }
+    std::string whyNot;
+    if (!FollowFocus(whyNot) && AnyProfileNamesPrograms(m_controller.Database()))
+        std::fprintf(stderr, "Molvane: profiles do not follow the focused program: %s\n", whyNot.c_str());
+    return true;
 }
 
 bool SoftwareRemapping::AttachLocked(std::string& error) {
@@ -65,7 +75,13 @@ void SoftwareRemapping::TellPaused(bool paused) {
     if (m_pauseListener) m_pauseListener(paused);
 }
 
+bool SoftwareRemapping::FollowFocus(std::string& whyNot) {
+    return m_focus.Start(OpenFocusSource, whyNot);
+}
+
 void SoftwareRemapping::Stop() {
+    // First, so no focus change re-arms what is being let go.
+    m_focus.Stop();
     std::lock_guard<std::mutex> guard(m_attachLock);
     m_attached = false;
     m_playback.DisarmFilter();

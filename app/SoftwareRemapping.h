@@ -2,6 +2,7 @@
 // or assignment change, filtering the catalogue's keyboards as udev reports them.
 #pragma once
 
+#include "keys/FocusProfileSwitcher.h"
 #include "keys/IMacroSource.h"
 #include "keys/SoftwarePlayback.h"
 
@@ -27,6 +28,9 @@ public:
     // Filters the keyboard's input nodes from now on, and those that appear later; false with
     // `error` set when there is nothing to filter and no way to learn of arrivals.
     bool AttachKeyboard(std::string& error);
+    // Where the desktop can say which program has the focus, the mapping follows it from now on
+    // (see FocusProfileSwitcher); false with `whyNot` otherwise, and nothing else changes.
+    bool FollowFocus(std::string& whyNot);
     // Quit: stops every macro, releases every key and gives the keyboard back. Call before the
     // controller's worker stops.
     void Stop();
@@ -49,6 +53,7 @@ private:
     KeyboardController& m_controller;
     DatabaseMacroSource m_macros;
     SoftwarePlayback m_playback;
+    FocusProfileSwitcher m_focus;
     IClipboard* m_clipboard = nullptr;
     std::mutex m_attachLock; // one attach or stop at a time: the UI and the worker both arm
     bool m_attached = false; // AttachKeyboard succeeded and Stop has not come since

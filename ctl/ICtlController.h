@@ -60,6 +60,8 @@ public:
     // The software player the key filter arms; null before the player goes away.
     virtual void SetPlayback(SoftwarePlayback* playback) = 0;
     virtual void ArmSoftwarePlayback() = 0;
+    // The profile the focused program calls for (0: none); the filter switches to it at once.
+    virtual void FollowFocusProfile(int profileId) = 0;
     // What pressed "type a text" keys type with (null: nothing).
     virtual void SetTextTyper(std::function<void(const std::string&)> type) = 0;
 };

@@ -12,6 +12,7 @@
 #include "focus/FocusSources.h"
 #include "keys/CustomKeyModel.h"
 #include "keys/EvdevNode.h"
+#include "keys/FocusProfileSwitcher.h"
 #include "keys/IMacroSource.h"
 #include "keys/InputNodeFinder.h"
 #include "keys/KeyAssignmentService.h"
@@ -1216,8 +1217,16 @@ int CmdRemap(Ctl& ctl, const Args& args) {
     // The panic combination has given the keyboard back: remapping ends as after Ctrl+C.
     playback.SetPanicHandler([] { ::kill(::getpid(), SIGTERM); });
     playback.AttachKeyboard(std::move(nodes), std::move(nodeSource));
-    ctl.out << "remapping with profile " << ctl.controller.Profiles().CurrentProfile() << "; Ctrl+C ends\n"
-            << std::flush;
+    FocusProfileSwitcher focus(GetProfileDatabase(),
+                               [&ctl](int profileId) { ctl.controller.FollowFocusProfile(profileId); });
+    std::string whyNot;
+    const bool following = focus.Start(OpenFocusSource, whyNot);
+    ctl.out << "remapping with profile " << ctl.controller.Profiles().CurrentProfile() << "; Ctrl+C ends\n";
+    if (following)
+        ctl.out << "profiles follow the focused program (" << focus.SourceName() << ")\n";
+    else if (AnyProfileNamesPrograms(GetProfileDatabase()))
+        ctl.err << "molvanectl remap: profiles do not follow the focused program: " << whyNot << "\n";
+    ctl.out << std::flush;
     int signal = 0;
     sigwait(&stopSignals, &signal);
     // Ending cancels any macro at once; should something still hold the end up, a second
@@ -1228,6 +1237,7 @@ int CmdRemap(Ctl& ctl, const Args& args) {
         VHidev::Instance().ReleaseAllFromSignal();
         std::_Exit(128 + again);
     }).detach();
+    focus.Stop();
     if (playback.Filter().Panicked())
         ctl.out << "both Shift keys and Esc were held: every key is released and the keyboard given back\n";
     playback.DisarmFilter();

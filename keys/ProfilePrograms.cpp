@@ -1,6 +1,7 @@
 // Matching a focused program against the profiles' program lists.
 #include "keys/ProfilePrograms.h"
 
+#include "store/ProfileDatabase.h"
 #include "store/ProgramList.h"
 
 #include <algorithm>
@@ -53,4 +54,11 @@ std::vector<ProgramClaim> OtherClaims(const std::vector<ProfileRecord>& profiles
         return a.m_otherProfile < b.m_otherProfile;
     });
     return claims;
+}
+
+bool AnyProfileNamesPrograms(ProfileDatabase& db) {
+    std::vector<ProfileRecord> profiles;
+    db.LoadProfiles(profiles);
+    return std::any_of(profiles.begin(), profiles.end(),
+                       [](const ProfileRecord& profile) { return !ProgramsOf(profile).empty(); });
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class ProfileDatabase;
+
 // True when `entry` names `program`: an entry with a '/' is compared with the full executable path,
 // any other with the executable's file name, the window class and the instance, case as given.
 bool ProgramEntryMatches(const std::string& entry, const FocusedProgram& program);
@@ -24,3 +26,6 @@ struct ProgramClaim {
 // Every entry of `programs` that another profile's list also holds; when two do, the lower id wins.
 std::vector<ProgramClaim> OtherClaims(const std::vector<ProfileRecord>& profiles, int profileId,
                                       const std::vector<std::string>& programs);
+
+// True when any profile names a program (else following the focus changes nothing).
+bool AnyProfileNamesPrograms(ProfileDatabase& db);

@@ -79,6 +79,22 @@ int SoftwarePlayback::ArmSoftwarePlayback(const std::vector<KeyAssignmentRecord>
     // A macro of the old assignments (or the old profile) must not go on playing under the new
     // ones; this also releases everything.
     CancelMacros();
+    const int taken = InstallMapping(rows);
+    std::function<void()> armed;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        armed = m_onArmed;
+    }
+    if (armed) armed();
+    return taken;
+}
+
+// No armed listener here: a focus change is not the user's sign that remapping should resume.
+int SoftwarePlayback::SwitchSoftwarePlayback(const std::vector<KeyAssignmentRecord>& rows) {
+    return InstallMapping(rows);
+}
+
+int SoftwarePlayback::InstallMapping(const std::vector<KeyAssignmentRecord>& rows) {
     std::vector<uint16_t> table;
     std::unordered_map<int, KeyAction> assignments;
     for (const KeyAssignmentRecord& row : rows) {
@@ -86,15 +102,13 @@ int SoftwarePlayback::ArmSoftwarePlayback(const std::vector<KeyAssignmentRecord>
         table.push_back(static_cast<uint16_t>(row.m_keyCode));
         assignments[row.m_keyCode] = KeyAction{row.m_macroType, row.m_macroValue, row.m_macroValue2};
     }
-    std::function<void()> armed;
+    // The mapping before the table, the old one kept: a press withheld by either table finds a function.
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        m_previous = std::move(m_assignments);
         m_assignments = std::move(assignments);
-        armed = m_onArmed;
     }
-    const int taken = m_filter.SetKeyTable(table);
-    if (armed) armed();
-    return taken;
+    return m_filter.SetKeyTable(table);
 }
 
 bool SoftwarePlayback::AttachKeyboard(std::vector<std::unique_ptr<IKeyboardNode>> nodes,
@@ -129,9 +143,22 @@ int SoftwarePlayback::OnFilteredKey(int keyCode, bool pressed) {
     std::function<void(KeyFunction, int)> queueAction;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        auto found = m_assignments.find(keyCode);
-        if (found == m_assignments.end()) return 0;
-        action = found->second;
+        if (pressed) {
+            auto found = m_assignments.find(keyCode);
+            if (found == m_assignments.end()) {
+                found = m_previous.find(keyCode);
+                if (found == m_previous.end()) return 0;
+            }
+            action = found->second;
+            m_pressed[keyCode] = action;
+        } else {
+            // A release whose press was let go already (a re-arm or cancel released everything)
+            // does nothing: the mapping of now may hold another key of someone else's.
+            auto found = m_pressed.find(keyCode);
+            if (found == m_pressed.end()) return 0;
+            action = found->second;
+            m_pressed.erase(found);
+        }
         queue = m_queueMacro;
         queueAction = m_queueAction;
     }
@@ -225,6 +252,10 @@ void SoftwarePlayback::CancelMacros() {
     // The queue first: a macro queued before the cancel must not start after it.
     if (clear) clear();
     m_cancel.CancelAll();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pressed.clear();
+    }
     {
         std::lock_guard<std::mutex> guard(m_holdLock);
         m_holders.clear();

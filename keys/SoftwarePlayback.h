@@ -44,6 +44,10 @@ public:
     // Withholds the keys of `rows` (the first 256) and makes them the assignment map; releases
     // everything first. The table is replaced as a whole, with no moment of an empty table.
     int ArmSoftwarePlayback(const std::vector<KeyAssignmentRecord>& rows);
+    // Makes `rows` the mapping of the presses that follow and leaves the rest alone: a key held now
+    // keeps what its press did until its release, and a playing macro plays on (the focus moved,
+    // not the assignments). A press the filter took by the old table gets the old function.
+    int SwitchSoftwarePlayback(const std::vector<KeyAssignmentRecord>& rows);
     // Starts filtering `nodes` (the configured keyboard's input nodes), replacing earlier ones, and
     // with a `source` the nodes that come later. Refused (false) while the virtual device is not
     // open: withheld keys would produce nothing.
@@ -77,6 +81,8 @@ public:
     HidUsbFilter& Filter() { return m_filter; }
 
 private:
+    // The table and the mapping of `rows`, replaced as a whole.
+    int InstallMapping(const std::vector<KeyAssignmentRecord>& rows);
     void PlayKeyCombination(int usage, int modifiers, bool pressed);
     void HoldUsage(int usage, bool pressed);
     struct KeyAction {
@@ -96,6 +102,10 @@ private:
     // Rebuilt on the UI thread while the event thread reads it.
     std::mutex m_lock;
     std::unordered_map<int, KeyAction> m_assignments;
+    // The mapping before the last switch, for a press the filter withheld by the table of then.
+    std::unordered_map<int, KeyAction> m_previous;
+    // What each held key's press did: its release does the same, whatever the mapping is by then.
+    std::unordered_map<int, KeyAction> m_pressed;
     std::function<void(int)> m_queueMacro;
     std::function<void()> m_clearMacros;
     std::function<void()> m_onPanic;

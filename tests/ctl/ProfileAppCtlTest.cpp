@@ -42,15 +42,17 @@ TEST(ProfileAppCtl, SetListClearAndShow) {
     EXPECT_EQ(Ctl({"profile", "app", "Profile 2"}).out, "My Game\na;b\nback\\\\slash\n");
     EXPECT_EQ(Ctl({"profiles"}).out,
               "* 1\tProfile 1\t\n  2\tProfile 2\tMy Game;a\\\\;b;back\\\\\\\\slash\n  3\tProfile 3\t\n");
-    EXPECT_NE(Ctl({"--json", "profiles"}).out.find("\"current\": false, \"programs\": [\"My Game\", \"a;b\", "
-                                                  "\"back\\\\slash\"]}"),
+    EXPECT_NE(Ctl({"--json", "profiles"})
+                  .out.find("\"current\": false, \"programs\": [\"My Game\", \"a;b\", "
+                            "\"back\\\\slash\"]}"),
               std::string::npos);
 
     CtlResult overlap = Ctl({"profile", "app", "3", "My Game"});
     EXPECT_EQ(overlap.code, 0);
-    EXPECT_NE(overlap.err.find("\"My Game\" is also named by profile 2 (Profile 2); profile 2 (Profile 2) comes "
-                               "first and wins"),
-              std::string::npos)
+    EXPECT_NE(
+        overlap.err.find("\"My Game\" is also named by profile 2 (Profile 2); profile 2 (Profile 2) comes "
+                         "first and wins"),
+        std::string::npos)
         << overlap.err;
 
     const CtlResult refused[] = {

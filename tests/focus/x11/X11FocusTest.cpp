@@ -1,0 +1,218 @@
+// The X11 focus source and the profile switcher on a real (virtual) X server: two client windows
+// of known pids, and _NET_ACTIVE_WINDOW set on the root as a window manager would.
+#include "focus/FocusSources.h"
+#include "keys/FocusProfileSwitcher.h"
+#include "store/ProfileDatabase.h"
+#include "store/ProgramList.h"
+#include "tests/focus/x11/X11Clients.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::string OwnExe() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+class X11Focus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        ASSERT_TRUE(m_wm.Connected());
+        m_alpha = SpawnX11Client({std::string("alpha\0Alpha\0", 12)});
+        m_beta = SpawnX11Client({std::string("beta\0Beta\0", 10)});
+        ASSERT_GT(m_alpha.m_pid, 0);
+        ASSERT_GT(m_beta.m_pid, 0);
+    }
+    void TearDown() override {
+        EndX11Client(m_alpha);
+        EndX11Client(m_beta);
+    }
+
+    // Waits for the source's fd and dispatches once: what one focus event brings.
+    bool DispatchOneEvent(IFocusSource& source) {
+        pollfd fd{source.Fd(), POLLIN, 0};
+        return poll(&fd, 1, 2000) == 1 && source.Dispatch();
+    }
+
+    FakeWindowManager m_wm;
+    X11Client m_alpha;
+    X11Client m_beta;
+};
+
+// Catches a wrong window, pid, executable or class reported for the focused window, a change that
+// needs more than one event to show, and a callback when focus did not really move.
+TEST_F(X11Focus, SourceReportsEachActivationOnItsFirstEvent) {
+    std::vector<FocusedProgram> seen;
+    std::string whyNot;
+    std::unique_ptr<IFocusSource> source =
+        OpenX11FocusSource([&](const FocusedProgram& program) { seen.push_back(program); }, whyNot);
+    ASSERT_NE(source, nullptr) << whyNot;
+    EXPECT_STREQ(source->Name(), "X11");
+
+    const std::string exe = OwnExe(); // the clients are forks of this program
+    const struct {
+        X11Client* client;
+        FocusedProgram expected;
+    } steps[] = {
+        {&m_alpha, {exe, "Alpha", "alpha", m_alpha.m_pid}},
+        {&m_beta, {exe, "Beta", "beta", m_beta.m_pid}},
+        {nullptr, {}},
+        {&m_alpha, {exe, "Alpha", "alpha", m_alpha.m_pid}},
+    };
+    for (const auto& step : steps) {
+        seen.clear();
+        m_wm.Activate(step.client ? step.client->m_window : xcb_window_t(XCB_WINDOW_NONE));
+        ASSERT_TRUE(DispatchOneEvent(*source));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], step.expected) << seen[0].m_exePath << " " << seen[0].m_windowClass;
+        EXPECT_EQ(source->Current(), step.expected);
+    }
+    seen.clear();
+    m_wm.Activate(m_alpha.m_window); // written again, focus did not move
+    ASSERT_TRUE(DispatchOneEvent(*source));
+    EXPECT_TRUE(seen.empty());
+}
+
+// Catches replies a careless client or a stale window produces being misread: WM_CLASS without
+// its NULs, a pid of the wrong type, no pid at all, a window that no longer exists.
+TEST_F(X11Focus, OddWindowPropertiesAreReadSafely) {
+    std::string whyNot;
+    std::unique_ptr<IFocusSource> source = OpenX11FocusSource(nullptr, whyNot);
+    ASSERT_NE(source, nullptr) << whyNot;
+    struct Case {
+        X11ClientLook look;
+        std::string instance, windowClass;
+    };
+    const Case cases[] = {
+        {{"lonely", true, true}, "lonely", ""},
+        {{std::string("inst\0cls", 8), false}, "inst", "cls"},
+        {{"", true}, "", ""},
+    };
+    for (const Case& c : cases) {
+        X11Client client = SpawnX11Client(c.look);
+        ASSERT_GT(client.m_pid, 0);
+        m_wm.Activate(client.m_window);
+        ASSERT_TRUE(DispatchOneEvent(*source));
+        const FocusedProgram now = source->Current();
+        EXPECT_EQ(now.m_instance, c.instance);
+        EXPECT_EQ(now.m_windowClass, c.windowClass);
+        EXPECT_EQ(now.m_pid, c.look.m_setPid && !c.look.m_pidAsString ? client.m_pid : 0);
+        EXPECT_EQ(now.m_exePath.empty(), now.m_pid == 0);
+        EndX11Client(client);
+    }
+    m_wm.Activate(0x7FFFFF01); // a window id no client has
+    ASSERT_TRUE(DispatchOneEvent(*source));
+    EXPECT_EQ(source->Current(), FocusedProgram{});
+}
+
+class X11Switcher : public X11Focus {
+protected:
+    void SetUp() override {
+        X11Focus::SetUp();
+        m_folder = std::filesystem::temp_directory_path() / ("molvane-focus-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_folder / "db");
+        ASSERT_TRUE(m_db.Open(m_folder.string() + "/", "MK71"));
+        for (const std::vector<std::string>& programs :
+             {std::vector<std::string>{}, {"Alpha"}, {"beta", "Alpha"}}) {
+            ProfileRecord profile;
+            profile.m_name = "P";
+            profile.m_app = FormatProgramList(programs);
+            m_ids.push_back(m_db.InsertProfile(profile));
+        }
+    }
+    void TearDown() override {
+        m_db.Close();
+        std::filesystem::remove_all(m_folder);
+        X11Focus::TearDown();
+    }
+    // The profiles the switcher followed, once `count` of them have come (or after a second).
+    std::vector<int> WaitForFollows(size_t count) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait_for(lock, std::chrono::seconds(1), [&] { return m_follows.size() >= count; });
+        return m_follows;
+    }
+    void Follow(int profile) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_follows.push_back(profile);
+        m_changed.notify_all();
+    }
+
+    std::filesystem::path m_folder;
+    ProfileDatabase m_db;
+    std::vector<int> m_ids;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<int> m_follows;
+};
+
+// Catches the switcher missing a focus change, following the wrong profile (a program two profiles
+// name goes to the lower id), re-arming when the profile stays, or not coming back to the profile
+// selected by hand.
+TEST_F(X11Switcher, ProfileFollowsTheFocusedWindow) {
+    FocusProfileSwitcher switcher(m_db, [this](int profile) { Follow(profile); });
+    std::string whyNot;
+    ASSERT_TRUE(switcher.Start(OpenX11FocusSource, whyNot)) << whyNot;
+    EXPECT_EQ(switcher.SourceName(), "X11");
+
+    m_wm.Activate(m_alpha.m_window);
+    EXPECT_EQ(WaitForFollows(1), (std::vector<int>{m_ids[1]}));
+    m_wm.Activate(m_beta.m_window);
+    EXPECT_EQ(WaitForFollows(2), (std::vector<int>{m_ids[1], m_ids[2]}));
+    m_wm.Activate(XCB_WINDOW_NONE);
+    EXPECT_EQ(WaitForFollows(3), (std::vector<int>{m_ids[1], m_ids[2], 0}));
+    m_wm.Activate(m_alpha.m_window);
+    EXPECT_EQ(WaitForFollows(4).back(), m_ids[1]);
+    m_wm.Activate(m_alpha.m_window); // written again: no follow
+    m_wm.Activate(m_beta.m_window);
+    EXPECT_EQ(WaitForFollows(5), (std::vector<int>{m_ids[1], m_ids[2], 0, m_ids[1], m_ids[2]}));
+    EXPECT_EQ(switcher.FocusProfile(), m_ids[2]);
+    switcher.Stop();
+    EXPECT_EQ(switcher.SourceName(), "");
+}
+
+// The voluntary and involuntary context switches of every thread but the main one.
+long OtherThreadsSwitches() {
+    long total = 0;
+    const std::string self = std::to_string(getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos)
+                total += std::atol(line.substr(line.find(':') + 1).c_str());
+    }
+    return total;
+}
+
+// Catches a switcher that polls on a timer: with the focus still, its thread must not wake at all.
+TEST_F(X11Switcher, NoWakeUpsWhileTheFocusStays) {
+    FocusProfileSwitcher switcher(m_db, [this](int profile) { Follow(profile); });
+    std::string whyNot;
+    ASSERT_TRUE(switcher.Start(OpenX11FocusSource, whyNot)) << whyNot;
+    m_wm.Activate(m_alpha.m_window);
+    ASSERT_EQ(WaitForFollows(1).size(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the thread back in poll
+    const char* seconds = std::getenv("MOLVANE_FOCUS_IDLE_SECONDS");
+    const int idle = seconds ? std::max(1, std::atoi(seconds)) : 1;
+    const long before = OtherThreadsSwitches();
+    std::this_thread::sleep_for(std::chrono::seconds(idle));
+    const long wakeUps = OtherThreadsSwitches() - before;
+    std::printf("focus-idle-wakeups: %ld in %d s\n", wakeUps, idle);
+    EXPECT_EQ(wakeUps, 0);
+}
+
+} // namespace
