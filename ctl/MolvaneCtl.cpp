@@ -70,7 +70,8 @@ constexpr CommandHelp kCommands[] = {
      "each profile's programs as they are stored: separated by ';', with '\\;' and '\\\\' inside a name."},
     {"profile",
      "profile add [NAME] | select P | rename P NAME | delete P\n"
-     "          | export P FILE | import FILE | defaults --yes | app P [PROGRAM...|--clear]",
+     "          | export P FILE | import FILE | defaults --yes\n"
+     "          | app P [PROGRAM...|--clear]",
      "Adds, selects, renames, deletes, exports and imports profiles; 'defaults' restores every key of the\n"
      "current profile. P is a profile's id or exact name. FILE '-' is standard output or input.\n"
      "Deleting rewrites the keyboard's own key tables when a keyboard is connected.\n"

@@ -102,10 +102,8 @@ int SoftwarePlayback::InstallMapping(const std::vector<KeyAssignmentRecord>& row
         table.push_back(static_cast<uint16_t>(row.m_keyCode));
         assignments[row.m_keyCode] = KeyAction{row.m_macroType, row.m_macroValue, row.m_macroValue2};
     }
-    // The mapping before the table, the old one kept: a press withheld by either table finds a function.
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_previous = std::move(m_assignments);
         m_assignments = std::move(assignments);
     }
     return m_filter.SetKeyTable(table);
@@ -145,10 +143,7 @@ int SoftwarePlayback::OnFilteredKey(int keyCode, bool pressed) {
         std::lock_guard<std::mutex> guard(m_lock);
         if (pressed) {
             auto found = m_assignments.find(keyCode);
-            if (found == m_assignments.end()) {
-                found = m_previous.find(keyCode);
-                if (found == m_previous.end()) return 0;
-            }
+            if (found == m_assignments.end()) return 0;
             action = found->second;
             m_pressed[keyCode] = action;
         } else {

@@ -46,7 +46,7 @@ public:
     int ArmSoftwarePlayback(const std::vector<KeyAssignmentRecord>& rows);
     // Makes `rows` the mapping of the presses that follow and leaves the rest alone: a key held now
     // keeps what its press did until its release, and a playing macro plays on (the focus moved,
-    // not the assignments). A press the filter took by the old table gets the old function.
+    // not the assignments).
     int SwitchSoftwarePlayback(const std::vector<KeyAssignmentRecord>& rows);
     // Starts filtering `nodes` (the configured keyboard's input nodes), replacing earlier ones, and
     // with a `source` the nodes that come later. Refused (false) while the virtual device is not
@@ -102,8 +102,6 @@ private:
     // Rebuilt on the UI thread while the event thread reads it.
     std::mutex m_lock;
     std::unordered_map<int, KeyAction> m_assignments;
-    // The mapping before the last switch, for a press the filter withheld by the table of then.
-    std::unordered_map<int, KeyAction> m_previous;
     // What each held key's press did: its release does the same, whatever the mapping is by then.
     std::unordered_map<int, KeyAction> m_pressed;
     std::function<void(int)> m_queueMacro;

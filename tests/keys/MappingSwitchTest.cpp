@@ -67,15 +67,15 @@ TEST_F(MappingSwitch, HeldKeysKeepTheirPressAcrossASwitch) {
                    Syn(), Key(KEY_B, 1), Syn(), Key(KEY_B, 0), Syn()});
 }
 
-// Catches a press the filter withheld by the old table just before the switch being dropped (its
-// key is not in the new mapping), and a release after a full re-arm pressing someone else's key up.
-TEST_F(MappingSwitch, RacingPressAndStaleReleaseAreSound) {
+// Catches a key the new mapping lacks producing the old function after the switch, and a release
+// after a full re-arm pressing someone else's key up.
+TEST_F(MappingSwitch, StalePressAndReleaseDoNothing) {
     m_playback.ArmSoftwarePlayback({Assignment(kF1, kUsageC)});
     m_playback.SwitchSoftwarePlayback({Assignment(kF2, kUsageB)});
     m_out.ReadAvailable();
-    m_playback.OnFilteredKey(kF1, true); // withheld by the old table a moment before
+    m_playback.OnFilteredKey(kF1, true);
     m_playback.OnFilteredKey(kF1, false);
-    EXPECT_EVENTS(m_out.ReadAvailable(), {Key(KEY_C, 1), Syn(), Key(KEY_C, 0), Syn()});
+    EXPECT_TRUE(m_out.ReadAvailable().empty());
 
     m_playback.OnFilteredKey(kF2, true);
     m_playback.ArmSoftwarePlayback({Assignment(kF1, kUsageB), Assignment(kF2, kUsageC)}); // releases all
