@@ -4,6 +4,8 @@
 #include "TavikUI/CArea.h"
 #include "TavikUI/MPanel.h"
 
+#include <functional>
+
 namespace toolkit_test {
 namespace {
 
@@ -93,6 +95,50 @@ TEST_F(Painting, AreaBlendsItsFillOverTheBackground) {
     EXPECT_EQ(MRender::TransitionAlpha(100, 0, 0, 100), 0);
     EXPECT_EQ(MRender::TransitionAlpha(100, 0, 99, 100), 252);
     EXPECT_EQ(MRender::TransitionAlpha(80, 80, 7, 10), 51);
+}
+
+// Catches a repaint inside an opaque area that still draws what the area hides (the window's background
+// and the controls beneath), or that skips too much: the area's own picture made without what lies
+// beneath, controls above it left out, or pixels that differ from a full repaint.
+TEST_F(Painting, RepaintInsideAnAreaSkipsOnlyWhatItHides) {
+    ProbeDialog& dlg = Dialog();
+    dlg.m_pm.SetBackColor(0x000000, 0x000000);
+    ProbeControl* beneath = dlg.AddProbe(1, CRect(0, 0, 300, 250), 0xFFFF0000);
+    auto* page = static_cast<MPanel*>(dlg.m_pm.AddControl(
+        std::make_unique<MPanel>(static_cast<MObject*>(&dlg), 2, CRect(0, 0, 400, 300), 1), 1));
+    auto* area = static_cast<CArea*>(
+        page->AddChild(std::make_unique<CArea>(page, 3, CRect(20, 20, 220, 220), 1, 1), 0));
+    area->SetTransparent(50, 50, 0xFF0000); // COLORREF blue, half over the red
+    auto* above = static_cast<ProbeControl*>(
+        page->AddChild(std::make_unique<ProbeControl>(page, 4, CRect(50, 50, 100, 100), 0xFF00FF00), 1));
+    dlg.m_pm.Invalidate();
+    dlg.UpdateWindow();
+    const uint32_t blended = Pixel(dlg.m_pm, 150, 150), green = Pixel(dlg.m_pm, 60, 60);
+    ASSERT_TRUE(Near(blended, 0xFF800080, 2)) << std::hex << blended;
+    ASSERT_EQ(green, 0xFF00FF00u);
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool beneathDrawn;
+    } cases[] = {
+        {"a control on the area", [&] { above->UpdateControl(0, 0); }, false},
+        {"a part of the area", [&] { page->UpdateControl(CRect(120, 120, 200, 200), 0, 0); }, false},
+        {"the whole area", [&] { area->UpdateControl(0, 0); }, false},
+        {"past the area's edge", [&] { page->UpdateControl(CRect(10, 120, 200, 200), 0, 0); }, true},
+        {"the area's picture remade", [&] { area->SetTransparent(50, 50, 0xFF0000); }, true},
+    };
+    for (const auto& c : cases) {
+        const int beneathDraws = beneath->draws, aboveDraws = above->draws;
+        c.change();
+        dlg.UpdateWindow();
+        EXPECT_EQ(beneath->draws > beneathDraws, c.beneathDrawn) << c.what;
+        EXPECT_EQ(above->draws > aboveDraws, dlg.m_pm.GetLastPaintRect().Intersects(above->GetRect()))
+            << c.what;
+        EXPECT_EQ(Pixel(dlg.m_pm, 150, 150), blended) << c.what;
+        EXPECT_EQ(Pixel(dlg.m_pm, 60, 60), green) << c.what;
+        EXPECT_EQ(Pixel(dlg.m_pm, 10, 150), Pixel(dlg.m_pm, 10, 10)) << c.what << ": red beside the area";
+    }
 }
 
 // Catches nine-grid corners that get stretched, or a centre that is not.

@@ -34,6 +34,12 @@ void CArea::DrawControl(cairo_t* cr, CRect) {
     MRender::BitBlt(cr, m_rect.left, m_rect.top, w, h, m_memDC.surface, 0, 0);
 }
 
+bool CArea::CoversBeneath() const {
+    // Without a picture of the right size the next draw reads the window beneath to make one.
+    return m_cacheValid && m_memDC.surface && m_memDC.cx == m_rect.Width() && m_memDC.cy == m_rect.Height() &&
+           MRender::SurfaceScale(m_memDC.surface) == GetScale();
+}
+
 void CArea::SetTransparent(int start, int end, uint32_t colour) {
     m_start = start < 0 ? 0 : start > 100 ? 100 : start;
     m_end = end < 0 ? 0 : end > 100 ? 100 : end;

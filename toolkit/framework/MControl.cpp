@@ -221,7 +221,7 @@ void MControl::Draw(cairo_t* cr, CRect paint_rect) {
     if (!m_visible || !m_rect.Intersects(paint_rect)) return;
     for (auto& area : m_areas)
         if (area->GetRect().Intersects(m_rect)) area->Draw(cr, paint_rect);
-    DrawControl(cr, paint_rect);
+    if (!m_manager || !m_manager->HiddenBeneathCover(this)) DrawControl(cr, paint_rect);
     DrawSubControls(cr, paint_rect);
 }
 

@@ -2,6 +2,7 @@
 #include "TavikUI/PaintManager.h"
 
 #include "TavikUI/ControlFactory.h"
+#include "TavikUI/MPanel.h"
 #include "TavikUI/MRender.h"
 #include "TavikUI/MWindow.h"
 #include "TavikUI/Manager.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
+#include <functional>
 
 namespace TavikUI {
 
@@ -352,11 +354,15 @@ void PaintManager::Paint(CRect rect) {
     cairo_t* cr = cairo_create(m_surface);
     cairo_rectangle(cr, paint.left, paint.top, paint.Width(), paint.Height());
     cairo_clip(cr);
-    DrawBackground(cr);
+    // A scrolled list repaints only its own rectangle: when an opaque control covers all of it, the
+    // window's background and the layers beneath (a good part of a frame at double scale) are skipped.
+    m_cover = FindCover(paint);
+    if (!m_cover) DrawBackground(cr);
     for (size_t i = 0; i < m_areas.size(); ++i)
         m_areas[i]->Draw(cr, paint);
     for (size_t i = 0; i < m_controls.size(); ++i)
         m_controls[i]->Draw(cr, paint);
+    m_cover = nullptr;
     m_overlay.Draw(cr, paint);
     m_tooltip.Draw(cr, paint);
     cairo_destroy(cr);
@@ -367,6 +373,28 @@ void PaintManager::Paint(CRect rect) {
         b->Present(m_hwnd, cairo_image_surface_get_data(m_surface), cairo_image_surface_get_stride(m_surface),
                    cairo_image_surface_get_width(m_surface), cairo_image_surface_get_height(m_surface),
                    paint);
+}
+
+MControl* PaintManager::FindCover(CRect paint) const {
+    MControl* cover = nullptr;
+    // The walk follows MControl::Draw: what it would draw, in its order. The children of a scrolled
+    // panel are drawn shifted and clipped, so none of them is taken as a cover.
+    std::function<void(MControl*)> walk = [&](MControl* c) {
+        const CRect rect = c->GetRect();
+        if (!c->IsVisible() || !rect.Intersects(paint)) return;
+        for (const auto& area : c->GetAreas())
+            if (area->GetRect().Intersects(rect)) walk(area.get());
+        if (c->CoversBeneath() && rect.Intersect(paint) == paint) cover = c;
+        if (const auto* panel = dynamic_cast<const MPanel*>(c);
+            panel && panel->GetEnableScroll() && panel->IsOverflowing())
+            return;
+        for (const auto& child : c->GetControls())
+            if (child->IsVisible()) walk(child.get());
+    };
+    for (const auto* list : {&m_areas, &m_controls})
+        for (const auto& c : *list)
+            walk(c.get());
+    return cover;
 }
 
 void PaintManager::DrawBackground(cairo_t* cr) {

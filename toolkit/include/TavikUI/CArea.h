@@ -12,6 +12,8 @@ public:
     CArea(MObject* parent, unsigned id, CRect rect, int visible, int enabled);
 
     void DrawControl(cairo_t* cr, CRect paint_rect) override;
+    // Its picture, once made, is copied over whatever lies beneath.
+    bool CoversBeneath() const override;
     // Transparency in percent at the start and end of the ramp (0-100) and the fill colour (COLORREF).
     void SetTransparent(int start, int end, uint32_t colour);
     void SetFrame(int frame, uint32_t argb, int unused = 0);

@@ -57,6 +57,9 @@ public:
     virtual int PtInRect(CPoint pt);
     virtual void DrawControl(cairo_t* cr, CRect paint_rect) = 0;
     virtual int DrawSubControls(cairo_t* cr, CRect paint_rect);
+    // True when DrawControl sets every pixel of the control's rectangle from what it holds, without
+    // reading what lies beneath: a paint inside the rectangle then skips everything drawn before it.
+    virtual bool CoversBeneath() const { return false; }
     virtual int IsDraw(CPoint) { return 0; }
     virtual void SetUpdate(int valid, unsigned long colour);
     virtual int SetControlFocus(int focus);

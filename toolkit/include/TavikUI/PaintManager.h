@@ -152,6 +152,15 @@ public:
     // Paints since creation; lets tests and benchmarks see what a request cost.
     int GetPaintCount() const { return m_paints; }
     CRect GetLastPaintRect() const { return m_lastPaint; }
+    // During a paint: true for a control drawn before the paint's cover (the last control in paint
+    // order whose CoversBeneath rectangle holds the whole paint), which would only be painted over.
+    // The cover itself ends the skipping.
+    bool HiddenBeneathCover(const MControl* control) {
+        if (!m_cover) return false;
+        if (control != m_cover) return true;
+        m_cover = nullptr;
+        return false;
+    }
 
     // Ids of the toolkit's own scroll-bar thumb pictures (AddImgResInfo with own_module set); panels take
     // them unless the window names others with SetScrollResID.
@@ -175,6 +184,7 @@ private:
     void OnKeyDown(unsigned key);
     void OnTimerMessage(unsigned id);
     void DrawBackground(cairo_t* cr);
+    MControl* FindCover(CRect paint) const;
     bool AnyAnimationWanted();
     void EnsureSurface();
     void SetCapture(bool on);
@@ -235,6 +245,7 @@ private:
     cairo_surface_t* m_surface = nullptr;
     int m_paints = 0;
     CRect m_lastPaint;
+    const MControl* m_cover = nullptr; // while painting: drawing starts at this control
 };
 
 } // namespace TavikUI
