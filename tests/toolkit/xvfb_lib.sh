@@ -9,11 +9,12 @@ xvfb_require() {
     mkdir -p "$1"
 }
 
-# Inside the server: prints "x y", the position of the demo's window, or nothing when none shows in 10 s.
+# Inside the server: prints "x y", the position of the demo's window, or nothing when none shows in 20 s
+# (a loaded machine can take more than 10 s to map the first window).
 demo_window_position() {
     # The search can name a window that is already gone; take the first whose position can be read.
     pos=""
-    for i in $(seq 100); do
+    for i in $(seq 200); do
         for w in $(xdotool search --onlyvisible --name "TavikUI demo" 2>/dev/null); do
             pos=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n "s/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p")
             [ -n "$pos" ] && break 2
