@@ -94,7 +94,9 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
     focus_window FilePathDlg || fail "no path dialog to type into"
     xdotool type --delay 60 Work.xml
     xdotool key Return
-    ask_until "^\* *[0-9]+	Work$" profiles
+    # The renamed profile is also called Work: wait for a current Work that is not it.
+    imported_current() { profiles | grep -E "^\* *[0-9]+	Work$" | grep -Ev "^\* *$added	"; }
+    ask_until "Work$" imported_current
     imported=$(current)
     [ "$imported" != "$added" ] || fail "the import made no new profile: $(profiles)"
     ask_until "^0x3B	F2	key 6	C$" keys
