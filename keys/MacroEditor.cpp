@@ -182,9 +182,10 @@ ServiceOutcome MacroEditor::EndMacroRename(const std::string& text) {
     const int id = SelectedMacroId();
     if (id <= 0) return ServiceOutcome::Ignored();
     MacroListItem& item = m_items[m_selected];
-    if (ContainsForbiddenWord(text) || text.empty()) {
+    const bool blank = IsBlankName(text);
+    if (blank || ContainsForbiddenWord(text)) {
         item.m_shownName = DisplayName(NamedList::Macros, item.m_storedName);
-        return ServiceOutcome::Refused(TXT_RENAME, text.empty() ? TXT_NAME_INVALID : TXT_NAME_FORBIDDEN);
+        return ServiceOutcome::Refused(TXT_RENAME, blank ? TXT_NAME_INVALID : TXT_NAME_FORBIDDEN);
     }
     if (!m_db.RenameMacro(id, text)) {
         item.m_shownName = DisplayName(NamedList::Macros, item.m_storedName);

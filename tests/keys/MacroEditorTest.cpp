@@ -102,7 +102,12 @@ TEST_F(MacroEditorTest, RenameRules) {
     struct Case {
         std::string name;
         int refusal; // 0: accepted
-    } cases[] = {{"Combo", 0}, {"", TXT_NAME_INVALID}, {"BITCH move", TXT_NAME_FORBIDDEN}, {"Rotation", 0}};
+    } cases[] = {{"Combo", 0},
+                 {"", TXT_NAME_INVALID},
+                 {"  \t", TXT_NAME_INVALID},
+                 {"\xE3\x80\x80", TXT_NAME_INVALID}, // an ideographic space only
+                 {"BITCH move", TXT_NAME_FORBIDDEN},
+                 {"Rotation", 0}};
     for (const Case& c : cases) {
         const ServiceOutcome outcome = m_editor.EndMacroRename(c.name);
         EXPECT_EQ(outcome.m_text, c.refusal) << c.name;
