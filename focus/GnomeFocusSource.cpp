@@ -27,9 +27,9 @@ bool ReadFocused(sd_bus_message* m, FocusedProgram& program) {
     return true;
 }
 
-class GnomeFocusSource final : public IFocusSource {
+class GnomeFocusSource final : public BusFocusSource {
 public:
-    GnomeFocusSource(sd_bus* bus, FocusChanged changed) : m_bus(bus), m_changed(std::move(changed)) {}
+    GnomeFocusSource(sd_bus* bus, FocusChanged changed) : BusFocusSource(bus, std::move(changed)) {}
     ~GnomeFocusSource() override {
         sd_bus_slot_unref(m_signal);
         sd_bus_slot_unref(m_ownerWatch);
@@ -72,26 +72,10 @@ public:
                      HowToEnable();
             return false;
         }
-        // Changes signalled while the answer was on its way wait in sd-bus's queue, where the watched
-        // fd no longer shows them: they are read here, as part of the start.
-        m_starting = true;
-        while (sd_bus_process(m_bus, nullptr) > 0) {
-        }
-        m_starting = false;
-        return !m_gone;
+        return FinishStart();
     }
 
     const char* Name() const override { return "GNOME Shell"; }
-    int Fd() const override { return sd_bus_get_fd(m_bus); }
-
-    bool Dispatch() override {
-        int r = 0;
-        while ((r = sd_bus_process(m_bus, nullptr)) > 0) {
-        }
-        return r >= 0 && !m_gone;
-    }
-
-    FocusedProgram Current() const override { return m_current; }
 
     static std::string HowToEnable() {
         const std::string folder = GetModuleFolder() + kGnomeFocusExtensionFolder;
@@ -106,9 +90,7 @@ private:
     static int FocusChangedSignal(sd_bus_message* m, void* userdata, sd_bus_error*) {
         auto* self = static_cast<GnomeFocusSource*>(userdata);
         FocusedProgram now;
-        if (!ReadFocused(m, now) || now == self->m_current) return 0;
-        self->m_current = std::move(now);
-        if (!self->m_starting && self->m_changed) self->m_changed(self->m_current);
+        if (ReadFocused(m, now)) self->Take(std::move(now));
         return 0;
     }
 
@@ -118,12 +100,8 @@ private:
         return 0;
     }
 
-    sd_bus* m_bus;
-    FocusChanged m_changed;
     sd_bus_slot* m_signal = nullptr;
     sd_bus_slot* m_ownerWatch = nullptr;
-    bool m_gone = false, m_starting = false;
-    FocusedProgram m_current;
 };
 
 } // namespace

@@ -38,9 +38,9 @@ std::string RuntimeFolder() {
     return runtime && *runtime ? std::string(runtime) + "/" : "/tmp/";
 }
 
-class KWinFocusSource final : public IFocusSource {
+class KWinFocusSource final : public BusFocusSource {
 public:
-    KWinFocusSource(sd_bus* bus, FocusChanged changed) : m_bus(bus), m_changed(std::move(changed)) {}
+    KWinFocusSource(sd_bus* bus, FocusChanged changed) : BusFocusSource(bus, std::move(changed)) {}
     ~KWinFocusSource() override {
         if (m_scriptLoaded) CallScripting("unloadScript", nullptr, "s", m_pluginName.c_str());
         if (!m_scriptPath.empty()) unlink(m_scriptPath.c_str());
@@ -69,26 +69,11 @@ public:
         }
         UnloadLeftovers();
         if (!WriteScript(whyNot) || !LoadScript(whyNot)) return false;
-        // The script reports the window active when it starts; that call may already sit in
-        // sd-bus's queue, where the watched fd no longer shows it: it is read here, as the start.
-        m_starting = true;
-        while (sd_bus_process(m_bus, nullptr) > 0) {
-        }
-        m_starting = false;
-        return !m_gone;
+        // The script reports the window active when it starts: that call belongs to the start.
+        return FinishStart();
     }
 
     const char* Name() const override { return "KWin"; }
-    int Fd() const override { return sd_bus_get_fd(m_bus); }
-
-    bool Dispatch() override {
-        int r = 0;
-        while ((r = sd_bus_process(m_bus, nullptr)) > 0) {
-        }
-        return r >= 0 && !m_gone;
-    }
-
-    FocusedProgram Current() const override { return m_current; }
 
 private:
     // A copy of the shipped script with this connection's bus name in it, in the user's runtime folder.
@@ -198,10 +183,7 @@ private:
         now.m_instance = resourceName;
         now.m_pid = ParsePid(pid);
         now.m_exePath = ExePathOf(now.m_pid);
-        if (!(now == self->m_current)) {
-            self->m_current = std::move(now);
-            if (!self->m_starting && self->m_changed) self->m_changed(self->m_current);
-        }
+        self->Take(std::move(now));
         return sd_bus_reply_method_return(m, "");
     }
 
@@ -215,13 +197,10 @@ private:
         return 0;
     }
 
-    sd_bus* m_bus;
-    FocusChanged m_changed;
     sd_bus_slot* m_object = nullptr;
     sd_bus_slot* m_ownerWatch = nullptr;
     std::string m_kwinOwner, m_pluginName, m_scriptPath;
-    bool m_scriptLoaded = false, m_starting = false, m_gone = false;
-    FocusedProgram m_current;
+    bool m_scriptLoaded = false;
 };
 
 } // namespace
