@@ -17,6 +17,10 @@ trap 'rm -rf "$home"' EXIT
 
 # One run of molvane in a private home on its own X server: `shoot ARGS -- STEP...`, each step a
 # command for the window's socket ("screenshot NAME" writes OUTDIR/NAME.png).
+# Room for the window and a dialog centred over it at either scale.
+screen=1600x900x24
+[ "${TAVIK_SCALE:-1}" = 1 ] || screen=3200x1800x24
+
 shoot() {
   local args=() steps=()
   while [ "$1" != "--" ]; do args+=("$1"); shift; done
@@ -25,7 +29,7 @@ shoot() {
   local run="$home/run"
   rm -rf "$run" && mkdir -p "$run" && chmod 700 "$run"
   XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$run" LANG=en_US.UTF-8 \
-    MOLVANE_AUTOMATION=1 xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+    MOLVANE_AUTOMATION=1 xvfb-run -a -s "-screen 0 $screen" bash -c '
       "$0" "$@" &
       pid=$!
       sock="$XDG_RUNTIME_DIR/Molvane.sock"
