@@ -1,26 +1,15 @@
 // The keyboard page of the main window: from a click on an item of the function picker to the frame
 // that shows the clicked key as assigned (the row stored, the marks and tip redrawn, the filter re-armed).
-#include "app/KeyboardController.h"
-#include "link/DeviceLink.h"
-#include "link/PacingClock.h"
-#include "platform/Folders.h"
-#include "platform/LanguageText.h"
-#include "sim/KeyboardEmulator.h"
-#include "store/ProfileDatabase.h"
-#include "ui/KeyboardDlg.h"
+#include "bench/ui/WindowBenchRig.h"
 #include "ui/pages/KeyboardPage.h"
 
 #include "TavikUI/KeyFuncControl.h"
 #include "TavikUI/KeyboardCtrl.h"
 #include "TavikUI/Manager.h"
 #include "TavikUI/Messages.h"
-#include "TavikUI/OffscreenBackend.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <unistd.h>
 
 using namespace TavikUI;
 
@@ -30,64 +19,12 @@ constexpr int kF2 = 0x3B;
 constexpr int kUsageA = 4;
 constexpr int kUsageC = 6;
 
-class BenchHost final : public IWindowHost {
+// The window with the keyboard page shown.
+class KeysWindow : public WindowBenchRig {
 public:
-    bool TrayAvailable() override { return false; }
-    void Quit(int) override {}
-    void OpenAddress(const std::string&) override {}
-};
+    explicit KeysWindow(int scale) : WindowBenchRig(scale, PageTab::Keys) {}
 
-// The window over a controller and a database in a folder of its own, the keyboard page shown.
-class KeysWindow {
-public:
-    explicit KeysWindow(int scale) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-bench-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
-        setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
-        SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
-        SetCurrentLanguage(1033);
-        auto backend = std::make_unique<OffscreenBackend>();
-        backend->SetDesktopScale(scale);
-        if (!Manager::InitGdiplus(std::move(backend))) std::abort();
-        Manager::SetModuleFolder(L"" MOLVANE_BINARY_DIR "/bin/");
-        if (!MakeDirectoryPath(GetDatabaseFolder())) std::abort();
-        m_window = std::make_unique<KeyboardDlg>(m_host);
-        m_controller = std::make_unique<KeyboardController>(m_db, m_link, *m_window, &m_clock);
-        m_window->Attach(m_controller.get());
-        std::string error;
-        if (!m_controller->LoadCatalogueAndLayout(error)) std::abort();
-        m_controller->LoadPages(LOAD_ALL);
-        if (!m_window->CreateMainWindow(false)) std::abort();
-        m_window->OpenPage(PageTab::Keys);
-        Manager::PumpPending();
-        m_window->UpdateWindow();
-    }
-    ~KeysWindow() {
-        m_controller->Stop();
-        m_window->Attach(nullptr);
-        m_controller.reset();
-        m_window.reset();
-        m_db.Close();
-        Manager::UnInitGdiplus();
-        Manager::SetModuleFolder(L"");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-
-    KeyboardDlg& Window() { return *m_window; }
-    KeyboardPage& Page() { return *m_window->KeysPage(); }
-    KeyboardController& Controller() { return *m_controller; }
-    ProfileDatabase& Database() { return m_db; }
-
-    // Left button down and up at `at`, as the pointer would press there.
-    void Click(CPoint at) {
-        const WindowHandle hwnd = m_window->GetSafeHwnd();
-        Manager::SendMessage(hwnd, WM_MOUSEMOVE, 0, MakeLParam(at.x, at.y));
-        Manager::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.x, at.y));
-        Manager::SendMessage(hwnd, WM_LBUTTONUP, 0, MakeLParam(at.x, at.y));
-    }
+    KeyboardPage& Page() { return *Window().KeysPage(); }
     CPoint KeyPoint(int code) {
         KeyboardCtrl& picture = *Page().Picture();
         const CRect k = picture.GetKeyItems()[static_cast<size_t>(Page().KeyIndex(code))]->rect;
@@ -104,16 +41,6 @@ public:
                               r.top + (item->rect.top + item->rect.bottom) / 2);
         std::abort();
     }
-
-private:
-    std::string m_root;
-    VirtualPacingClock m_clock;
-    KeyboardEmulator m_emulator{KeyboardEmulator::DefaultModes(), &m_clock};
-    DeviceLink m_link{m_emulator.CreateBackend(), &m_clock};
-    ProfileDatabase m_db;
-    BenchHost m_host;
-    std::unique_ptr<KeyboardDlg> m_window;
-    std::unique_ptr<KeyboardController> m_controller;
 };
 
 // F2 clicked once; then each round presses a picker item (A and C by turns, so every press changes the

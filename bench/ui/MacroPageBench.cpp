@@ -1,13 +1,6 @@
 // The macro page of the main window with a macro of 10 000 events: one wheel notch over the event
 // list with its repaint (a scrolled frame), a click that selects a row, and opening the macro.
-#include "app/KeyboardController.h"
-#include "link/DeviceLink.h"
-#include "link/PacingClock.h"
-#include "platform/Folders.h"
-#include "platform/LanguageText.h"
-#include "sim/KeyboardEmulator.h"
-#include "store/ProfileDatabase.h"
-#include "ui/KeyboardDlg.h"
+#include "bench/ui/WindowBenchRig.h"
 #include "ui/pages/MacroPage.h"
 
 #include "TavikUI/CRecordList.h"
@@ -16,13 +9,9 @@
 #include "TavikUI/MScroll.h"
 #include "TavikUI/Manager.h"
 #include "TavikUI/Messages.h"
-#include "TavikUI/OffscreenBackend.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <unistd.h>
 
 using namespace TavikUI;
 
@@ -30,85 +19,38 @@ namespace {
 
 constexpr int kEvents = 10000;
 
-class BenchHost final : public IWindowHost {
-public:
-    bool TrayAvailable() override { return false; }
-    void Quit(int) override {}
-    void OpenAddress(const std::string&) override {}
-};
+// Stores one macro of kEvents events and a second, empty one.
+void FillMacros(ProfileDatabase& db) {
+    const int id = db.CreateMacro("Long");
+    std::vector<MacroEventRecord> events;
+    for (int i = 0; i < kEvents; ++i) {
+        MacroEventRecord e;
+        e.m_macroId = id;
+        e.m_type = i % 2 ? 3 : 2;
+        e.m_recordIndex = i;
+        e.m_value = 'A' + (i / 2) % 26;
+        e.m_delayTime = 10 + i % 500;
+        e.m_description = std::string(1, static_cast<char>('A' + (i / 2) % 26));
+        events.push_back(e);
+    }
+    if (!db.SaveMacroEvents(events)) std::abort();
+    (void)db.CreateMacro("Short");
+}
 
-// The window over a controller and a database in a folder of its own, the macro page shown with one
-// macro of kEvents events and a second, empty one.
-class MacroWindow {
+// The window with the macro page shown and the long macro open.
+class MacroWindow : public WindowBenchRig {
 public:
-    explicit MacroWindow(int scale) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-bench-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
-        setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
-        SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
-        SetCurrentLanguage(1033);
-        auto backend = std::make_unique<OffscreenBackend>();
-        backend->SetDesktopScale(scale);
-        if (!Manager::InitGdiplus(std::move(backend))) std::abort();
-        Manager::SetModuleFolder(L"" MOLVANE_BINARY_DIR "/bin/");
-        if (!MakeDirectoryPath(GetDatabaseFolder())) std::abort();
-        m_window = std::make_unique<KeyboardDlg>(m_host);
-        m_controller = std::make_unique<KeyboardController>(m_db, m_link, *m_window, &m_clock);
-        m_controller->SetRecordingNodes({"/nonexistent/event99"});
-        m_window->Attach(m_controller.get());
-        std::string error;
-        if (!m_controller->LoadCatalogueAndLayout(error)) std::abort();
-        const int id = m_db.CreateMacro("Long");
-        std::vector<MacroEventRecord> events;
-        for (int i = 0; i < kEvents; ++i) {
-            MacroEventRecord e;
-            e.m_macroId = id;
-            e.m_type = i % 2 ? 3 : 2;
-            e.m_recordIndex = i;
-            e.m_value = 'A' + (i / 2) % 26;
-            e.m_delayTime = 10 + i % 500;
-            e.m_description = std::string(1, static_cast<char>('A' + (i / 2) % 26));
-            events.push_back(e);
-        }
-        if (!m_db.SaveMacroEvents(events)) std::abort();
-        (void)m_db.CreateMacro("Short");
-        m_controller->LoadPages(LOAD_ALL);
-        if (!m_window->CreateMainWindow(false)) std::abort();
-        m_window->OpenPage(PageTab::Macros);
-        m_window->LoadPages(LOAD_MACROS);
+    explicit MacroWindow(int scale) : WindowBenchRig(scale, PageTab::Macros, FillMacros) {
+        Window().LoadPages(LOAD_MACROS);
         Manager::PumpPending();
-        m_window->UpdateWindow();
-    }
-    ~MacroWindow() {
-        m_controller->Stop();
-        m_window->Attach(nullptr);
-        m_controller.reset();
-        m_window.reset();
-        m_db.Close();
-        Manager::UnInitGdiplus();
-        Manager::SetModuleFolder(L"");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        Window().UpdateWindow();
     }
 
-    CRecordList& Events() { return *m_window->Macros()->EventList(); }
-    KeyboardDlg& Window() { return *m_window; }
+    CRecordList& Events() { return *Window().Macros()->EventList(); }
     CPoint EventPoint(int visibleRow) {
         const CRect r = Events().GetRect();
         return CPoint(r.left + 60, r.top + visibleRow * Events().GetItemHeight() + 10);
     }
-
-private:
-    std::string m_root;
-    VirtualPacingClock m_clock;
-    KeyboardEmulator m_emulator{KeyboardEmulator::DefaultModes(), &m_clock};
-    DeviceLink m_link{m_emulator.CreateBackend(), &m_clock};
-    ProfileDatabase m_db;
-    BenchHost m_host;
-    std::unique_ptr<KeyboardDlg> m_window;
-    std::unique_ptr<KeyboardController> m_controller;
 };
 
 // One wheel notch over the event list in the middle of the macro, and the frame it repaints.

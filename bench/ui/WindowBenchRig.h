@@ -1,0 +1,99 @@
+// The main window over a real controller, database and emulated keyboard, in a folder of its own,
+// on the offscreen backend: what the page benchmarks start from.
+#pragma once
+
+#include "app/KeyboardController.h"
+#include "link/DeviceLink.h"
+#include "link/PacingClock.h"
+#include "platform/Folders.h"
+#include "platform/LanguageText.h"
+#include "sim/KeyboardEmulator.h"
+#include "store/ProfileDatabase.h"
+#include "ui/KeyboardDlg.h"
+
+#include "TavikUI/Manager.h"
+#include "TavikUI/Messages.h"
+#include "TavikUI/OffscreenBackend.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+class WindowBenchRig {
+public:
+    class Host final : public IWindowHost {
+    public:
+        bool TrayAvailable() override { return false; }
+        void Quit(int) override {}
+        void OpenAddress(const std::string&) override {}
+    };
+
+    // `fill` may store what the benchmark needs once the catalogue is loaded, before the pages read it.
+    WindowBenchRig(int scale, PageTab page, const std::function<void(ProfileDatabase&)>& fill = {}) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        m_root = pattern;
+        setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
+        SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+        SetCurrentLanguage(1033);
+        auto backend = std::make_unique<TavikUI::OffscreenBackend>();
+        backend->SetDesktopScale(scale);
+        if (!TavikUI::Manager::InitGdiplus(std::move(backend))) std::abort();
+        TavikUI::Manager::SetModuleFolder(L"" MOLVANE_BINARY_DIR "/bin/");
+        if (!MakeDirectoryPath(GetDatabaseFolder())) std::abort();
+        m_window = std::make_unique<KeyboardDlg>(m_host);
+        m_controller = std::make_unique<KeyboardController>(m_db, m_link, *m_window, &m_clock);
+        // Recording, if a benchmark starts it, must not wait on this machine's real keyboards.
+        m_controller->SetRecordingNodes({"/nonexistent/event99"});
+        m_window->Attach(m_controller.get());
+        std::string error;
+        if (!m_controller->LoadCatalogueAndLayout(error)) std::abort();
+        if (fill) fill(m_db);
+        m_controller->LoadPages(LOAD_ALL);
+        if (!m_window->CreateMainWindow(false)) std::abort();
+        m_window->OpenPage(page);
+        TavikUI::Manager::PumpPending();
+        m_window->UpdateWindow();
+    }
+    ~WindowBenchRig() {
+        m_controller->Stop();
+        m_window->Attach(nullptr);
+        m_controller.reset();
+        m_window.reset();
+        m_db.Close();
+        TavikUI::Manager::UnInitGdiplus();
+        TavikUI::Manager::SetModuleFolder(L"");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    WindowBenchRig(const WindowBenchRig&) = delete;
+    WindowBenchRig& operator=(const WindowBenchRig&) = delete;
+
+    KeyboardDlg& Window() { return *m_window; }
+    KeyboardController& Controller() { return *m_controller; }
+    ProfileDatabase& Database() { return m_db; }
+
+    // Left button down and up at `at`, as the pointer would press there.
+    void Click(TavikUI::CPoint at) {
+        using namespace TavikUI;
+        const WindowHandle hwnd = m_window->GetSafeHwnd();
+        Manager::SendMessage(hwnd, WM_MOUSEMOVE, 0, MakeLParam(at.x, at.y));
+        Manager::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.x, at.y));
+        Manager::SendMessage(hwnd, WM_LBUTTONUP, 0, MakeLParam(at.x, at.y));
+    }
+
+private:
+    std::string m_root;
+    VirtualPacingClock m_clock;
+    KeyboardEmulator m_emulator{KeyboardEmulator::DefaultModes(), &m_clock};
+    DeviceLink m_link{m_emulator.CreateBackend(), &m_clock};
+    ProfileDatabase m_db;
+    Host m_host;
+    std::unique_ptr<KeyboardDlg> m_window;
+    std::unique_ptr<KeyboardController> m_controller;
+};
