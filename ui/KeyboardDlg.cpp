@@ -1,6 +1,7 @@
 // The main window: builds the frame and pages, switches pages, reacts to the controller's reports
 // on the UI thread and carries out the frame's and the settings page's buttons.
 #include "ui/KeyboardDlg.h"
+#include "ui/UiParts.h"
 
 #include "ui/dialogs/CloseWindowTipDlg.h"
 #include "ui/dialogs/CustomKeyDlg.h"
@@ -35,10 +36,6 @@
 using namespace TavikUI;
 
 namespace {
-
-std::wstring Text(int id) {
-    return MRender::FromUtf8(LoadText(id));
-}
 
 // Tab items in the order of the strip, with their caption, icon, page and title.
 struct TabInfo {

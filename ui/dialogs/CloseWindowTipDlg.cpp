@@ -1,5 +1,6 @@
 // The close-behaviour dialog: two choices and an apply button that stores the choice.
 #include "ui/dialogs/CloseWindowTipDlg.h"
+#include "ui/UiParts.h"
 
 #include "platform/LanguageText.h"
 #include "platform/Settings.h"
@@ -13,14 +14,6 @@
 #include "TavikUI/Manager.h"
 
 using namespace TavikUI;
-
-namespace {
-
-std::wstring Text(int id) {
-    return MRender::FromUtf8(LoadText(id));
-}
-
-} // namespace
 
 ExitMode ReadExitMode() {
     const int mode = ReadSettingInt("exit_mode");

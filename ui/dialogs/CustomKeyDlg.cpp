@@ -1,6 +1,7 @@
 // The assignment dialog: which controls each function type shows, the captured key combination,
 // the program chooser and Apply.
 #include "ui/dialogs/CustomKeyDlg.h"
+#include "ui/UiParts.h"
 
 #include "ui/KeyboardDlg.h"
 
@@ -26,10 +27,6 @@ using namespace TavikUI;
 namespace {
 
 constexpr int kKeyAreaTransparency = 70;
-
-std::wstring Text(int id) {
-    return MRender::FromUtf8(LoadText(id));
-}
 
 // The modifier boxes in the order of their ids, with their bits.
 struct ModifierBox {

@@ -1,5 +1,6 @@
 // The keyboard page's controls, their layout, and what its buttons, lists and menus do.
 #include "ui/pages/KeyboardPage.h"
+#include "ui/UiParts.h"
 
 #include "ui/KeyboardDlg.h"
 #include "ui/WindowIds.h"
@@ -20,14 +21,6 @@
 using namespace TavikUI;
 
 namespace {
-
-std::wstring Text(int id) {
-    return MRender::FromUtf8(LoadText(id));
-}
-
-template <class T, class... Args> T* Add(MPanel& page, Args&&... args) {
-    return static_cast<T*>(page.AddChild(std::make_unique<T>(&page, std::forward<Args>(args)...), 1));
-}
 
 struct ProfileButton {
     unsigned id;

@@ -1,5 +1,6 @@
 // The lighting page's controls, their texts, their layout and what each of them asks the service.
 #include "ui/pages/LightingPage.h"
+#include "ui/UiParts.h"
 
 #include "ui/LightPageIds.h"
 #include "ui/WindowIds.h"
@@ -67,14 +68,6 @@ constexpr int kSwatchStep = 36;
 constexpr int kMusicPeriods[] = {33, 66, 99};
 // A wheel drag reports no release: its last colour is stored this long after the last move.
 constexpr unsigned kWheelSettleMs = 250;
-
-std::wstring Text(int id) {
-    return MRender::FromUtf8(LoadText(id));
-}
-
-template <class T, class... Args> T* Add(MPanel& page, Args&&... args) {
-    return static_cast<T*>(page.AddChild(std::make_unique<T>(&page, std::forward<Args>(args)...), 1));
-}
 
 MText* Label(MPanel& page, unsigned id) {
     auto* label = Add<MText>(page, id, CRect(), L"", 1);

@@ -1,6 +1,7 @@
 // The macro page's controls, their texts and layout, and the handlers that pass the user's
 // actions to the macro editor and show its answer.
 #include "ui/pages/MacroPage.h"
+#include "ui/UiParts.h"
 
 #include "ui/WindowIds.h"
 
@@ -33,14 +34,6 @@
 using namespace TavikUI;
 
 namespace {
-
-std::wstring Text(int id) {
-    return MRender::FromUtf8(LoadText(id));
-}
-
-template <class T, class... Args> T* Add(MPanel& page, Args&&... args) {
-    return static_cast<T*>(page.AddChild(std::make_unique<T>(&page, std::forward<Args>(args)...), 1));
-}
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kDim = 0xFFB8C4CE;

@@ -1,5 +1,6 @@
 // The settings page's controls, their texts and their layout.
 #include "ui/pages/SettingsPage.h"
+#include "ui/UiParts.h"
 
 #include "ui/WindowIds.h"
 
@@ -18,14 +19,6 @@
 using namespace TavikUI;
 
 namespace {
-
-std::wstring Text(int id) {
-    return MRender::FromUtf8(LoadText(id));
-}
-
-template <class T, class... Args> T* Add(MPanel& page, Args&&... args) {
-    return static_cast<T*>(page.AddChild(std::make_unique<T>(&page, std::forward<Args>(args)...), 1));
-}
 
 constexpr int kRowHeight = 32;
 
