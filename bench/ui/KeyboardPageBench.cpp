@@ -45,8 +45,7 @@ public:
 
 // F2 clicked once; then each round presses a picker item (A and C by turns, so every press changes the
 // stored row) and paints the frame that shows it.
-void BM_KeyboardPagePickerClickToFrame(benchmark::State& state) {
-    KeysWindow w(static_cast<int>(state.range(0)));
+void PickerRounds(KeysWindow& w, benchmark::State& state) {
     w.Click(w.KeyPoint(kF2));
     w.Window().UpdateWindow();
     const CPoint items[] = {w.PickerPoint(kUsageA), w.PickerPoint(kUsageC)};
@@ -55,6 +54,12 @@ void BM_KeyboardPagePickerClickToFrame(benchmark::State& state) {
         w.Click(items[round++ % 2]);
         w.Window().UpdateWindow();
     }
+}
+
+// The picker rounds on an empty profile.
+void BM_KeyboardPagePickerClickToFrame(benchmark::State& state) {
+    KeysWindow w(static_cast<int>(state.range(0)));
+    PickerRounds(w, state);
     KeyAssignmentRecord row;
     const bool stored =
         w.Database().LoadKeyAssignment(w.Controller().Profiles().CurrentProfile(), 0, kF2, row);
@@ -92,14 +97,7 @@ void BM_KeyboardPagePickerClickFullProfile(benchmark::State& state) {
     }
     w.Controller().Keys().ShowProfileKeys(profile);
     w.Page().ShowProfileKeys();
-    w.Click(w.KeyPoint(kF2));
-    w.Window().UpdateWindow();
-    const CPoint items[] = {w.PickerPoint(kUsageA), w.PickerPoint(kUsageC)};
-    int round = 0;
-    for (auto _ : state) {
-        w.Click(items[round++ % 2]);
-        w.Window().UpdateWindow();
-    }
+    PickerRounds(w, state);
     if (w.Controller().Keys().Marks().size() != 64u)
         state.SkipWithError("the profile does not hold 64 assignments");
 }
