@@ -21,7 +21,7 @@ xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
     pid=$!
     . "$XVFB_LIB"
     pos=$(demo_window_position)
-    if [ -z "$pos" ]; then kill $pid; echo "no demo window" >>"$2"; exit 1; fi
+    if [ -z "$pos" ]; then no_demo_window $pid "$2"; exit 1; fi
     notes=$3
     set -- $pos "$2"
     sleep 0.5

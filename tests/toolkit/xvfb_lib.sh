@@ -23,3 +23,15 @@ demo_window_position() {
     done
     echo "$pos"
 }
+
+# Inside the server, when demo_window_position found nothing: ends demo PID and writes to LOG whether it was
+# still running (a window the server never showed) or had ended by itself (a crash at start).
+no_demo_window() {
+    if kill -0 "$1" 2>/dev/null; then
+        kill "$1"
+        echo "no demo window (the demo was running)" >>"$2"
+    else
+        wait "$1"
+        echo "no demo window (the demo had ended with $?)" >>"$2"
+    fi
+}

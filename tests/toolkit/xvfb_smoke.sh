@@ -18,7 +18,7 @@ xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
     pid=$!
     . "$XVFB_LIB"
     pos=$(demo_window_position)
-    if [ -z "$pos" ]; then kill $pid; echo "no demo window" >>"$3"; exit 1; fi
+    if [ -z "$pos" ]; then no_demo_window $pid "$3"; exit 1; fi
     set -- $pos
     sleep 0.5
     # Separate commands: a click chained right after a move can be lost by the virtual server.
