@@ -176,18 +176,13 @@ bool KeyboardController::RouteRecording(KeyRecorder* recorder) {
     return false;
 }
 
-bool KeyboardController::LoadCatalogueAndLayout(std::string& error) {
+ServiceOutcome KeyboardController::LoadCatalogueAndLayout() {
     LinkRegistrar registrar(m_link);
     m_link.ClearCatalogue();
-    if (!LoadDeviceCatalogue(GetCataloguePath(), m_catalogue, &registrar) ||
-        m_catalogue.m_keyboards.empty()) {
-        error = "no keyboard catalogue at " + GetCataloguePath();
-        return false;
-    }
-    if (!MakeDirectoryPath(GetDatabaseFolder())) {
-        error = "cannot create the database folder " + GetDatabaseFolder();
-        return false;
-    }
+    if (!LoadDeviceCatalogue(GetCataloguePath(), m_catalogue, &registrar) || m_catalogue.m_keyboards.empty())
+        return ServiceOutcome::Failed("no keyboard catalogue at " + GetCataloguePath());
+    if (!MakeDirectoryPath(GetDatabaseFolder()))
+        return ServiceOutcome::Failed("cannot create the database folder " + GetDatabaseFolder());
     LayoutCollector collector(m_layoutKeys, m_keyPicture);
     LayoutEnvironment environment;
     environment.m_keyboards = &m_catalogue.m_keyboards;
@@ -198,16 +193,14 @@ bool KeyboardController::LoadCatalogueAndLayout(std::string& error) {
     };
     environment.m_view = &collector;
     const int deviceType = m_catalogue.m_keyboards.front().m_deviceType;
-    if (!LoadKeyboardLayout(m_def, deviceType, environment)) {
-        error = "the keyboard layout of device type " + std::to_string(deviceType) + " could not be read";
-        return false;
-    }
+    if (!LoadKeyboardLayout(m_def, deviceType, environment))
+        return ServiceOutcome::Failed("the keyboard layout of device type " + std::to_string(deviceType) +
+                                      " could not be read");
     m_lighting.SetLayout(collector.Lighting(m_def));
-    if (!m_db.IsOpen()) {
-        error = "the profile database " + m_db.GetPath() + " cannot be used: " + m_db.Problem();
-        return false;
-    }
-    return true;
+    if (!m_db.IsOpen())
+        return ServiceOutcome::Failed("the profile database " + m_db.GetPath() +
+                                      " cannot be used: " + m_db.Problem());
+    return ServiceOutcome::Done();
 }
 
 void KeyboardController::LoadPages(int mask) {

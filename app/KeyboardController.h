@@ -75,8 +75,8 @@ public:
     ~KeyboardController() override;
 
     // Reads the catalogue, gives its modes to the link and loads the first model's layout, which
-    // opens that model's database. False with `error` set when any of it fails.
-    bool LoadCatalogueAndLayout(std::string& error);
+    // opens that model's database. Failed, with the reason, when any of it fails.
+    ServiceOutcome LoadCatalogueAndLayout();
     // True once a layout named the keyboard model, even when its database then failed to open.
     bool LayoutLoaded() const { return !m_def.m_keyboardName.empty(); }
     // Reloads the pages named by `mask` (LoadMaskBits) from the database and re-arms the filter.

@@ -59,11 +59,13 @@ public:
         m_frontEnd.SetController(nullptr);
     }
     bool Open(std::string& error) {
-        if (!m_controller.LoadCatalogueAndLayout(error)) {
-            if (!m_controller.LayoutLoaded()) return false;
+        if (ServiceOutcome loaded = m_controller.LoadCatalogueAndLayout(); !loaded.Ok()) {
+            if (!m_controller.LayoutLoaded()) {
+                error = std::move(loaded.m_reason);
+                return false;
+            }
             // Only the database failed: the reset can still set it aside, every other command refuses.
-            m_openProblem = error;
-            error.clear();
+            m_openProblem = std::move(loaded.m_reason);
         }
         m_controller.LoadPages(LOAD_PROFILES | LOAD_MACROS);
         return true;

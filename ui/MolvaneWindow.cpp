@@ -291,13 +291,14 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         KeyboardController controller(GetProfileDatabase(), link, window,
                                       line.m_simulate ? &simulationClock : nullptr);
         window.Attach(&controller);
-        std::string error;
-        if (!controller.LoadCatalogueAndLayout(error)) err << "molvane: " << error << "\n";
+        if (const ServiceOutcome loaded = controller.LoadCatalogueAndLayout(); !loaded.Ok())
+            err << "molvane: " << loaded.m_reason << "\n";
         // Assignments and macros carried out in software; armed by every LoadPages from here on.
         SoftwareRemapping remapping(controller);
         // What the keyboard layout cannot type is pasted; the user's copied text comes back afterwards.
         remapping.SetClipboard(&clipboard);
         ShowRemappingPauses(remapping, window);
+        std::string error;
         if (!line.m_simulate && remapping.Init() && !remapping.AttachKeyboard(error))
             err << "molvane: software remapping: " << error << "\n";
         controller.LoadPages(LOAD_ALL);

@@ -51,8 +51,7 @@ public:
         // Recording, if a benchmark starts it, must not wait on this machine's real keyboards.
         m_controller->SetRecordingNodes({"/nonexistent/event99"});
         m_window->Attach(m_controller.get());
-        std::string error;
-        if (!m_controller->LoadCatalogueAndLayout(error)) std::abort();
+        if (!m_controller->LoadCatalogueAndLayout().Ok()) std::abort();
         if (fill) fill(m_db);
         m_controller->LoadPages(LOAD_ALL);
         if (!m_window->CreateMainWindow(false)) std::abort();

@@ -46,10 +46,9 @@ template <class FrontEnd> struct ControllerRig {
     KeyboardController controller{database, link, frontEnd, &clock};
 
     bool LoadCatalogue() {
-        std::string error;
-        const bool loaded = controller.LoadCatalogueAndLayout(error);
-        if (!loaded) ADD_FAILURE() << error;
-        return loaded;
+        const ServiceOutcome loaded = controller.LoadCatalogueAndLayout();
+        if (!loaded.Ok()) ADD_FAILURE() << loaded.m_reason;
+        return loaded.Ok();
     }
 };
 

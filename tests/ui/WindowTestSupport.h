@@ -140,8 +140,8 @@ protected:
         m_window = std::make_unique<TestWindow>(m_host);
         m_controller = std::make_unique<KeyboardController>(m_db, m_link, *m_window, &m_clock);
         m_window->Attach(m_controller.get());
-        std::string error;
-        ASSERT_TRUE(m_controller->LoadCatalogueAndLayout(error)) << error;
+        const ServiceOutcome loaded = m_controller->LoadCatalogueAndLayout();
+        ASSERT_TRUE(loaded.Ok()) << loaded.m_reason;
         m_controller->LoadPages(LOAD_ALL);
         ASSERT_TRUE(m_window->CreateMainWindow(false));
         Pump();
