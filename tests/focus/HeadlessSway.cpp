@@ -24,11 +24,6 @@ namespace {
 // sway refuses to run as root; under root (CI) it runs as nobody in a folder nobody owns.
 constexpr uid_t kNobody = 65534;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void RestoreEnv(const char* name, const std::string& old) {
     if (old.empty())
         unsetenv(name);
@@ -128,26 +123,24 @@ HeadlessSway::~HeadlessSway() {
     Stop();
     RestoreEnv("WAYLAND_DISPLAY", m_oldDisplay);
     RestoreEnv("XDG_RUNTIME_DIR", m_oldRuntime);
-    std::error_code ignored;
-    if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
 }
 
 bool HeadlessSway::Start(std::string& whyNot) {
-    char folder[] = "/tmp/molvane-sway-XXXXXX";
-    if (!mkdtemp(folder)) return false;
-    m_folder = folder;
+    m_folder.emplace("molvane-sway");
+    if (!m_folder->Made()) return false;
+    const std::string& folder = m_folder->Root();
     const bool root = getuid() == 0;
-    const std::string config = m_folder + "/config", log = m_folder + "/sway.log";
+    const std::string config = m_folder->Path("config"), log = m_folder->Path("sway.log");
     std::ofstream(config) << "xwayland disable\n";
     const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (root &&
-        (chown(m_folder.c_str(), kNobody, kNobody) != 0 || chown(config.c_str(), kNobody, kNobody) != 0))
+        (chown(folder.c_str(), kNobody, kNobody) != 0 || chown(config.c_str(), kNobody, kNobody) != 0))
         return false;
     m_pid = fork();
     if (m_pid == 0) {
         dup2(logFd, 1);
         dup2(logFd, 2);
-        setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         setenv("WLR_BACKENDS", "headless", 1);
         setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
         unsetenv("WAYLAND_DISPLAY");
@@ -161,18 +154,18 @@ bool HeadlessSway::Start(std::string& whyNot) {
     if (m_pid < 0) return false;
     if (const char* old = std::getenv("WAYLAND_DISPLAY")) m_oldDisplay = old;
     if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_oldRuntime = old;
-    setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
         for (const char* name : {"wayland-0", "wayland-1"}) {
-            if (std::filesystem::exists(m_folder + "/" + name)) {
+            if (std::filesystem::exists(m_folder->Path(name))) {
                 setenv("WAYLAND_DISPLAY", name, 1);
                 return true;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    whyNot = "sway made no Wayland socket within 5 s; its log:\n" + ReadFile(log);
+    whyNot = "sway made no Wayland socket within 5 s; its log:\n" + TempFolder::Read(log);
     return false;
 }
 

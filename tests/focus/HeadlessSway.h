@@ -2,6 +2,9 @@
 // xdg-shell windows with known app ids, each in a process of its own.
 #pragma once
 
+#include "tests/TempFolder.h"
+
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -20,7 +23,8 @@ public:
     void Stop();
 
 private:
-    std::string m_folder, m_oldDisplay, m_oldRuntime;
+    std::optional<TempFolder> m_folder; // sway's runtime folder, removed after it stopped
+    std::string m_oldDisplay, m_oldRuntime;
     pid_t m_pid = 0;
 };
 
