@@ -8,6 +8,7 @@
 #include "lighting/LightingLayoutCapture.h"
 #include "lighting/LightingService.h"
 #include "store/ProfileDatabase.h"
+#include "tests/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,19 +43,19 @@ public:
 
 void DragRedSlider(benchmark::State& state) {
     const auto gap = std::chrono::milliseconds(state.range(0));
-    std::string folder = (std::filesystem::temp_directory_path() / "molvane-bench-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
+    const TempFolder folder("molvane-bench");
+    if (!folder.Made()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    std::filesystem::create_directories(folder + "/db");
+    std::filesystem::create_directories(folder.Path("db"));
     {
         ProfileDatabase db;
         ProfileRecord profile;
         profile.m_name = "Bench";
         KeyboardDef def;
         LightingLayoutCapture capture;
-        if (!db.Open(folder + "/", "MK71") || db.InsertProfile(profile) <= 0 ||
+        if (!db.Open(folder.Path(), "MK71") || db.InsertProfile(profile) <= 0 ||
             !LoadKeyboardLayoutFile(def, MOLVANE_SOURCE_DIR "/data/layouts/mk71.xml", 1, &capture)) {
             state.SkipWithError("no database or layout");
             return;
@@ -89,7 +90,6 @@ void DragRedSlider(benchmark::State& state) {
             static_cast<double>(drags * kMoves), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         db.Close();
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

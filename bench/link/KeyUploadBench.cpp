@@ -10,15 +10,14 @@
 #include "link/ProtocolReports.h"
 #include "sim/KeyboardEmulator.h"
 #include "store/ProfileDatabase.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
 struct Profile {
     Profile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-bench-XXXXXX").string();
-        folder = std::string(::mkdtemp(pattern.data())) + "/";
-        std::filesystem::create_directories(folder + "db");
-        if (!db.Open(folder, "bench")) std::abort();
+        std::filesystem::create_directories(folder.Path("db"));
+        if (!folder.Made() || !db.Open(folder.Path(), "bench")) std::abort();
         for (int i = 0; i < 13; ++i) {
             MacroRecord macro;
             macro.m_name = "macro";
@@ -38,10 +37,7 @@ struct Profile {
         for (int i = 0; i < 10; ++i)
             Assign(0x3A + i, KeyFunction::Disabled, 0x1E + i);
     }
-    ~Profile() {
-        db.Close();
-        std::filesystem::remove_all(folder);
-    }
+    ~Profile() { db.Close(); }
     void Assign(int keyCode, KeyFunction type, int value) {
         KeyAssignmentRecord r;
         r.m_profile = 1;
@@ -50,7 +46,7 @@ struct Profile {
         r.m_macroValue = value;
         db.SaveKeyAssignment(r);
     }
-    std::string folder;
+    TempFolder folder{"molvane-bench"};
     ProfileDatabase db;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/ProfileDatabase.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -14,19 +15,14 @@ namespace {
 class BenchDatabase {
 public:
     BenchDatabase() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-bench-XXXXXX").string();
-        m_folder = std::string(::mkdtemp(pattern.data())) + "/";
-        std::filesystem::create_directories(m_folder + "db");
-        if (!m_db.Open(m_folder, "MK71")) std::abort();
+        std::filesystem::create_directories(m_folder.Path("db"));
+        if (!m_folder.Made() || !m_db.Open(m_folder.Path(), "MK71")) std::abort();
     }
-    ~BenchDatabase() {
-        m_db.Close();
-        std::filesystem::remove_all(m_folder);
-    }
+    ~BenchDatabase() { m_db.Close(); }
     ProfileDatabase& Db() { return m_db; }
 
 private:
-    std::string m_folder;
+    TempFolder m_folder{"molvane-bench"};
     ProfileDatabase m_db;
 };
 

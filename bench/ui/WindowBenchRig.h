@@ -9,6 +9,7 @@
 #include "platform/LanguageText.h"
 #include "sim/KeyboardEmulator.h"
 #include "store/ProfileDatabase.h"
+#include "tests/TempFolder.h"
 #include "ui/KeyboardDlg.h"
 
 #include "TavikUI/Manager.h"
@@ -33,12 +34,10 @@ public:
 
     // `fill` may store what the benchmark needs once the catalogue is loaded, before the pages read it.
     WindowBenchRig(int scale, PageTab page, const std::function<void(ProfileDatabase&)>& fill = {}) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "molvane-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        m_root = pattern;
-        setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_root.c_str(), 1);
+        if (!m_folder.Made()) std::abort();
+        setenv("XDG_CONFIG_HOME", m_folder.Path("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_folder.Path("data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", m_folder.Root().c_str(), 1);
         SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
         SetCurrentLanguage(1033);
         auto backend = std::make_unique<TavikUI::OffscreenBackend>();
@@ -67,8 +66,6 @@ public:
         m_db.Close();
         TavikUI::Manager::UnInitGdiplus();
         TavikUI::Manager::SetModuleFolder(L"");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
     WindowBenchRig(const WindowBenchRig&) = delete;
     WindowBenchRig& operator=(const WindowBenchRig&) = delete;
@@ -87,7 +84,7 @@ public:
     }
 
 private:
-    std::string m_root;
+    TempFolder m_folder{"molvane-bench"}; // first: removed after everything that writes into it
     VirtualPacingClock m_clock;
     KeyboardEmulator m_emulator{KeyboardEmulator::DefaultModes(), &m_clock};
     DeviceLink m_link{m_emulator.CreateBackend(), &m_clock};
