@@ -2,7 +2,7 @@
 #include "DemoDialog.h"
 
 #include "TavikUI/Manager.h"
-#include "TavikUI/OffscreenBackend.h"
+#include "bench/toolkit/BenchBackend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,23 +10,11 @@ using namespace TavikUI;
 
 namespace {
 
-OffscreenBackend* g_backend = nullptr;
-
-void Start() {
-    static bool started = [] {
-        auto backend = std::make_unique<OffscreenBackend>();
-        g_backend = backend.get();
-        return Manager::InitGdiplus(std::move(backend));
-    }();
-    (void)started;
-}
-
 // The gallery on its buttons page, shown and painted once, at `scale`.
 struct Gallery {
     DemoDialog dlg;
     explicit Gallery(int scale) : dlg(DemoOptions{}) {
-        Start();
-        g_backend->SetDesktopScale(scale);
+        BenchBackend().SetDesktopScale(scale);
         dlg.Create(0, L"gallery", WS_POPUP, 0, CRect(0, 0, 1180, 680)); // the demo's size
         dlg.ShowWindow(SW_SHOW);
         dlg.UpdateWindow();

@@ -6,7 +6,9 @@
 #include "TavikUI/MScroll.h"
 #include "TavikUI/Manager.h"
 #include "TavikUI/OffscreenBackend.h"
+#include "bench/toolkit/BenchBackend.h"
 #include "device/KeyboardLayout.h"
+#include "toolkit/demo/LayoutToControl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,47 +16,15 @@ using namespace TavikUI;
 
 namespace {
 
-OffscreenBackend* Start() {
-    static OffscreenBackend* backend = [] {
-        auto b = std::make_unique<OffscreenBackend>();
-        OffscreenBackend* raw = b.get();
-        if (!Manager::InitGdiplus(std::move(b))) std::abort();
-        return raw;
-    }();
-    return backend;
-}
-
-// Hands the layout's keys of one picture to a keyboard control.
-class KeysToControl : public KeyboardLayoutView {
-public:
-    explicit KeysToControl(KeyboardCtrl* kb) : m_kb(kb) {}
-    void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect&, const std::string& image, int width,
-                            int height) override {
-        if (picture != KeyboardPicture::KeyAssignment) return;
-        m_kb->SetKeyboardImage(MRender::FromUtf8(image));
-        m_kb->SetWidthAndHeight(width, height);
-    }
-    void AddKeyItem(KeyboardPicture picture, const LayoutKeyItem& item) override {
-        if (picture != KeyboardPicture::KeyAssignment) return;
-        const LayoutRect& r = item.m_rect;
-        m_kb->AddKeyItem(MRender::FromUtf8(item.m_name).c_str(),
-                         MRender::FromUtf8(item.m_description).c_str(), static_cast<uint32_t>(item.m_code),
-                         CRect(r.m_left, r.m_top, r.m_right, r.m_bottom), L"");
-    }
-
-private:
-    KeyboardCtrl* m_kb;
-};
-
 struct KeyboardDialog {
     MDialog dlg;
     KeyboardCtrl* kb = nullptr;
     explicit KeyboardDialog(int scale, int mode) {
-        Start()->SetDesktopScale(scale);
+        BenchBackend().SetDesktopScale(scale);
         dlg.Create(0, L"bench", WS_POPUP, 0, CRect(0, 0, 1040, 330));
         kb = static_cast<KeyboardCtrl*>(dlg.m_pm.AddControl(
             std::make_unique<KeyboardCtrl>(static_cast<MObject*>(&dlg), 10, CRect(10, 10, 1030, 320), 1), 1));
-        KeysToControl view(kb);
+        LayoutToControl view(kb);
         KeyboardDef def;
         const std::string layout = MRender::ToUtf8(Manager::GetModuleFolder()) + "layouts/mk71.xml";
         if (!LoadKeyboardLayoutFile(def, layout, 0, &view) || !kb->HasKeyboardImage()) std::abort();
@@ -64,7 +34,7 @@ struct KeyboardDialog {
         dlg.ShowWindow(SW_SHOW);
         dlg.UpdateWindow();
     }
-    ~KeyboardDialog() { Start()->SetDesktopScale(1); }
+    ~KeyboardDialog() { BenchBackend().SetDesktopScale(1); }
 };
 
 // The whole picture drawn anew (mode, colour or layout change) and presented.
@@ -119,14 +89,14 @@ struct RecordDialog {
     MDialog dlg;
     CRecordList* list = nullptr;
     explicit RecordDialog(int scale) {
-        Start()->SetDesktopScale(scale);
+        BenchBackend().SetDesktopScale(scale);
         dlg.Create(0, L"bench", WS_POPUP, 0, CRect(0, 0, 480, 440));
         list = static_cast<CRecordList*>(dlg.m_pm.AddControl(
             std::make_unique<CRecordList>(static_cast<MObject*>(&dlg), 10, CRect(10, 10, 470, 430), 1), 1));
         list->SetFontWidth(12);
         dlg.ShowWindow(SW_SHOW);
     }
-    ~RecordDialog() { Start()->SetDesktopScale(1); }
+    ~RecordDialog() { BenchBackend().SetDesktopScale(1); }
     void Load() {
         list->DeleteAllItems();
         for (int i = 0; i < kRows; ++i)

@@ -3,7 +3,7 @@
 #include "TavikUI/MDialog.h"
 #include "TavikUI/MEdit.h"
 #include "TavikUI/Manager.h"
-#include "TavikUI/OffscreenBackend.h"
+#include "bench/toolkit/BenchBackend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,20 +11,8 @@ using namespace TavikUI;
 
 namespace {
 
-OffscreenBackend* g_backend = nullptr;
-
-void Start() {
-    static bool started = [] {
-        auto backend = std::make_unique<OffscreenBackend>();
-        g_backend = backend.get();
-        return Manager::InitGdiplus(std::move(backend));
-    }();
-    (void)started;
-}
-
 void BM_TypeOneCharacter(benchmark::State& state) {
-    Start();
-    g_backend->SetDesktopScale(static_cast<int>(state.range(0)));
+    BenchBackend().SetDesktopScale(static_cast<int>(state.range(0)));
     MDialog dlg;
     dlg.Create(0, L"typing", WS_POPUP, 0, CRect(0, 0, 980, 600));
     dlg.LoadBKImage(L"dialog_bk.png");

@@ -4,7 +4,7 @@
 
 #include "TavikUI/MDialog.h"
 #include "TavikUI/Manager.h"
-#include "TavikUI/OffscreenBackend.h"
+#include "bench/toolkit/BenchBackend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,14 +37,9 @@ struct BenchDialog {
     }
 };
 
-void Start() {
-    static bool started = Manager::InitGdiplus(std::make_unique<OffscreenBackend>());
-    (void)started;
-}
-
 // The window is exposed again: every control copies its cached picture.
 void BM_FullRepaintCachedControls(benchmark::State& state) {
-    Start();
+    BenchBackend();
     BenchDialog b;
     for (auto _ : state) {
         b.dlg.m_pm.Invalidate();
@@ -59,7 +54,7 @@ BENCHMARK(BM_FullRepaintCachedControls)
 
 // Every control's cache is invalid (theme or language change): all frames and texts are drawn anew.
 void BM_FullRepaintRebuildingCaches(benchmark::State& state) {
-    Start();
+    BenchBackend();
     BenchDialog b;
     for (auto _ : state) {
         for (auto& c : b.dlg.m_pm.GetControls())
@@ -75,7 +70,7 @@ BENCHMARK(BM_FullRepaintRebuildingCaches)
 
 // The pointer enters or leaves one button: the routed move, the repaint request and the paint of its rect.
 void BM_HoveredButtonRepaint(benchmark::State& state) {
-    Start();
+    BenchBackend();
     BenchDialog b;
     bool inside = false;
     const WindowHandle hwnd = b.dlg.GetSafeHwnd();

@@ -1,6 +1,7 @@
 // The gallery's keyboard page: the shipped layout's picture in every mode, the key function picker and a
 // macro event list of 10 000 rows.
 #include "DemoDialog.h"
+#include "LayoutToControl.h"
 
 #include "TavikUI/CColorButton.h"
 #include "TavikUI/CRadioButton.h"
@@ -34,28 +35,6 @@ template <class T>
 T* Make(MPanel* page, const wchar_t* cls, unsigned id, CRect rc, const wchar_t* title = L"") {
     return static_cast<T*>(page->CreateControl(cls, id, rc, title, 1, 1));
 }
-
-// Hands the keys of the key-assignment picture of a layout file to the control, as the program does.
-class LayoutToControl : public KeyboardLayoutView {
-public:
-    explicit LayoutToControl(KeyboardCtrl* kb) : m_kb(kb) {}
-    void SetKeyboardPicture(KeyboardPicture picture, const LayoutRect&, const std::string& image, int width,
-                            int height) override {
-        if (picture != KeyboardPicture::KeyAssignment) return;
-        m_kb->SetKeyboardImage(MRender::FromUtf8(image));
-        m_kb->SetWidthAndHeight(width, height);
-    }
-    void AddKeyItem(KeyboardPicture picture, const LayoutKeyItem& item) override {
-        if (picture != KeyboardPicture::KeyAssignment) return;
-        const LayoutRect& r = item.m_rect;
-        m_kb->AddKeyItem(MRender::FromUtf8(item.m_name).c_str(),
-                         MRender::FromUtf8(item.m_description).c_str(), static_cast<uint32_t>(item.m_code),
-                         CRect(r.m_left, r.m_top, r.m_right, r.m_bottom), L"");
-    }
-
-private:
-    KeyboardCtrl* m_kb;
-};
 
 // The first layout the program ships (layouts/ beside the program), or empty.
 std::string ShippedLayout() {
