@@ -87,14 +87,10 @@ void BM_MacroPageSelectEvent(benchmark::State& state) {
     MacroWindow w(1);
     w.Events().GetScrollVertical()->SetPos(w.Events().GetScrollVertical()->GetRange() / 2);
     w.Window().UpdateWindow();
-    const WindowHandle hwnd = w.Window().GetSafeHwnd();
     int row = 0;
     for (auto _ : state) {
         row = (row + 3) % 9;
-        const CPoint at = w.EventPoint(row);
-        Manager::SendMessage(hwnd, WM_MOUSEMOVE, 0, MakeLParam(at.x, at.y));
-        Manager::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.x, at.y));
-        Manager::SendMessage(hwnd, WM_LBUTTONUP, 0, MakeLParam(at.x, at.y));
+        w.Click(w.EventPoint(row));
         w.Window().UpdateWindow();
     }
     state.counters["selected"] = w.Events().GetCurSel();
