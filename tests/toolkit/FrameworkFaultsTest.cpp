@@ -6,7 +6,10 @@
 #include "TavikUI/MPanel.h"
 #include "TavikUI/MScroll.h"
 #include "TavikUI/MenuWnd.h"
+#include "TavikUI/SdlBackend.h"
 
+#include <cstdlib>
+#include <optional>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -394,6 +397,25 @@ TEST_F(FrameworkFaults, LayeredWindowsKeepTheirAlpha) {
     menu->Create(dlg.GetSafeHwnd(), CPoint(10, 10), WM_USER + 1001);
     EXPECT_TRUE(m_backend->Find(menu->GetSafeHwnd())->layered);
     menu->DestroyWindow();
+}
+
+// Catches a display server that refuses the connection leaving SDL on its offscreen driver: the program
+// then ran on with a window nobody could see instead of saying that there is no display.
+TEST(SdlBackendStart, RefusedDisplayGivesNoBackend) {
+    TempFolder runtime("tavik-runtime");
+    ASSERT_TRUE(runtime.Made());
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names)
+        saved.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+    setenv("DISPLAY", ":4242", 1); // no server listens there
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("XDG_RUNTIME_DIR", runtime.Root().c_str(), 1); // no compositor's socket either
+    unsetenv("SDL_VIDEODRIVER");
+    const bool started = CreateSdlBackend() != nullptr;
+    for (size_t i = 0; i < saved.size(); ++i)
+        saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
+    EXPECT_FALSE(started);
 }
 
 } // namespace

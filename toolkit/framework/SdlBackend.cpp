@@ -71,6 +71,13 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        // Refused by the display server (a stale DISPLAY, a virtual server between two clients), SDL falls
+        // back to its offscreen or dummy driver and the program would run on with a window nobody sees.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+            !(asked && std::strstr(asked, driver)))
+            return false;
         SDL_StopTextInput();
         // TAVIK_SCALE overrides the desktop; then GDK_SCALE, then Xft.dpi; X reports no output scale.
         m_scale = ScaleFromEnv("TAVIK_SCALE");
