@@ -21,5 +21,6 @@ mkdir -p "$work"
 cp -rs "$xkb" "$work/xkb"
 rm "$work/xkb/symbols/us"
 cp "$xkb/symbols/de" "$work/xkb/symbols/us"
+# -noreset: between two tests the server would reset and refuse the next test's connection.
 MOLVANE_X_LAYOUT=German XKB_DEFAULT_LAYOUT=us \
-  exec xvfb-run -a -s "-xkbdir $work/xkb" "$tests" --gtest_filter='LayoutTyperOnX.*'
+  exec xvfb-run -a -s "-xkbdir $work/xkb -noreset" "$tests" --gtest_filter='LayoutTyperOnX.*'

@@ -16,11 +16,11 @@ rm -f "$log" "$notes"
 
 # Client points: the picture's "Q" key is centred at (229, 354); the band runs from the gap above "Tab"
 # (140, 330) over Q, W, A, S to (330, 420).
-xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
+xvfb_run sh -c '
     "$1" --page 6 --timeout 30 >"$2" 2>&1 &
     pid=$!
     . "$XVFB_LIB"
-    pos=$(demo_window_position)
+    pos=$(demo_window_position $pid)
     if [ -z "$pos" ]; then no_demo_window $pid "$2"; exit 1; fi
     notes=$3
     set -- $pos "$2"

@@ -9,12 +9,19 @@ xvfb_require() {
     mkdir -p "$1"
 }
 
-# Inside the server: prints "x y", the position of the demo's window, or nothing when none shows in 20 s
-# (a loaded machine can take more than 10 s to map the first window).
+# Runs a command under a 1600x900 virtual X server. The server must not reset when its last client leaves:
+# a reset between two xdotool calls refuses the connections made meanwhile, and SDL, refused, would fall
+# back to a driver that shows no window at all.
+xvfb_run() {
+    xvfb-run -a -s "-screen 0 1600x900x24 -noreset" "$@"
+}
+
+# Inside the server: prints "x y", the position of the window of the demo running as PID, once it shows, or
+# nothing when the demo ends first; the demo's own --timeout bounds the wait, which a loaded machine needs.
 demo_window_position() {
     # The search can name a window that is already gone; take the first whose position can be read.
     pos=""
-    for i in $(seq 200); do
+    while kill -0 "$1" 2>/dev/null; do
         for w in $(xdotool search --onlyvisible --name "TavikUI demo" 2>/dev/null); do
             pos=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n "s/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p")
             [ -n "$pos" ] && break 2

@@ -13,11 +13,11 @@ log=$work/smoke.log
 rm -f "$shot" "$log"
 
 # Inside the server: start the demo, wait for its window, click "Apply" (client 170,186), wait for the exit.
-xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
+xvfb_run sh -c '
     "$1" --screenshot-on-click "$2" --timeout 20 >"$3" 2>&1 &
     pid=$!
     . "$XVFB_LIB"
-    pos=$(demo_window_position)
+    pos=$(demo_window_position $pid)
     if [ -z "$pos" ]; then no_demo_window $pid "$3"; exit 1; fi
     set -- $pos
     sleep 0.5

@@ -10,15 +10,14 @@ export XVFB_LIB
 . "$XVFB_LIB"
 xvfb_require "$work"
 log=$work/typing.log
+rm -f "$log"
 
 # Inside the server: start the demo, wait for its window, click the name field (client 600,186), type.
-run_once() {
-rm -f "$log"
-xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
+xvfb_run sh -c '
     "$1" --page 5 --timeout 40 >"$2" 2>&1 &
     pid=$!
     . "$XVFB_LIB"
-    pos=$(demo_window_position)
+    pos=$(demo_window_position $pid)
     if [ -z "$pos" ]; then no_demo_window $pid "$2"; exit 1; fi
     log=$2
     set -- $pos
@@ -44,17 +43,7 @@ xvfb-run -a -s "-screen 0 1600x900x24" sh -c '
     wait $pid
     exit 0
 ' typing "$demo" "$log"
-}
-run_once
 status=$?
-# A server that never showed a running demo's window (seen once in a full parallel run) gets one more
-# try; a demo that ended by itself does not.
-if [ $status -ne 0 ] && grep -q "^no demo window (the demo was running)" "$log"; then
-    cat "$log"
-    echo "the virtual server never showed the demo's window: once more"
-    run_once
-    status=$?
-fi
 cat "$log"
 [ $status -eq 0 ] || { echo "demo failed ($status)"; exit 1; }
 grep -q "^status: Name: Hello 42$" "$log" || { echo "the typed text did not reach the field"; exit 1; }

@@ -13,3 +13,7 @@ export LANG=en_US.UTF-8 MOLVANE_E2E_BIN=$molvane MOLVANE_E2E_WORK=$work
 export MOLVANE_E2E_CTL=$(dirname "$molvane")/molvanectl
 export MOLVANE_E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/e2e_lib.sh
 printf '[settings]\nLCID=1033\nexit_mode=%s\n' "$3" >"$work/config/Molvane/settings.ini"
+
+# The scripts' virtual X server. It must not reset when its last client leaves: a reset between two xdotool
+# calls refuses the connections made meanwhile, the window's own among them.
+e2e_xvfb() { xvfb-run -a -s "-screen 0 1600x900x24 -noreset" "$@"; }

@@ -17,7 +17,7 @@ printf '#!/bin/sh\nexec /usr/bin/env -u DBUS_SESSION_BUS_ADDRESS PATH="%s" "%s" 
 chmod +x "$work/molvane"
 export HOME=$work/home MOLVANE_E2E_BIN=$work/molvane
 
-xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+e2e_xvfb bash -c '
     set -u
     bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK; ctl=$MOLVANE_E2E_CTL
     . "$MOLVANE_E2E_LIB"

@@ -7,7 +7,7 @@
 set -u
 . "$(dirname "$0")/e2e_prepare.sh" "$1" "$2" 1
 
-xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
+e2e_xvfb bash -c '
     set -u
     bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK; ctl=$MOLVANE_E2E_CTL
     . "$MOLVANE_E2E_LIB"
