@@ -15,16 +15,6 @@ namespace {
 
 class BasicControls : public ToolkitTest {
 public:
-    template <class T> T* Add(unsigned id, CRect rect) {
-        ProbeDialog& dlg = Dialog();
-        dlg.m_pm.SetBackColor(0x000000, 0x000000);
-        return static_cast<T*>(
-            dlg.m_pm.AddControl(std::make_unique<T>(static_cast<MObject*>(&dlg), id, rect, 1, 1), 1));
-    }
-    void Repaint() {
-        Dialog().m_pm.Invalidate();
-        Dialog().UpdateWindow();
-    }
     uint32_t At(int x, int y) { return Pixel(Dialog().m_pm, x, y); }
     // A 2 x 2 GIF of `frames` solid frames (red, green, blue, ...).
     void WriteGif(const std::string& name, int frames) {
@@ -54,7 +44,7 @@ public:
 
 // Catches SetProgress accepting negatives, overshooting the maximum, or notifying.
 TEST_F(BasicControls, SliderSetProgressClampsAndIgnores) {
-    auto* s = Add<MSlider>(75, CRect(0, 100, 236, 156));
+    auto* s = AddOnBlack<MSlider>(75, CRect(0, 100, 236, 156));
     EXPECT_EQ(s->SetProgress(4), 4);
     EXPECT_EQ(s->SetProgress(-1), 4);
     EXPECT_EQ(s->SetProgress(99), 10);
@@ -66,7 +56,7 @@ TEST_F(BasicControls, SliderSetProgressClampsAndIgnores) {
 // Catches a thumb drawn away from the value's share of the free width.
 TEST_F(BasicControls, SliderThumbSitsAtTheValuesShare) {
     WriteSkin("thumb.png", 4, 20, 36, {0xFF00FF00, 0xFF00FFFF, 0xFF0000FF, 0xFF808080});
-    auto* s = Add<MSlider>(75, CRect(0, 100, 220, 156));
+    auto* s = AddOnBlack<MSlider>(75, CRect(0, 100, 220, 156));
     ASSERT_TRUE(s->SetThumbImage(L"thumb.png"));
     s->SetShowText(0);
     const struct { int value, thumb_left; } cases[] = {{0, 0}, {5, 100}, {10, 200}, {1, 20}};
@@ -85,7 +75,7 @@ TEST_F(BasicControls, SliderWithoutRangeOrRoomStaysAtTheStart) {
     const struct { int min, max, width; } cases[] = {{3, 3, 200}, {0, 10, 36}, {0, 10, 20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
-        auto* s = Add<MSlider>(75, CRect(0, 100, c.width, 156));
+        auto* s = AddOnBlack<MSlider>(75, CRect(0, 100, c.width, 156));
         s->m_minProgress = c.min;
         s->m_maxProgress = c.max;
         s->SetProgress(c.max);
@@ -99,7 +89,7 @@ TEST_F(BasicControls, SliderWithoutRangeOrRoomStaysAtTheStart) {
 // Catches the far-right press falling short of the maximum, and presses or drags without notifications.
 TEST_F(BasicControls, SliderPressDragAndRelease) {
     WriteSkin("thumb.png", 4, 20, 36, {0xFF00FF00, 0xFF00FFFF, 0xFF0000FF, 0xFF808080});
-    auto* s = Add<MSlider>(75, CRect(0, 100, 220, 156));
+    auto* s = AddOnBlack<MSlider>(75, CRect(0, 100, 220, 156));
     s->SetThumbImage(L"thumb.png");
     s->m_minProgress = 1;
     s->m_maxProgress = 4;
@@ -126,7 +116,7 @@ TEST_F(BasicControls, SliderPressDragAndRelease) {
 
 // Catches wheel and arrow keys that move past the ends or report nothing.
 TEST_F(BasicControls, SliderWheelAndArrowsStepByOne) {
-    auto* s = Add<MSlider>(75, CRect(0, 100, 236, 156));
+    auto* s = AddOnBlack<MSlider>(75, CRect(0, 100, 236, 156));
     s->SetProgress(10);
     Move(Dialog(), 100, 120);
     CPoint at = Dialog().ClientToScreen(CPoint(100, 120));
@@ -156,7 +146,7 @@ TEST_F(BasicControls, PaletteIgnoresFarPressesAndReportsTheColour) {
     cairo_destroy(cr);
     cairo_surface_write_to_png(img, (m_dir / "skins" / "theme1" / "wheel.png").c_str());
     cairo_surface_destroy(img);
-    auto* p = Add<CirclePalette>(116, CRect(0, 0, 140, 140));
+    auto* p = AddOnBlack<CirclePalette>(116, CRect(0, 0, 140, 140));
     ASSERT_TRUE(p->SetImage(L"wheel.png", 1));
     Click(Dialog(), 2, 2); // 96 pixels from the centre
     EXPECT_TRUE(Dialog().notes.empty());
@@ -176,7 +166,7 @@ TEST_F(BasicControls, PaletteIgnoresFarPressesAndReportsTheColour) {
 TEST_F(BasicControls, PaletteRingSitsOnTheColourItShows) {
     std::filesystem::copy_file(MOLVANE_BINARY_DIR "/bin/skins/theme1/img_circlepalette.png",
                                m_dir / "skins" / "theme1" / "img_circlepalette.png");
-    auto* p = Add<CirclePalette>(116, CRect(20, 20, 160, 160));
+    auto* p = AddOnBlack<CirclePalette>(116, CRect(20, 20, 160, 160));
     ASSERT_TRUE(p->SetImage(L"img_circlepalette.png", 1));
     const CPoint centre(90, 90);
     const auto ring = [p] { return p->GetThumbRect().CenterPoint(); };
@@ -227,10 +217,10 @@ TEST_F(BasicControls, PaletteRingSitsOnTheColourItShows) {
 TEST_F(BasicControls, GifAnimatesOnlyWithSeveralFrames) {
     WriteGif("still.gif", 1);
     WriteGif("spin.gif", 3);
-    auto* still = Add<CGifPicture>(1, CRect(0, 0, 20, 20));
+    auto* still = AddOnBlack<CGifPicture>(1, CRect(0, 0, 20, 20));
     ASSERT_TRUE(still->SetImage(L"still.gif", 4));
     EXPECT_EQ(still->SetRunState(1, 0), 0);
-    auto* spin = Add<CGifPicture>(2, CRect(30, 0, 50, 20));
+    auto* spin = AddOnBlack<CGifPicture>(2, CRect(30, 0, 50, 20));
     ASSERT_TRUE(spin->SetImage(L"spin.gif", 4));
     EXPECT_EQ(spin->GetFrameCount(), 3);
     EXPECT_EQ(spin->SetRunState(1, 0), 1);
@@ -277,7 +267,7 @@ TEST_F(BasicControls, TextMarkRunTakesTheMarkColour) {
 // Catches show modes that place, tile or stretch the picture wrongly.
 TEST_F(BasicControls, PictureShowModes) {
     WriteSkin("pic.png", 1, 10, 10, {0xFFFF0000});
-    auto* p = Add<MPicture>(30, CRect(0, 0, 40, 40));
+    auto* p = AddOnBlack<MPicture>(30, CRect(0, 0, 40, 40));
     ASSERT_TRUE(p->SetImage(L"pic.png", 1));
     EXPECT_EQ(p->SetImage(L"missing.png", 1), 0);
     const struct {

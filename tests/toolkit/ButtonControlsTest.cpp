@@ -30,10 +30,6 @@ public:
         Post(Dialog(), WM_LBUTTONUP, 0, x, y);
         Manager::PumpPending();
     }
-    void Repaint() {
-        Dialog().m_pm.Invalidate();
-        Dialog().UpdateWindow();
-    }
     std::vector<unsigned> Codes(unsigned id) {
         std::vector<unsigned> codes;
         for (const auto& n : Dialog().notes)

@@ -9,16 +9,6 @@ namespace {
 
 class Indicators : public ToolkitTest {
 public:
-    template <class T> T* Add(unsigned id, CRect rect) {
-        ProbeDialog& dlg = Dialog();
-        dlg.m_pm.SetBackColor(0x000000, 0x000000);
-        return static_cast<T*>(
-            dlg.m_pm.AddControl(std::make_unique<T>(static_cast<MObject*>(&dlg), id, rect, 1, 1), 1));
-    }
-    void Repaint() {
-        Dialog().m_pm.Invalidate();
-        Dialog().UpdateWindow();
-    }
     uint32_t At(int x, int y) { return Pixel(Dialog().m_pm, x, y); }
 };
 
@@ -29,7 +19,7 @@ constexpr uint32_t kKnownRow = 0xFF0000C0;
 // step.
 TEST_F(Indicators, DeviceRowsConnectedFirstThenKnownAtFiftyPixelSteps) {
     WriteSkin("rows.png", 2, 40, 38, {kKnownRow, kConnectedRow});
-    auto* dev = Add<CDeviceCtrl>(56, CRect(0, 0, 300, 200));
+    auto* dev = AddOnBlack<CDeviceCtrl>(56, CRect(0, 0, 300, 200));
     ASSERT_TRUE(dev->SetImage(L"rows.png", 2));
     dev->AddDevice(L"known", 0, 0, 10, true);
     dev->AddDevice(L"hidden", 0, 0, 11, false);
@@ -50,7 +40,7 @@ TEST_F(Indicators, DeviceRowsConnectedFirstThenKnownAtFiftyPixelSteps) {
 // Catches a press that reports the drawn position instead of the item index, or does not pick the item.
 TEST_F(Indicators, DevicePressReportsTheItemIndexAndMakesItCurrent) {
     WriteSkin("rows.png", 2, 40, 38, {kKnownRow, kConnectedRow});
-    auto* dev = Add<CDeviceCtrl>(56, CRect(10, 10, 310, 210));
+    auto* dev = AddOnBlack<CDeviceCtrl>(56, CRect(10, 10, 310, 210));
     dev->SetImage(L"rows.png", 2);
     EXPECT_EQ(dev->GetCurDeviceType(), 0);
     dev->AddDevice(L"a", 0, 0, 10, true);
@@ -68,7 +58,7 @@ TEST_F(Indicators, DevicePressReportsTheItemIndexAndMakesItCurrent) {
 // Catches state bookkeeping that differs from the selector's rules: unknown types, duplicate types,
 // ResetAllState keeping the count and the current item, ClearList resetting everything.
 TEST_F(Indicators, DeviceStateBookkeeping) {
-    auto* dev = Add<CDeviceCtrl>(56, CRect(0, 0, 300, 200));
+    auto* dev = AddOnBlack<CDeviceCtrl>(56, CRect(0, 0, 300, 200));
     dev->AddDevice(L"a", 0, 0, 7, false);
     dev->AddDevice(L"twin", 0, 0, 7, false);
     dev->SetDeviceState(99, 1);
@@ -100,7 +90,7 @@ TEST_F(Indicators, BatteryBarIsCroppedToTheLevel) {
     std::filesystem::create_directories(m_dir / "skins" / "theme1" / "icon");
     WriteSkin("icon/bkg.png", 1, 40, 10, {0xFF202020});
     WriteSkin("charge.png", 1, 6, 10, {0xFFFFFF00});
-    auto* bat = Add<BatteryCtrl>(46, CRect(0, 0, 60, 10));
+    auto* bat = AddOnBlack<BatteryCtrl>(46, CRect(0, 0, 60, 10));
     ASSERT_TRUE(bat->SetImage(L"icon\\bkg.png", 1));
     bat->SetBatteryIcon(L"bar.png", L"charge.png");
     bat->SetTextColor(0x00000000); // no text over the pixels under test
@@ -129,7 +119,7 @@ TEST_F(Indicators, BatteryBarIsCroppedToTheLevel) {
 
 // Catches a battery indicator that keeps the animation timer awake though it never changes on a tick.
 TEST_F(Indicators, BatteryTicksChangeNothing) {
-    auto* bat = Add<BatteryCtrl>(46, CRect(0, 0, 60, 10));
+    auto* bat = AddOnBlack<BatteryCtrl>(46, CRect(0, 0, 60, 10));
     EXPECT_EQ(bat->OnTimer(), 0);
     EXPECT_TRUE(bat->IsRunTimer());
 }

@@ -135,6 +135,20 @@ protected:
         return *m_dialog;
     }
 
+    // A control made as T(dialog, id, rect, 1, 1) on the dialog, whose background turns black so that
+    // only the control's own pixels have colour.
+    template <class T> T* AddOnBlack(unsigned id, CRect rect) {
+        ProbeDialog& dlg = Dialog();
+        dlg.m_pm.SetBackColor(0x000000, 0x000000);
+        return static_cast<T*>(
+            dlg.m_pm.AddControl(std::make_unique<T>(static_cast<MObject*>(&dlg), id, rect, 1, 1), 1));
+    }
+    // The whole dialog painted again now.
+    void Repaint() {
+        Dialog().m_pm.Invalidate();
+        Dialog().UpdateWindow();
+    }
+
     void Post(MWindow& w, unsigned msg, unsigned wparam, int x, int y) {
         Manager::PostMessage(w.GetSafeHwnd(), msg, wparam, MakeLParam(x, y));
     }
