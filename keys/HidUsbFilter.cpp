@@ -41,7 +41,7 @@ int HidUsbFilter::ProxyCount() const {
     return static_cast<int>(m_proxies.size());
 }
 
-int HidUsbFilter::SetKeyTable(const std::vector<uint16_t>& keyCodes) {
+int HidUsbFilter::SetKeyTable(const std::vector<uint16_t>& keyCodes, const std::function<void()>& alongside) {
     std::bitset<kMaxKeys> table;
     int taken = 0;
     for (uint16_t code : keyCodes) {
@@ -51,6 +51,7 @@ int HidUsbFilter::SetKeyTable(const std::vector<uint16_t>& keyCodes) {
     }
     std::lock_guard<std::mutex> guard(m_tableLock);
     m_table = table;
+    if (alongside) alongside();
     return taken;
 }
 
@@ -331,13 +332,19 @@ void HidUsbFilter::HandleKey(NodeState& state, const input_event& event) {
         }
         if (Record(code, 1)) {
             state.recorded.set(code);
-        } else if (IsWithheld(usage)) {
-            state.withheld.set(code);
-            Report(usage, true);
-        } else {
-            state.forwarded.set(code);
-            state.pending.AddRaw(event);
+            return;
         }
+        {
+            // Held from the table's word to the proxies' answer: a switch lands before or after it.
+            std::lock_guard<std::mutex> guard(m_tableLock);
+            if (usage > 0 && usage < kMaxKeys && m_table.test(static_cast<std::size_t>(usage))) {
+                state.withheld.set(code);
+                Report(usage, true);
+                return;
+            }
+        }
+        state.forwarded.set(code);
+        state.pending.AddRaw(event);
         return;
     }
     if (state.recorded.test(code)) {

@@ -72,7 +72,11 @@ public:
     int ProxyCount() const;
 
     // Replaces the withheld keys as a whole; only the first 256 codes count. Returns how many were taken.
-    int SetKeyTable(const std::vector<uint16_t>& keyCodes);
+    // `alongside` (the proxies' own mapping change) runs under the same lock as the table change and
+    // as each press's decision and report: a press is handled wholly under the old table and mapping or
+    // wholly under the new ones, never withheld by one and unknown to the other. It must not call back
+    // into the filter.
+    int SetKeyTable(const std::vector<uint16_t>& keyCodes, const std::function<void()>& alongside = nullptr);
     bool IsWithheld(int keyCode) const;
     // Routes every key to `sink` (null: back to the key table). Takes effect for the next event.
     void SetRecordingSink(IRecordingSink* sink);
@@ -139,6 +143,7 @@ private:
     std::vector<std::unique_ptr<IMonitorProxy>> m_proxies;
     IRecordingSink* m_recordingSink = nullptr;
 
+    // Taken before m_proxyLock where both are held.
     mutable std::mutex m_tableLock;
     std::bitset<kMaxKeys> m_table;
 

@@ -102,11 +102,12 @@ int SoftwarePlayback::InstallMapping(const std::vector<KeyAssignmentRecord>& row
         table.push_back(static_cast<uint16_t>(row.m_keyCode));
         assignments[row.m_keyCode] = KeyAction{row.m_macroType, row.m_macroValue, row.m_macroValue2};
     }
-    {
+    // Swapped together with the filter's table: a press withheld by the old table finds the old
+    // mapping, one withheld by the new table the new mapping.
+    return m_filter.SetKeyTable(table, [&] {
         std::lock_guard<std::mutex> guard(m_lock);
         m_assignments = std::move(assignments);
-    }
-    return m_filter.SetKeyTable(table);
+    });
 }
 
 bool SoftwarePlayback::AttachKeyboard(std::vector<std::unique_ptr<IKeyboardNode>> nodes,
