@@ -20,16 +20,23 @@ bool WatchBusName(sd_bus* bus, sd_bus_slot** slot, const char* name, sd_bus_mess
 // A decimal pid as text; 0 for anything else (signs, spaces, overflow).
 pid_t ParsePid(const std::string& text);
 
-// What the D-Bus sources share whatever the desktop: the connection, the focus seen last, and the
-// reading of what is queued. The derived source drops its slots and then closes m_bus.
+// What the D-Bus sources share whatever the desktop: the connection, the focus seen last, the reading
+// of what is queued, and the desktop's side leaving and coming back on the same connection. The
+// derived source drops its slots (m_ownerWatch among them) and then closes m_bus.
 class BusFocusSource : public IFocusSource {
 public:
     int Fd() const override { return sd_bus_get_fd(m_bus); }
+    // False only when the connection to the bus itself is lost, or the desktop came back and refused
+    // what the start did; a desktop that left is waited for on this same fd.
     bool Dispatch() override {
-        int r = 0;
-        while ((r = sd_bus_process(m_bus, nullptr)) > 0) {
+        if (!Process()) return false;
+        // What came back is rejoined outside the callbacks, which must not make calls of their own;
+        // what it said meanwhile is read with it.
+        while (m_back) {
+            m_back = false;
+            if (!Rejoin() || !Process()) return false;
         }
-        return r >= 0 && !m_gone;
+        return true;
     }
     FocusedProgram Current() const override { return m_current; }
 
@@ -39,10 +46,9 @@ protected:
     // where the watched fd no longer shows it: it is read here, as part of the start, unreported.
     bool FinishStart() {
         m_starting = true;
-        while (sd_bus_process(m_bus, nullptr) > 0) {
-        }
+        const bool read = Process();
         m_starting = false;
-        return !m_gone;
+        return read && !m_back;
     }
     // Takes `now` as the focus; tells the owner only when it moved, and never during the start.
     void Take(FocusedProgram now) {
@@ -50,12 +56,42 @@ protected:
         m_current = std::move(now);
         if (!m_starting && m_changed) m_changed(m_current);
     }
+    // Follows who owns the desktop's `name`, owned by `owner` now. When the owner leaves (the desktop
+    // restarts, the extension is turned off) the focus is reported empty at once, since nothing
+    // reports it any more; when a new owner comes, Dispatch calls Rejoin.
+    bool WatchDesktop(const char* name, std::string owner) {
+        m_desktopOwner = std::move(owner);
+        return WatchBusName(m_bus, &m_ownerWatch, name, DesktopOwnerChanged, this);
+    }
+    // Does again toward the desktop's new owner (m_desktopOwner) what the start did toward the old
+    // one, and takes the focus it reports; false when it refuses.
+    virtual bool Rejoin() = 0;
 
     sd_bus* m_bus;
-    bool m_gone = false;      // the desktop's side went away: the owner opens the source anew
-    FocusedProgram m_current; // what the desktop said last; a start may set it without telling
+    sd_bus_slot* m_ownerWatch = nullptr;
+    std::string m_desktopOwner; // the desktop's side's unique name; empty while it is away
+    FocusedProgram m_current;   // what the desktop said last; a start may set it without telling
 
 private:
+    bool Process() {
+        int r = 0;
+        while ((r = sd_bus_process(m_bus, nullptr)) > 0) {
+        }
+        return r >= 0;
+    }
+    static int DesktopOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<BusFocusSource*>(userdata);
+        const char *name = nullptr, *oldOwner = nullptr, *newOwner = nullptr;
+        if (sd_bus_message_read(m, "sss", &name, &oldOwner, &newOwner) < 0 || !newOwner) return 0;
+        // The signal of an arrival the start already saw.
+        if (self->m_desktopOwner == newOwner) return 0;
+        self->m_desktopOwner = newOwner;
+        self->Take({});
+        self->m_back = !self->m_desktopOwner.empty();
+        return 0;
+    }
+
     FocusChanged m_changed;
     bool m_starting = false;
+    bool m_back = false; // the desktop has a new owner that Dispatch has not rejoined yet
 };

@@ -29,8 +29,11 @@ public:
     // "X11", "wlroots", "KWin", "GNOME Shell": what `molvanectl focus` and doctor print.
     virtual const char* Name() const = 0;
     virtual int Fd() const = 0;
-    // Reads what is pending and reports a change through the callback. False: the connection is
-    // gone for good (the desktop quit); the owner drops the source.
+    // Reads what is pending and reports a change through the callback. A desktop whose side leaves
+    // and comes back on a connection that stays (KWin restarting, the GNOME Shell extension turned
+    // off and on) is reported as no focus while it is away and followed again on its return, on the
+    // same fd. False: the connection itself is gone (the X server, the compositor or the session
+    // bus quit); the owner drops the source and opens a new one when it can.
     virtual bool Dispatch() = 0;
     // What the source saw last, for `molvanectl focus` and for a switcher that starts late.
     virtual FocusedProgram Current() const = 0;

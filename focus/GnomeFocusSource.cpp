@@ -43,30 +43,16 @@ public:
             whyNot = "GNOME Shell is not on the session bus (this is not a GNOME session)";
             return false;
         }
-        const std::string owner = BusNameOwner(m_bus, kExtensionName);
+        std::string owner = BusNameOwner(m_bus, kExtensionName);
         if (owner.empty()) {
             whyNot = HowToEnable();
             return false;
         }
-        // The signal is matched on the extension's unique name: a well-known sender name would
-        // let any program that grabbed the name speak for the shell after the extension left.
-        const std::string rule = "type='signal',sender='" + owner + "',path='" + kExtensionPath +
-                                 "',interface='" + kExtensionInterface + "',member='FocusChanged'";
-        if (!WatchBusName(m_bus, &m_ownerWatch, kExtensionName, OwnerChanged, this) ||
-            sd_bus_add_match(m_bus, &m_signal, rule.c_str(), FocusChangedSignal, this) < 0) {
+        if (!WatchDesktop(kExtensionName, std::move(owner))) {
             whyNot = "cannot listen to the focus extension on the session bus";
             return false;
         }
-        sd_bus_error error = SD_BUS_ERROR_NULL;
-        sd_bus_message* reply = nullptr;
-        const int r =
-            sd_bus_call_method(m_bus, owner.c_str(), kExtensionPath, "org.freedesktop.DBus.Properties", "Get",
-                               &error, &reply, "ss", kExtensionInterface, "Focused");
-        bool read = r >= 0 && sd_bus_message_enter_container(reply, 'v', "(sssu)") > 0 &&
-                    ReadFocused(reply, m_current);
-        sd_bus_message_unref(reply);
-        sd_bus_error_free(&error);
-        if (!read) {
+        if (!Subscribe(m_current)) {
             whyNot = std::string("the GNOME Shell extension ") + kGnomeFocusExtensionUuid +
                      " answered in a form this Molvane does not know; install the one that comes with it. " +
                      HowToEnable();
@@ -87,6 +73,34 @@ public:
     }
 
 private:
+    // Listens to the extension's present owner and reads the focus it holds; false when either fails.
+    bool Subscribe(FocusedProgram& now) {
+        // The signal is matched on the extension's unique name: a well-known sender name would
+        // let any program that grabbed the name speak for the shell after the extension left.
+        m_signal = sd_bus_slot_unref(m_signal);
+        const std::string rule = "type='signal',sender='" + m_desktopOwner + "',path='" + kExtensionPath +
+                                 "',interface='" + kExtensionInterface + "',member='FocusChanged'";
+        if (sd_bus_add_match(m_bus, &m_signal, rule.c_str(), FocusChangedSignal, this) < 0) return false;
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        const int r = sd_bus_call_method(m_bus, m_desktopOwner.c_str(), kExtensionPath,
+                                         "org.freedesktop.DBus.Properties", "Get", &error, &reply, "ss",
+                                         kExtensionInterface, "Focused");
+        const bool read =
+            r >= 0 && sd_bus_message_enter_container(reply, 'v', "(sssu)") > 0 && ReadFocused(reply, now);
+        sd_bus_message_unref(reply);
+        sd_bus_error_free(&error);
+        return read;
+    }
+
+    // The extension was turned on again, or the shell restarted with it.
+    bool Rejoin() override {
+        FocusedProgram now;
+        if (!Subscribe(now)) return false;
+        Take(std::move(now));
+        return true;
+    }
+
     static int FocusChangedSignal(sd_bus_message* m, void* userdata, sd_bus_error*) {
         auto* self = static_cast<GnomeFocusSource*>(userdata);
         FocusedProgram now;
@@ -94,14 +108,7 @@ private:
         return 0;
     }
 
-    static int OwnerChanged(sd_bus_message*, void* userdata, sd_bus_error*) {
-        // The extension was disabled or the shell restarted: the owner opens the source anew.
-        static_cast<GnomeFocusSource*>(userdata)->m_gone = true;
-        return 0;
-    }
-
     sd_bus_slot* m_signal = nullptr;
-    sd_bus_slot* m_ownerWatch = nullptr;
 };
 
 } // namespace

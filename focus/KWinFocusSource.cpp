@@ -42,7 +42,9 @@ class KWinFocusSource final : public BusFocusSource {
 public:
     KWinFocusSource(sd_bus* bus, FocusChanged changed) : BusFocusSource(bus, std::move(changed)) {}
     ~KWinFocusSource() override {
-        if (m_scriptLoaded) CallScripting("unloadScript", nullptr, "s", m_pluginName.c_str());
+        // A KWin that went away has forgotten the script already.
+        if (m_scriptLoaded && !m_desktopOwner.empty())
+            CallScripting("unloadScript", nullptr, "s", m_pluginName.c_str());
         if (!m_scriptPath.empty()) unlink(m_scriptPath.c_str());
         sd_bus_slot_unref(m_object);
         sd_bus_slot_unref(m_ownerWatch);
@@ -52,8 +54,8 @@ public:
     KWinFocusSource& operator=(const KWinFocusSource&) = delete;
 
     bool Start(std::string& whyNot) {
-        m_kwinOwner = BusNameOwner(m_bus, kKWinName);
-        if (m_kwinOwner.empty()) {
+        std::string owner = BusNameOwner(m_bus, kKWinName);
+        if (owner.empty()) {
             whyNot = "KWin is not on the session bus (this is not a KDE Plasma session)";
             return false;
         }
@@ -63,7 +65,7 @@ public:
             SD_BUS_VTABLE_END,
         };
         if (sd_bus_add_object_vtable(m_bus, &m_object, kObjectPath, kObjectInterface, table, this) < 0 ||
-            !WatchBusName(m_bus, &m_ownerWatch, kKWinName, OwnerChanged, this)) {
+            !WatchDesktop(kKWinName, std::move(owner))) {
             whyNot = "cannot offer the object KWin's script calls on the session bus";
             return false;
         }
@@ -76,6 +78,14 @@ public:
     const char* Name() const override { return "KWin"; }
 
 private:
+    // A KWin that restarted has forgotten the script; the copy written at the start still names this
+    // connection, so it is only loaded and run again, and its first report is the focus of now.
+    bool Rejoin() override {
+        m_scriptLoaded = false;
+        std::string whyNot;
+        return LoadScript(whyNot);
+    }
+
     // A copy of the shipped script with this connection's bus name in it, in the user's runtime folder.
     bool WriteScript(std::string& whyNot) {
         const std::string shipped = GetModuleFolder() + kKWinFocusScript;
@@ -173,7 +183,7 @@ private:
         auto* self = static_cast<KWinFocusSource*>(userdata);
         // Anyone on the session bus could call; only KWin's word counts.
         const char* sender = sd_bus_message_get_sender(m);
-        if (!sender || self->m_kwinOwner != sender)
+        if (!sender || self->m_desktopOwner.empty() || self->m_desktopOwner != sender)
             return sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "only KWin reports the focus");
         const char *resourceClass = nullptr, *resourceName = nullptr, *pid = nullptr;
         const int r = sd_bus_message_read(m, "sss", &resourceClass, &resourceName, &pid);
@@ -187,19 +197,8 @@ private:
         return sd_bus_reply_method_return(m, "");
     }
 
-    static int OwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
-        auto* self = static_cast<KWinFocusSource*>(userdata);
-        const char *name = nullptr, *oldOwner = nullptr, *newOwner = nullptr;
-        if (sd_bus_message_read(m, "sss", &name, &oldOwner, &newOwner) < 0) return 0;
-        // A KWin that restarts has forgotten the script: this source is done, the owner opens anew.
-        self->m_gone = true;
-        self->m_scriptLoaded = false;
-        return 0;
-    }
-
     sd_bus_slot* m_object = nullptr;
-    sd_bus_slot* m_ownerWatch = nullptr;
-    std::string m_kwinOwner, m_pluginName, m_scriptPath;
+    std::string m_pluginName, m_scriptPath;
     bool m_scriptLoaded = false;
 };
 

@@ -1,10 +1,11 @@
 // The switcher's thread blocks in poll on the source and a stop eventfd: no timer, no wake-up
-// while the focus stays where it is.
+// while the focus stays where it is. Only a source whose connection died is waited for on a timer.
 #include "keys/FocusProfileSwitcher.h"
 
 #include "keys/ProfilePrograms.h"
 #include "store/ProfileDatabase.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -19,7 +20,8 @@ FocusProfileSwitcher::~FocusProfileSwitcher() {
 
 bool FocusProfileSwitcher::Start(const Opener& open, std::string& whyNot) {
     Stop();
-    m_source = open([this](const FocusedProgram& program) { OnFocusChanged(program); }, whyNot);
+    m_open = open;
+    m_source = Open(whyNot);
     if (!m_source) return false;
     m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_stopFd < 0) {
@@ -49,6 +51,10 @@ void FocusProfileSwitcher::Stop() {
     m_name.clear();
 }
 
+std::unique_ptr<IFocusSource> FocusProfileSwitcher::Open(std::string& whyNot) {
+    return m_open([this](const FocusedProgram& program) { OnFocusChanged(program); }, whyNot);
+}
+
 std::string FocusProfileSwitcher::SourceName() const {
     std::lock_guard<std::mutex> guard(m_nameLock);
     return m_name;
@@ -65,18 +71,35 @@ void FocusProfileSwitcher::OnFocusChanged(const FocusedProgram& program) {
 }
 
 void FocusProfileSwitcher::Run() {
-    pollfd fds[2] = {{m_source->Fd(), POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+    std::chrono::milliseconds retry = kFirstRetry; // until the lost source's next opening
     for (;;) {
-        if (poll(fds, 2, -1) < 0) {
+        pollfd fds[2] = {{m_stopFd, POLLIN, 0}, {m_source ? m_source->Fd() : -1, POLLIN, 0}};
+        const int ready = poll(fds, 2, m_source ? -1 : static_cast<int>(retry.count()));
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return;
         }
-        if (fds[1].revents) return;
-        // The desktop went away: the focus can no longer be followed, and the profile selected by
-        // hand applies again.
-        if (fds[0].revents && !m_source->Dispatch()) {
+        if (fds[0].revents) return;
+        if (m_source) {
+            // A hung-up fd stays readable: a source that still claimed to live would be polled in a spin.
+            if (fds[1].revents == 0 ||
+                (m_source->Dispatch() && !(fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))))
+                continue;
+            // The desktop went away: no key may stay under the mapping of a program that is gone, so
+            // the profile selected by hand applies again before anything else.
             OnFocusChanged(FocusedProgram{});
-            return;
+            m_source.reset();
+            retry = kFirstRetry;
+        } else if (ready == 0) {
+            std::string whyNot;
+            m_source = Open(whyNot);
+            if (m_source) {
+                OnFocusChanged(m_source->Current());
+                std::lock_guard<std::mutex> guard(m_nameLock);
+                m_name = m_source->Name();
+            } else {
+                retry = std::min(retry * 2, kLastRetry);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "focus/FocusSource.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,9 @@ public:
 
     // Opens the desktop's source with `open`, applies the focus of now and follows it on a thread
     // that sleeps until the source's fd has something. False with `whyNot` when no source opens.
+    // When the source's connection dies (the X server or the compositor quit) the selected profile
+    // applies at once and `open` is tried again after 1 s, 2 s, 4 s ... at most kLastRetry apart:
+    // nothing tells when such a desktop is back.
     bool Start(const Opener& open, std::string& whyNot);
     // Ends the thread and drops the source; the profile it chose stays until the owner re-arms.
     void Stop();
@@ -36,12 +40,16 @@ public:
     // changes. The thread calls it; tests may too.
     void OnFocusChanged(const FocusedProgram& program);
 
+    static constexpr std::chrono::milliseconds kFirstRetry{1000}, kLastRetry{30000};
+
 private:
     void Run();
+    std::unique_ptr<IFocusSource> Open(std::string& whyNot);
 
     ProfileDatabase& m_db;
     std::function<void(int)> m_follow;
-    std::unique_ptr<IFocusSource> m_source;
+    Opener m_open;
+    std::unique_ptr<IFocusSource> m_source; // null while a lost source waits to be opened again
     std::thread m_thread;
     int m_stopFd = -1; // an eventfd that wakes the thread to end
     std::atomic<int> m_profile{0};

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 // What a source reported, in order.
@@ -41,4 +42,14 @@ inline Watched WatchSource(IFocusSource& source, int ms, const std::function<boo
         }
     }
     return watched;
+}
+
+// Checks `done` until it holds or `ms` passed; for what other threads bring about.
+inline bool Eventually(const std::function<bool()>& done, int ms = 3000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "focus/FocusSources.h"
 #include "platform/Folders.h"
 #include "tests/focus/FocusWaitSupport.h"
+#include "tests/focus/SwitcherRig.h"
 #include "tests/ui/PrivateBus.h"
 
 #include <filesystem>
@@ -49,6 +50,7 @@ private:
             SD_BUS_METHOD("Focus", "sssu", "", Focus, SD_BUS_VTABLE_UNPRIVILEGED),
             SD_BUS_METHOD("SignalWrongly", "", "", SignalWrongly, SD_BUS_VTABLE_UNPRIVILEGED),
             SD_BUS_METHOD("Disable", "", "", Disable, SD_BUS_VTABLE_UNPRIVILEGED),
+            SD_BUS_METHOD("Enable", "", "", Enable, SD_BUS_VTABLE_UNPRIVILEGED),
             SD_BUS_VTABLE_END,
         };
         if (sd_bus_request_name(bus, "org.gnome.Shell", 0) < 0 ||
@@ -100,6 +102,12 @@ private:
     // The user turns the extension off: its name goes, the shell stays.
     static int Disable(sd_bus_message* m, void*, sd_bus_error*) {
         sd_bus_release_name(sd_bus_message_get_bus(m), kExtensionName);
+        return sd_bus_reply_method_return(m, "");
+    }
+
+    // And on again: the extension takes its name last, once its object is there.
+    static int Enable(sd_bus_message* m, void*, sd_bus_error*) {
+        sd_bus_request_name(sd_bus_message_get_bus(m), kExtensionName, 0);
         return sd_bus_reply_method_return(m, "");
     }
 
@@ -171,8 +179,9 @@ TEST_F(GnomeFocusSourceTest, MissingOrUnknownExtensionSaysHowToEnableIt) {
 }
 
 // Catches a source that misses or repeats a focus change, takes a signal of the wrong shape or from
-// a program other than the extension, or keeps waiting once the extension is turned off.
-TEST_F(GnomeFocusSourceTest, ReportsEachFocusChangeOnceUntilTheExtensionGoes) {
+// a program other than the extension, keeps the focus of an extension turned off, wakes while it is
+// off, or gives up instead of listening again once it is back.
+TEST_F(GnomeFocusSourceTest, ReportsEachFocusChangeOnceWhileTheExtensionIsOn) {
     FakeShell shell(ShellKind::WithExtension);
     ASSERT_TRUE(shell.Ready());
     FocusLog log;
@@ -203,5 +212,48 @@ TEST_F(GnomeFocusSourceTest, ReportsEachFocusChangeOnceUntilTheExtensionGoes) {
     EXPECT_EQ(WatchSource(*source, 300).m_wakeUps, 0) << "wake-ups while nothing moved";
 
     Control("Disable");
-    EXPECT_FALSE(WatchSource(*source, 2000).m_alive);
+    const Watched away = WatchSource(*source, 2000, [&] { return log.m_seen.size() == 3; });
+    EXPECT_TRUE(away.m_alive && away.m_satisfied);
+    EXPECT_EQ(source->Current(), FocusedProgram{});
+    EXPECT_EQ(WatchSource(*source, 300).m_wakeUps, 0) << "wake-ups while the extension is off";
+    // On again: the focus it holds is read at once, and its signals are heard again.
+    Control("Enable");
+    EXPECT_TRUE(WatchSource(*source, 2000, [&] { return log.m_seen.size() == 4; }).m_satisfied);
+    Control("Focus", "sssu", "firefox-esr.desktop", "firefox-esr", "Navigator", self);
+    EXPECT_TRUE(WatchSource(*source, 2000, [&] { return log.m_seen.size() == 5; }).m_satisfied);
+    EXPECT_EQ(log.m_seen, (std::vector<FocusedProgram>{expected[0], expected[1], FocusedProgram{},
+                                                       expected[1], expected[0]}));
+}
+
+// Catches a switcher that keeps the profile of the focused program while nothing reports the focus
+// (the shell restarted, the extension was turned off), or stops following once the extension is back.
+TEST_F(GnomeFocusSourceTest, SwitcherFallsBackWhileTheExtensionIsAwayAndFollowsItsReturn) {
+    SwitcherRig rig({{"firefox-esr"}});
+    ASSERT_TRUE(rig.Opened());
+    const int firefox = rig.m_ids[0];
+    auto shell = std::make_unique<FakeShell>(ShellKind::WithExtension);
+    ASSERT_TRUE(shell->Ready());
+    std::string whyNot;
+    ASSERT_TRUE(rig.Switcher().Start(OpenGnomeFocusSource, whyNot)) << whyNot;
+    Control("Focus", "sssu", "firefox-esr.desktop", "firefox-esr", "Navigator", 0);
+    ASSERT_TRUE(rig.WaitForFollow(firefox));
+
+    const struct {
+        const char* way;
+        std::function<void()> leave, comeBack;
+    } ways[] = {
+        {"turned off and on", [&] { Control("Disable"); }, [&] { Control("Enable"); }},
+        {"the shell restarts", [&] { shell.reset(); },
+         [&] { shell = std::make_unique<FakeShell>(ShellKind::WithExtension); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        way.leave();
+        EXPECT_TRUE(rig.WaitForFollow(0)) << "the profile selected by hand did not come back";
+        way.comeBack();
+        Control("Focus", "sssu", "firefox-esr.desktop", "firefox-esr", "Navigator", 0);
+        EXPECT_TRUE(rig.WaitForFollow(firefox)) << "the focus is not followed after the return";
+    }
+    EXPECT_EQ(rig.Follows(), (std::vector<int>{firefox, 0, firefox, 0, firefox}));
+    EXPECT_EQ(rig.Switcher().SourceName(), "GNOME Shell");
 }

@@ -3,6 +3,7 @@
 #include "focus/FocusSources.h"
 #include "platform/Folders.h"
 #include "tests/focus/FocusWaitSupport.h"
+#include "tests/focus/SwitcherRig.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/ui/PrivateBus.h"
 
@@ -45,6 +46,11 @@ public:
     std::vector<std::string> Unloaded() const {
         std::lock_guard lock(m_mutex);
         return m_unloaded;
+    }
+    // How often a loaded script was run.
+    int Runs() const {
+        std::lock_guard lock(m_mutex);
+        return m_runs;
     }
 
     // The test's own connection, for the control calls and for calls from somebody not KWin.
@@ -117,6 +123,10 @@ private:
 
     // The script reports the window active when it starts, before KWin answers the run call.
     static int Run(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        {
+            std::lock_guard lock(Self(userdata)->m_mutex);
+            ++Self(userdata)->m_runs;
+        }
         Self(userdata)->Report(sd_bus_message_get_bus(m), "sss", "org.kde.konsole", "konsole", "");
         return sd_bus_reply_method_return(m, "");
     }
@@ -144,6 +154,7 @@ private:
     mutable std::mutex m_mutex;
     std::string m_scriptPath, m_programName;
     std::vector<std::string> m_unloaded;
+    int m_runs = 0;
     BusService m_service; // last: its thread starts once the rest is built
 };
 
@@ -259,15 +270,58 @@ TEST_F(KWinFocusSourceTest, ReportsEachActivationOnceAndUnloadsItsScript) {
     }
 }
 
-// Catches a source that keeps waiting for reports from a KWin that quit.
-TEST_F(KWinFocusSourceTest, KWinQuittingEndsTheSource) {
+// Catches a source that keeps the focus a KWin that quit reported last, wakes while KWin is away,
+// gives up for good, or does not load and run its script again in the KWin that comes back (on
+// another Plasma's object path), taking its reports.
+TEST_F(KWinFocusSourceTest, KWinQuittingEmptiesTheFocusAndItsReturnRunsTheScriptAgain) {
+    auto kwin = std::make_unique<FakeKWin>(KWinKind::Plasma6);
+    ASSERT_TRUE(kwin->Ready());
+    FocusLog log;
+    std::string whyNot;
+    auto source = OpenKWinFocusSource(log.Callback(), whyNot);
+    ASSERT_NE(source, nullptr) << whyNot;
+    kwin.reset();
+    const Watched away = WatchSource(*source, 2000, [&] { return !log.m_seen.empty(); });
+    EXPECT_TRUE(away.m_alive && away.m_satisfied);
+    EXPECT_EQ(source->Current(), FocusedProgram{});
+    EXPECT_EQ(WatchSource(*source, 300).m_wakeUps, 0) << "wake-ups while KWin is away";
+
+    kwin = std::make_unique<FakeKWin>(KWinKind::Plasma5);
+    ASSERT_TRUE(kwin->Ready());
+    // The script's report when it starts is the focus of now, and a change for the owner this time.
+    EXPECT_TRUE(WatchSource(*source, 2000, [&] { return log.m_seen.size() == 2; }).m_satisfied);
+    EXPECT_EQ(kwin->Runs(), 1);
+    Control("Activate", "sss", "firefox", "Navigator", "");
+    EXPECT_TRUE(WatchSource(*source, 2000, [&] { return log.m_seen.size() == 3; }).m_satisfied);
+    EXPECT_EQ(log.m_seen, (std::vector<FocusedProgram>{
+                              {}, Program("org.kde.konsole", "konsole"), Program("firefox", "Navigator")}));
+    source.reset();
+    EXPECT_EQ(kwin->Unloaded(), std::vector<std::string>{"molvane-focus-" + std::to_string(getpid())});
+}
+
+// Catches a switcher that leaves the profile of a program under a KWin that quit, or no longer follows
+// the focus once KWin is back.
+TEST_F(KWinFocusSourceTest, SwitcherFallsBackWhileKWinIsAwayAndFollowsItsReturn) {
+    SwitcherRig rig({{"firefox"}});
+    ASSERT_TRUE(rig.Opened());
+    const int firefox = rig.m_ids[0];
     auto kwin = std::make_unique<FakeKWin>(KWinKind::Plasma6);
     ASSERT_TRUE(kwin->Ready());
     std::string whyNot;
-    auto source = OpenKWinFocusSource([](const FocusedProgram&) {}, whyNot);
-    ASSERT_NE(source, nullptr) << whyNot;
+    ASSERT_TRUE(rig.Switcher().Start(OpenKWinFocusSource, whyNot)) << whyNot;
+    Control("Activate", "sss", "firefox", "Navigator", "");
+    ASSERT_TRUE(rig.WaitForFollow(firefox));
+
     kwin.reset();
-    EXPECT_FALSE(WatchSource(*source, 2000).m_alive);
+    EXPECT_TRUE(rig.WaitForFollow(0)) << "the profile selected by hand did not come back";
+    kwin = std::make_unique<FakeKWin>(KWinKind::Plasma6);
+    ASSERT_TRUE(kwin->Ready());
+    // Activated once the script runs again: its own first report would come after an earlier one.
+    ASSERT_TRUE(Eventually([&] { return kwin->Runs() == 1; }));
+    Control("Activate", "sss", "firefox", "Navigator", "");
+    EXPECT_TRUE(rig.WaitForFollow(firefox)) << "the focus is not followed after KWin's return";
+    EXPECT_EQ(rig.Follows(), (std::vector<int>{firefox, 0, firefox}));
+    EXPECT_EQ(rig.Switcher().SourceName(), "KWin");
 }
 
 // Catches a source that leaves the script of a Molvane that died calling into nothing on every

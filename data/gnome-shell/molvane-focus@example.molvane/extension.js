@@ -62,7 +62,7 @@ class FocusExport {
 }
 
 // Stays enabled on the lock screen ("unlock-dialog" in metadata.json): a disable there would take
-// the bus name away, and Molvane stops following the focus for good when it goes.
+// the bus name away, and until the unlock the keys would follow the profile chosen by hand.
 export default class MolvaneFocusExtension extends Extension {
     enable() {
         this._export = new FocusExport();

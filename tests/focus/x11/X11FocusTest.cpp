@@ -4,6 +4,7 @@
 #include "keys/FocusProfileSwitcher.h"
 #include "store/ProfileDatabase.h"
 #include "store/ProgramList.h"
+#include "tests/focus/SwitcherRig.h"
 #include "tests/focus/x11/X11Clients.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,14 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <poll.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -213,6 +217,116 @@ TEST_F(X11Switcher, NoWakeUpsWhileTheFocusStays) {
     const long wakeUps = OtherThreadsSwitches() - before;
     std::printf("focus-idle-wakeups: %ld in %d s\n", wakeUps, idle);
     EXPECT_EQ(wakeUps, 0);
+}
+
+// An X server of the test's own, which it can kill and start again on the same display while
+// DISPLAY names it.
+class OwnXServer {
+public:
+    ~OwnXServer() { Kill(); }
+    // On `display`, or a free one; returns once the server takes connections.
+    bool Start(int display = -1) {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int fd = dup(ready[1]); // without CLOEXEC, for the server
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDERR_FILENO);
+            const std::string fdText = std::to_string(fd), name = ":" + std::to_string(display);
+            if (display < 0)
+                execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "320x240x24",
+                       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fdText.c_str(), "-screen", "0",
+                       "320x240x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char text[16] = {};
+        const ssize_t got = m_pid > 0 ? read(ready[0], text, sizeof text - 1) : -1;
+        close(ready[0]);
+        if (got <= 0) {
+            Kill();
+            return false;
+        }
+        m_display = std::atoi(text);
+        return true;
+    }
+    // As a crash would: no goodbye to the clients.
+    void Kill() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
+    int Display() const { return m_display; }
+
+private:
+    pid_t m_pid = 0;
+    int m_display = -1;
+};
+
+// DISPLAY set for a scope, and what it was before put back.
+class ScopedDisplay {
+public:
+    explicit ScopedDisplay(int display)
+        : m_number(display), m_old(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") {
+        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    }
+    ~ScopedDisplay() { setenv("DISPLAY", m_old.c_str(), 1); }
+    ScopedDisplay(const ScopedDisplay&) = delete;
+    ScopedDisplay& operator=(const ScopedDisplay&) = delete;
+    int Number() const { return m_number; }
+
+private:
+    int m_number;
+    std::string m_old;
+};
+
+// Catches a switcher that keeps a program's profile after the X server died, spins on the dead
+// connection (or retries without a pause), or never follows the focus again once a server is back.
+TEST(X11ServerLoss, SwitcherFallsBackWithoutSpinningAndFollowsTheNextServer) {
+    OwnXServer server;
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    const ScopedDisplay display(server.Display()); // outlives the switcher, whose thread reads it
+    SwitcherRig rig({{"Alpha"}});
+    ASSERT_TRUE(rig.Opened());
+    const int alphaProfile = rig.m_ids[0];
+    const std::string alphaLook("alpha\0Alpha\0", 12);
+    auto wm = std::make_unique<FakeWindowManager>();
+    ASSERT_TRUE(wm->Connected());
+    X11Client alpha = SpawnX11Client({alphaLook});
+    ASSERT_GT(alpha.m_pid, 0);
+    std::string whyNot;
+    ASSERT_TRUE(rig.Switcher().Start(OpenX11FocusSource, whyNot)) << whyNot;
+    wm->Activate(alpha.m_window);
+    ASSERT_TRUE(rig.WaitForFollow(alphaProfile));
+
+    server.Kill();
+    EXPECT_TRUE(rig.WaitForFollow(0)) << "the profile selected by hand did not come back";
+    // Nothing says when an X server is back: the switcher tries again after a pause, and sleeps
+    // in between. A spin would count in the hundreds of thousands here.
+    const long before = OtherThreadsSwitches();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const long wakeUps = OtherThreadsSwitches() - before;
+    std::printf("focus-lost-x11-wakeups: %ld in 1.5 s\n", wakeUps);
+    EXPECT_LE(wakeUps, 10);
+    EndX11Client(alpha);
+    wm.reset();
+
+    ASSERT_TRUE(server.Start(display.Number())) << "Xvfb did not start again on the same display";
+    wm = std::make_unique<FakeWindowManager>();
+    ASSERT_TRUE(wm->Connected());
+    alpha = SpawnX11Client({alphaLook});
+    ASSERT_GT(alpha.m_pid, 0);
+    wm->Activate(alpha.m_window);
+    // The next try comes within the pause after the first (2 s): it reads the focus of now.
+    EXPECT_TRUE(rig.WaitForFollow(alphaProfile, 10000)) << "the focus is not followed on the new server";
+    EXPECT_EQ(rig.Follows(), (std::vector<int>{alphaProfile, 0, alphaProfile}));
+    EXPECT_EQ(rig.Switcher().SourceName(), "X11");
+    rig.Switcher().Stop();
+    EndX11Client(alpha);
 }
 
 } // namespace
