@@ -5,6 +5,7 @@
 #include "keys/KeyRecorder.h"
 #include "keys/KeyRecordingSession.h"
 #include "keys/SoftwarePlayback.h"
+#include "lighting/LightEffectBits.h"
 #include "link/DeviceLink.h"
 #include "platform/Folders.h"
 #include "platform/LanguageText.h"
@@ -330,10 +331,42 @@ void KeyboardController::ArmSoftwarePlayback() {
 
 void KeyboardController::FollowFocusProfile(int profileId) {
     m_focusProfile = profileId;
-    if (!m_playback) return;
-    std::vector<KeyAssignmentRecord> rows;
-    m_db.LoadKeyAssignments(ProfileInForce(), 0, rows);
-    m_playback->SwitchSoftwarePlayback(rows);
+    m_followingFocus = true;
+    if (m_playback) {
+        std::vector<KeyAssignmentRecord> rows;
+        m_db.LoadKeyAssignments(ProfileInForce(), 0, rows);
+        m_playback->SwitchSoftwarePlayback(rows);
+    }
+    // One waiting job reads the profile in force when it starts, so a burst of focus changes
+    // sends one effect, the last one's. A job already started has read it: then another waits.
+    if (!m_queue.HasWaitingJob(JOB_FOLLOW_LIGHTING)) m_queue.PushJob(JOB_FOLLOW_LIGHTING);
+}
+
+bool KeyboardController::FollowLighting(KeyboardProtocol& protocol) {
+    protocol.SetProfile(ProfileInForce(), 0);
+    LightModeRecord effect;
+    // A profile whose lighting page never opened has no effect of its own: the keyboard keeps its own.
+    if (!protocol.SelectedLightEffect(effect)) return true;
+    // The music and screen effects need the PC to feed them; the lighting page does not send them
+    // either, so the keyboard keeps what it shows.
+    if (!(effect.m_configFunc & kLightCustomKeys) && (effect.m_configFunc & (kLightMusic | kLightScreen)))
+        return true;
+    // The per-key colours are one set shared by every profile and are on the keyboard since they
+    // were applied: the custom effect needs only its own report, not the table's eight.
+    const LightEffectReport report = protocol.LightEffectFor(effect, m_lighting.CustomSlotIndex());
+    if (m_shownEffect == report) return true;
+    if (!SendLightEffect(protocol, report)) return false;
+    m_link.Clock().Sleep(kAfterWritePause);
+    return true;
+}
+
+bool KeyboardController::SendLightEffect(KeyboardProtocol& protocol, const LightEffectReport& report) {
+    if (protocol.SendLightEffect(report)) {
+        m_shownEffect = report;
+        return true;
+    }
+    m_shownEffect.reset();
+    return false;
 }
 
 void KeyboardController::QueueJob(int code) {
@@ -371,11 +404,14 @@ bool KeyboardController::RunJob(int code) {
     switch (code) {
     case JOB_FIRST_SCAN:
         if (m_firstScanDone.exchange(true)) return true;
+        m_shownEffect.reset();
         m_monitor.Refresh();
         m_frontEnd.StartAudio();
         return true;
     case JOB_RESCAN:
     case JOB_RESCAN_REMOVAL:
+        // Another keyboard, or the same one back: what it shows is not known.
+        m_shownEffect.reset();
         m_monitor.Refresh();
         return true;
     case JOB_SELECT_DEVICE:
@@ -384,19 +420,29 @@ bool KeyboardController::RunJob(int code) {
         m_frontEnd.ReloadPages(m_loadMask);
         // The keyboard arrived: a lighting choice stored while it was away goes to it now.
         if (ReadSettingString(kLightingUnsent) == "1") QueueJob(JOB_WRITE_LIGHTING);
+        // Behind it, the lighting of the profile in force: the keyboard may have missed focus
+        // changes while it was away, or come back showing something else.
+        if (m_followingFocus.load()) QueueJob(JOB_FOLLOW_LIGHTING);
         return true;
     case JOB_WRITE_PROFILE:
         // Assignments past the keyboard's last slot are no failure of the upload: the software
         // filter carries out every assignment while the program runs, and the caller says so.
         m_lastKeyUpload = protocol.UploadKeyAssignments();
         return true;
-    case JOB_WRITE_LIGHTING:
-        if (!protocol.UploadLightEffect(m_lighting.CustomSlotIndex())) return false;
+    case JOB_WRITE_LIGHTING: {
+        LightModeRecord effect;
+        if (!protocol.SelectedLightEffect(effect) ||
+            !SendLightEffect(protocol, protocol.LightEffectFor(effect, m_lighting.CustomSlotIndex())))
+            return false;
         if (ReadSettingString(kLightingUnsent) == "1") (void)WriteSettingString(kLightingUnsent, "0");
         return true;
+    }
+    case JOB_FOLLOW_LIGHTING:
+        return FollowLighting(protocol);
     case JOB_WRITE_KEY_COLOURS:
         return protocol.UploadKeyColours(m_def.m_lightPositions);
     case JOB_RESET_DEVICE:
+        m_shownEffect.reset();
         protocol.FactoryReset();
         m_frontEnd.ReloadPages(LOAD_ALL);
         return true;

@@ -134,7 +134,8 @@ public:
 
     // The profile the focused program calls for (0: none, the selected one applies). The filter
     // switches to it at once, keys held now keeping their press, and re-arms by it until the
-    // focus moves again. Any thread.
+    // focus moves again; the worker then shows that profile's own lighting effect (see
+    // FollowLighting). The keyboard's slots are left alone. Any thread; never waits for the keyboard.
     void FollowFocusProfile(int profileId);
     // IPlaybackArm
     void ArmSoftwarePlayback() override;
@@ -159,6 +160,11 @@ public:
 private:
     // The profile whose mapping the filter carries out: the focused program's, else the selected one.
     int ProfileInForce();
+    // JOB_FOLLOW_LIGHTING: sends the selected effect of the profile in force unless the keyboard
+    // shows it already or the profile has none the keyboard can show by itself.
+    bool FollowLighting(KeyboardProtocol& protocol);
+    // Sends `report` and remembers it as what the keyboard shows (forgotten when the write failed).
+    bool SendLightEffect(KeyboardProtocol& protocol, const LightEffectReport& report);
     class LayoutCollector;
 
     // Starts (recorder) or ends (null) the keyboard capture of a recording; true when the
@@ -183,6 +189,10 @@ private:
     std::atomic<int> m_firmwareVersion{-1};
     std::atomic<int> m_armCount{0};
     std::atomic<int> m_focusProfile{0};
+    std::atomic<bool> m_followingFocus{false}; // a focus switcher has called FollowFocusProfile
+    // The effect report the keyboard took last from this process; none when unknown (before the
+    // first, after a rescan, a reset or a failed write). The worker's alone.
+    std::optional<LightEffectReport> m_shownEffect;
     KeyUploadResult m_lastKeyUpload;
     std::map<int, std::function<bool()>> m_handlers;
     SoftwarePlayback* m_playback = nullptr;

@@ -15,6 +15,7 @@ enum JobCode : int {
     JOB_CHECK_FIRMWARE = 13,
     JOB_UPDATE_SOFTWARE = 14,
     JOB_UPDATE_FIRMWARE = 15,
+    JOB_FOLLOW_LIGHTING = 16, // the lighting effect of the profile in force, after a focus change
 };
 
 // Jobs that need no keyboard: the scans and the program's own update check and update.
@@ -27,6 +28,12 @@ constexpr bool RunsWithoutKeyboard(int code) {
 constexpr bool IsWriteJob(int code) {
     return code == JOB_WRITE_PROFILE || code == JOB_WRITE_LIGHTING || code == JOB_WRITE_KEY_COLOURS ||
            code == JOB_RESET_DEVICE;
+}
+
+// Device jobs the user did not ask for: they run without disabling the window, and close no wait
+// dialog (one open belongs to the user's own write queued beside them).
+constexpr bool RunsUnnoticed(int code) {
+    return code == JOB_FOLLOW_LIGHTING;
 }
 
 // Bits of the load mask: which pages a device read refreshes.

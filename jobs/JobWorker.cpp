@@ -5,15 +5,6 @@
 #include "jobs/JobQueue.h"
 #include "link/PacingClock.h"
 
-#include <chrono>
-
-namespace {
-
-// The keyboard needs a moment after a configuration write before it takes the next one.
-constexpr std::chrono::milliseconds kAfterWritePause{100};
-
-} // namespace
-
 JobWorker::JobWorker(JobQueue& queue, IJobRunner& runner, IWorkerFrontEnd& frontEnd, PacingClock* clock)
     : m_queue(queue), m_runner(runner), m_frontEnd(frontEnd),
       m_clock(clock ? *clock : SteadyPacingClock::Shared()) {}
@@ -59,14 +50,15 @@ void JobWorker::RunFrontJob(int code) {
         m_frontEnd.JobFinished(code, JobOutcome::Dropped);
         return;
     }
-    m_frontEnd.EnableWindow(false);
+    const bool noticed = !RunsUnnoticed(code);
+    if (noticed) m_frontEnd.EnableWindow(false);
     m_queue.MarkFrontRunning();
     const bool ok = m_runner.RunJob(code);
     if (IsWriteJob(code)) {
         m_frontEnd.CloseWaitDialog();
         m_clock.Sleep(kAfterWritePause);
     }
-    m_frontEnd.EnableWindow(true);
+    if (noticed) m_frontEnd.EnableWindow(true);
     m_queue.PopJob();
     m_frontEnd.JobFinished(code, ok ? JobOutcome::Done : JobOutcome::Failed);
 }

@@ -5,7 +5,12 @@
 #include "jobs/CThreadBasic.h"
 #include "jobs/JobQueue.h"
 
+#include <chrono>
+
 class PacingClock;
+
+// The keyboard needs a moment after a configuration write before it takes the next one.
+inline constexpr std::chrono::milliseconds kAfterWritePause{100};
 
 enum class JobOutcome { Done, Failed, Dropped };
 

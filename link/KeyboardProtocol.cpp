@@ -1,6 +1,7 @@
 // Command sequences of the keyboard protocol, read from the profile database.
 #include "link/KeyboardProtocol.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "link/DeviceLink.h"
@@ -109,11 +110,39 @@ void KeyboardProtocol::UploadRemapSlot(int keyCode, int slot) {
 }
 
 bool KeyboardProtocol::UploadLightEffect(int optionIndex) {
-    const int mode = m_database.GetSelectedLightMode(m_profile);
     LightModeRecord effect;
-    if (!m_database.LoadLightMode(m_profile, mode, effect)) return false;
-    if (Wireless()) return m_link.Write64(BuildLightEffectWireless(effect, optionIndex));
-    return m_link.SetFeature8Delayed(BuildLightEffectFeature(effect, optionIndex));
+    return SelectedLightEffect(effect) && SendLightEffect(LightEffectFor(effect, optionIndex));
+}
+
+bool KeyboardProtocol::SelectedLightEffect(LightModeRecord& effect) {
+    const int mode = m_database.GetSelectedLightMode(m_profile);
+    return m_database.LoadLightMode(m_profile, mode, effect);
+}
+
+LightEffectReport KeyboardProtocol::LightEffectFor(const LightModeRecord& effect, int optionIndex) const {
+    LightEffectReport report;
+    report.m_wireless = Wireless();
+    if (report.m_wireless) {
+        const Report64 bytes = BuildLightEffectWireless(effect, optionIndex);
+        report.m_bytes.assign(bytes.begin(), bytes.end());
+    } else {
+        const Report8 bytes = BuildLightEffectFeature(effect, optionIndex);
+        report.m_bytes.assign(bytes.begin(), bytes.end());
+    }
+    return report;
+}
+
+bool KeyboardProtocol::SendLightEffect(const LightEffectReport& report) {
+    if (report.m_wireless) {
+        Report64 bytes{};
+        if (report.m_bytes.size() != bytes.size()) return false;
+        std::copy(report.m_bytes.begin(), report.m_bytes.end(), bytes.begin());
+        return m_link.Write64(bytes);
+    }
+    Report8 bytes{};
+    if (report.m_bytes.size() != bytes.size()) return false;
+    std::copy(report.m_bytes.begin(), report.m_bytes.end(), bytes.begin());
+    return m_link.SetFeature8Delayed(bytes);
 }
 
 void KeyboardProtocol::FactoryReset() {

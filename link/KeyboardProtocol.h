@@ -3,8 +3,10 @@
 
 #include "store/ProfileRecords.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 class DeviceLink;
 class ProfileDatabase;
@@ -15,6 +17,14 @@ struct KeyUploadResult {
     int macroSlotsUsed = 0;
     int remapSlotsUsed = 0;
     int notFitted = 0;
+};
+
+// A lighting effect as it goes to the keyboard: its carrier and every byte of the report, so two
+// can be compared to learn whether the keyboard shows one already.
+struct LightEffectReport {
+    bool m_wireless = false; // the 64-byte wireless command, else the 8-byte feature report
+    std::vector<uint8_t> m_bytes;
+    bool operator==(const LightEffectReport&) const = default;
 };
 
 // Reads the values to send from the profile database of the given profile and function layer and
@@ -35,6 +45,11 @@ public:
     // Sends the profile's selected lighting effect; `optionIndex` is the light page's option choice.
     // False when there is no effect to send or the write failed.
     bool UploadLightEffect(int optionIndex);
+    // The same in steps: the profile's selected effect record (false when it has none of its own),
+    // its report for the connected carrier, and the sending of that report.
+    bool SelectedLightEffect(LightModeRecord& effect);
+    LightEffectReport LightEffectFor(const LightModeRecord& effect, int optionIndex) const;
+    bool SendLightEffect(const LightEffectReport& report);
     // Resets the keyboard to its factory state (the pages reload from the database afterwards).
     void FactoryReset();
     // The firmware version (byte 1 x 256 + byte 2 of the reply), or nothing when the keyboard did not answer.

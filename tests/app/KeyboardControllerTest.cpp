@@ -12,6 +12,7 @@
 #include "link/ProtocolReports.h"
 #include "sim/EmulatorEventSource.h"
 #include "sim/KeyboardEmulator.h"
+#include "tests/app/ControllerRig.h"
 #include "tests/keys/EventPipe.h"
 #include "tests/keys/ServiceTestSupport.h"
 
@@ -34,22 +35,6 @@ public:
     }
     std::atomic<int> m_open{0}, m_closed{0};
     std::optional<JobOutcome> m_profileWrite;
-};
-
-// The controller over an emulated keyboard (plugged only where a test plugs it) and its own database.
-template <class FrontEnd> struct ControllerRig {
-    VirtualPacingClock clock;
-    KeyboardEmulator emulator{KeyboardEmulator::DefaultModes(), &clock};
-    DeviceLink link{emulator.CreateBackend(), &clock};
-    ProfileDatabase database;
-    FrontEnd frontEnd;
-    KeyboardController controller{database, link, frontEnd, &clock};
-
-    bool LoadCatalogue() {
-        const ServiceOutcome loaded = controller.LoadCatalogueAndLayout();
-        if (!loaded.Ok()) ADD_FAILURE() << loaded.m_reason;
-        return loaded.Ok();
-    }
 };
 
 // Catches a profile deletion failing, hanging or leaving the wait dialog open when the keyboard is unplugged.
