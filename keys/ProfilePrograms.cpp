@@ -56,6 +56,53 @@ std::vector<ProgramClaim> OtherClaims(const std::vector<ProfileRecord>& profiles
     return claims;
 }
 
+TypedPrograms ReadTypedPrograms(std::string_view text) {
+    TypedPrograms typed;
+    int line = 0;
+    while (!text.empty() || line == 0) {
+        ++line;
+        const std::size_t end = text.find('\n');
+        std::string_view entry = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        // Pasted text may end its lines with "\r\n"; a tab or space at either end is no part of a name.
+        const std::size_t first = entry.find_first_not_of(" \t\r");
+        entry = first == std::string_view::npos
+                    ? std::string_view()
+                    : entry.substr(first, entry.find_last_not_of(" \t\r") + 1 - first);
+        if (entry.empty()) continue;
+        TypedProgramsFault fault = TypedProgramsFault::None;
+        switch (ProgramEntryFaultOf(entry)) {
+        case ProgramEntryFault::TooLong:
+            fault = TypedProgramsFault::TooLong;
+            break;
+        case ProgramEntryFault::ControlCharacter:
+            fault = TypedProgramsFault::ControlCharacter;
+            break;
+        default:
+            break;
+        }
+        const bool repeat =
+            std::find(typed.m_programs.begin(), typed.m_programs.end(), entry) != typed.m_programs.end();
+        if (fault == TypedProgramsFault::None && !repeat && typed.m_programs.size() == kMaxProgramEntries)
+            fault = TypedProgramsFault::TooMany;
+        if (fault != TypedProgramsFault::None) {
+            typed.m_programs.clear();
+            typed.m_fault = fault;
+            typed.m_line = line;
+            return typed;
+        }
+        if (!repeat) typed.m_programs.emplace_back(entry);
+    }
+    return typed;
+}
+
+std::string TypedProgramsText(const std::vector<std::string>& programs) {
+    std::string text;
+    for (const std::string& program : programs)
+        text += (text.empty() ? "" : "\n") + program;
+    return text;
+}
+
 bool AnyProfileNamesPrograms(ProfileDatabase& db) {
     std::vector<ProfileRecord> profiles;
     db.LoadProfiles(profiles);

@@ -13,6 +13,7 @@
 #include "store/ProfileDatabase.h"
 #include "store/ProfileExchange.h"
 #include "store/ProgramList.h"
+#include "store/SQLiteAutoTransaction.h"
 
 #include <algorithm>
 
@@ -120,23 +121,39 @@ ServiceOutcome ProfileService::RenameProfile(int index, const std::string& text)
     return ServiceOutcome::Done();
 }
 
+ServiceOutcome ProfileService::StorePrograms(int profileId, const std::vector<std::string>& programs,
+                                             std::vector<ProgramClaim>& claims) {
+    claims.clear();
+    SQLiteAutoTransaction transaction(&m_db);
+    std::vector<ProfileRecord> profiles;
+    m_db.LoadProfiles(profiles);
+    const bool known = std::any_of(profiles.begin(), profiles.end(), [&](const ProfileRecord& profile) {
+        return profile.m_profileId == profileId;
+    });
+    if (!known) return ServiceOutcome::Refused(TXT_PROGRAMS_TITLE, TXT_PROGRAMS_PROFILE_GONE);
+    if (!m_db.SetProfileApp(profileId, FormatProgramList(programs))) {
+        const std::string problem = m_db.Problem();
+        (void)transaction.Rollback();
+        return ServiceOutcome::Failed(problem);
+    }
+    if (!transaction.End()) return ServiceOutcome::Failed(m_db.Problem());
+    claims = OtherClaims(profiles, profileId, programs);
+    return ServiceOutcome::Done();
+}
+
 ServiceOutcome ProfileService::SetProfilePrograms(int profileId, const std::vector<std::string>& programs) {
     std::string why;
     for (const std::string& program : programs)
         if (!CheckProgramEntry(program, why)) return ServiceOutcome::Refused("\"" + program + "\": " + why);
     std::vector<std::string> unique;
-    const std::string text = FormatProgramList(programs);
-    if (!ParseProgramList(text, unique, why)) return ServiceOutcome::Refused(why);
-    std::vector<ProfileRecord> profiles;
-    m_db.LoadProfiles(profiles);
-    auto self = std::find_if(profiles.begin(), profiles.end(),
-                             [&](const ProfileRecord& profile) { return profile.m_profileId == profileId; });
-    if (self == profiles.end())
+    if (!ParseProgramList(FormatProgramList(programs), unique, why)) return ServiceOutcome::Refused(why);
+    std::vector<ProgramClaim> claims;
+    const ServiceOutcome stored = StorePrograms(profileId, unique, claims);
+    if (stored.m_kind == OutcomeKind::Refused)
         return ServiceOutcome::Refused("no profile has id " + std::to_string(profileId));
-    self->m_app = FormatProgramList(unique);
-    if (!m_db.SetProfileApp(profileId, self->m_app)) return ServiceOutcome::Failed(m_db.Problem());
+    if (!stored.Ok()) return stored;
     std::string note;
-    for (const ProgramClaim& claim : OtherClaims(profiles, profileId, unique)) {
+    for (const ProgramClaim& claim : claims) {
         if (!note.empty()) note += "\n";
         const std::string other =
             "profile " + std::to_string(claim.m_otherProfile) + " (" + claim.m_otherName + ")";
@@ -145,6 +162,34 @@ ServiceOutcome ProfileService::SetProfilePrograms(int profileId, const std::vect
                                                   : "this profile comes first and wins");
     }
     return note.empty() ? ServiceOutcome::Done() : ServiceOutcome::Noted(note);
+}
+
+ProfileService::ProgramFieldCheck ProfileService::CheckProgramField(int profileId,
+                                                                    std::string_view text) const {
+    ProgramFieldCheck check;
+    check.m_typed = ReadTypedPrograms(text);
+    if (check.m_typed.m_fault != TypedProgramsFault::None) return check;
+    std::vector<ProfileRecord> profiles;
+    m_db.LoadProfiles(profiles);
+    check.m_claims = OtherClaims(profiles, profileId, check.m_typed.m_programs);
+    return check;
+}
+
+ServiceOutcome ProfileService::StoreProgramField(int profileId, std::string_view text,
+                                                 ProgramFieldCheck& check) {
+    check = {};
+    check.m_typed = ReadTypedPrograms(text);
+    switch (check.m_typed.m_fault) {
+    case TypedProgramsFault::None:
+        return StorePrograms(profileId, check.m_typed.m_programs, check.m_claims);
+    case TypedProgramsFault::ControlCharacter:
+        return ServiceOutcome::Refused(TXT_PROGRAMS_TITLE, TXT_PROGRAMS_CONTROL_CHARACTER);
+    case TypedProgramsFault::TooLong:
+        return ServiceOutcome::Refused(TXT_PROGRAMS_TITLE, TXT_PROGRAMS_TOO_LONG);
+    case TypedProgramsFault::TooMany:
+        return ServiceOutcome::Refused(TXT_PROGRAMS_TITLE, TXT_PROGRAMS_TOO_MANY);
+    }
+    return ServiceOutcome::Ignored();
 }
 
 std::vector<std::string> ProfileService::ProfilePrograms(int profileId) const {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "keys/IPlaybackArm.h"
+#include "keys/ProfilePrograms.h"
 #include "platform/ServiceOutcome.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IJobSink;
@@ -49,6 +51,16 @@ public:
     ServiceOutcome SetProfilePrograms(int profileId, const std::vector<std::string>& programs);
     // The programs profile `profileId` follows; empty when none (or its stored list is unreadable).
     std::vector<std::string> ProfilePrograms(int profileId) const;
+    // The window's program field (one program a line) for profile `profileId`: what it would store, or
+    // the fault that refuses it, and the programs another profile names as well.
+    struct ProgramFieldCheck {
+        TypedPrograms m_typed;
+        std::vector<ProgramClaim> m_claims;
+    };
+    ProgramFieldCheck CheckProgramField(int profileId, std::string_view text) const;
+    // Stores the field's programs. Refused, with nothing stored, on a fault or when the profile is
+    // gone; `check` then holds the fault, else the claims as read in the same transaction as the write.
+    ServiceOutcome StoreProgramField(int profileId, std::string_view text, ProgramFieldCheck& check);
     // Switches to profile `profileId` (a profile-switch key).
     ServiceOutcome SwitchToProfile(int profileId);
     // Deletes every key assignment of the current profile.
@@ -65,6 +77,10 @@ private:
     // it.
     bool MakeCurrent(int index);
     ProfileListItem MakeItem(int id, const std::string& storedName) const;
+    // Writes valid, repeat-free `programs` as the list of `profileId`, reading the other lists in the same
+    // transaction so that `claims` cannot miss one written meanwhile by another process.
+    ServiceOutcome StorePrograms(int profileId, const std::vector<std::string>& programs,
+                                 std::vector<ProgramClaim>& claims);
 
     ProfileDatabase& m_db;
     KeyAssignmentService& m_keys;

@@ -237,6 +237,23 @@ enum TextId : int {
     // The full reset refused while another process has the profile database open.
     TXT_DATABASE_IN_USE = 1210,
 
+    // The programs a profile follows: the dialog's title (%s: the profile) and hint, the keyboard
+    // page's line (%s: the programs) and its button, why a typed list is refused (%d: the line), a
+    // program another profile names too (%s: the program, then the other profile), a profile gone,
+    // how many more programs are shared (%d).
+    TXT_PROGRAMS_TITLE = 1300,
+    TXT_PROGRAMS_HINT = 1301,
+    TXT_PROGRAMS_LINE = 1302,
+    TXT_PROGRAMS_LINE_NONE = 1303,
+    TXT_PROGRAMS_EDIT = 1304,
+    TXT_PROGRAMS_CONTROL_CHARACTER = 1305,
+    TXT_PROGRAMS_TOO_LONG = 1306,
+    TXT_PROGRAMS_TOO_MANY = 1307,
+    TXT_PROGRAMS_OTHER_WINS = 1308,
+    TXT_PROGRAMS_THIS_WINS = 1309,
+    TXT_PROGRAMS_PROFILE_GONE = 1310,
+    TXT_PROGRAMS_MORE_SHARED = 1311,
+
     // Lighting effect names, named by id in the layout files (range 3000 to 3099).
     TXT_EFFECT_OFF = 3000,
     TXT_EFFECT_STATIC = 3001,
@@ -488,6 +505,18 @@ inline constexpr int kAllTextIds[] = {
     TXT_TEXT_TO_TYPE,
     TXT_FILL_IN_FIRST,
     TXT_DATABASE_IN_USE,
+    TXT_PROGRAMS_TITLE,
+    TXT_PROGRAMS_HINT,
+    TXT_PROGRAMS_LINE,
+    TXT_PROGRAMS_LINE_NONE,
+    TXT_PROGRAMS_EDIT,
+    TXT_PROGRAMS_CONTROL_CHARACTER,
+    TXT_PROGRAMS_TOO_LONG,
+    TXT_PROGRAMS_TOO_MANY,
+    TXT_PROGRAMS_OTHER_WINS,
+    TXT_PROGRAMS_THIS_WINS,
+    TXT_PROGRAMS_PROFILE_GONE,
+    TXT_PROGRAMS_MORE_SHARED,
     TXT_EFFECT_OFF,
     TXT_EFFECT_STATIC,
     TXT_EFFECT_BREATHING,

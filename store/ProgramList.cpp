@@ -66,19 +66,26 @@ bool ParseProgramList(std::string_view text, std::vector<std::string>& programs,
 }
 
 bool CheckProgramEntry(std::string_view entry, std::string& why) {
-    if (entry.empty()) {
+    switch (ProgramEntryFaultOf(entry)) {
+    case ProgramEntryFault::None:
+        return true;
+    case ProgramEntryFault::Empty:
         why = "an empty program name";
         return false;
-    }
-    if (entry.size() > kMaxProgramEntryBytes) {
+    case ProgramEntryFault::TooLong:
         why = "a program name longer than " + std::to_string(kMaxProgramEntryBytes) + " bytes";
         return false;
+    case ProgramEntryFault::ControlCharacter:
+        why = "a program name with a control character";
+        return false;
     }
-    for (unsigned char c : entry) {
-        if (c < 0x20 || c == 0x7F) {
-            why = "a program name with a control character";
-            return false;
-        }
-    }
-    return true;
+    return false;
+}
+
+ProgramEntryFault ProgramEntryFaultOf(std::string_view entry) {
+    if (entry.empty()) return ProgramEntryFault::Empty;
+    if (entry.size() > kMaxProgramEntryBytes) return ProgramEntryFault::TooLong;
+    for (unsigned char c : entry)
+        if (c < 0x20 || c == 0x7F) return ProgramEntryFault::ControlCharacter;
+    return ProgramEntryFault::None;
 }

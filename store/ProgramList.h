@@ -24,3 +24,7 @@ std::string FormatProgramList(const std::vector<std::string>& programs);
 // True when `entry` can name a program: not empty, no longer than a path may be, and without
 // control characters (no program name or window class has them).
 [[nodiscard]] bool CheckProgramEntry(std::string_view entry, std::string& why);
+
+// Why an entry cannot name a program, for a caller that words it itself (the window's languages).
+enum class ProgramEntryFault { None, Empty, TooLong, ControlCharacter };
+ProgramEntryFault ProgramEntryFaultOf(std::string_view entry);

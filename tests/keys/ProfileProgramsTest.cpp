@@ -3,6 +3,7 @@
 #include "jobs/JobCodes.h"
 #include "keys/KeyAssignmentService.h"
 #include "keys/ProfileService.h"
+#include "platform/TextIds.h"
 #include "store/ProgramList.h"
 #include "tests/keys/ServiceTestSupport.h"
 
@@ -127,4 +128,104 @@ TEST_F(ProfileProgramsService, SetStoresTheListAndNamesOverlaps) {
     std::vector<ProfileRecord> stored;
     m_db.LoadProfiles(stored);
     EXPECT_EQ(ProfileForProgram(stored, Program("/bin/a;b")), m_ids[0]);
+}
+
+// Catches a typed list read wrongly: a line split at a separator, blanks kept at a name's ends, an
+// empty line or repeat kept, or a fault let through, reported on the wrong line, or half stored.
+TEST(ProfilePrograms, TypedFieldIsOneProgramALine) {
+    const std::string longName(kMaxProgramEntryBytes + 1, 'x');
+    std::string sixtyFour;
+    std::vector<std::string> firstSixtyFour;
+    for (int i = 1; i <= 64; ++i) {
+        sixtyFour += "p" + std::to_string(i) + "\n";
+        firstSixtyFour.push_back("p" + std::to_string(i));
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> programs;
+        TypedProgramsFault fault;
+        int line;
+    };
+    const Case cases[] = {
+        {"empty field", "", {}, TypedProgramsFault::None, 0},
+        {"blank lines only", "\n  \n\t\n", {}, TypedProgramsFault::None, 0},
+        {"names, paths, classes",
+         "firefox\n/usr/bin/My Game\norg.gnome.Nautilus",
+         {"firefox", "/usr/bin/My Game", "org.gnome.Nautilus"},
+         TypedProgramsFault::None,
+         0},
+        {"separators stay inside a name",
+         "a;b\nc\\d\ne, f",
+         {"a;b", "c\\d", "e, f"},
+         TypedProgramsFault::None,
+         0},
+        {"blanks at the ends, pasted line ends",
+         "  steam \r\n\r\n\tcode\t\n",
+         {"steam", "code"},
+         TypedProgramsFault::None,
+         0},
+        {"repeats once", "steam\nsteam\n steam", {"steam"}, TypedProgramsFault::None, 0},
+        {"a tab inside a name", "steam\n\nmy\tgame", {}, TypedProgramsFault::ControlCharacter, 3},
+        {"an escape character", "ok\n\x1b[31m", {}, TypedProgramsFault::ControlCharacter, 2},
+        {"too long", "ok\n" + longName, {}, TypedProgramsFault::TooLong, 2},
+        {"the 65th program", sixtyFour + "p65", {}, TypedProgramsFault::TooMany, 65},
+        {"64 and a repeat", sixtyFour + "p1", firstSixtyFour, TypedProgramsFault::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TypedPrograms typed = ReadTypedPrograms(c.text);
+        EXPECT_EQ(typed.m_fault, c.fault);
+        EXPECT_EQ(typed.m_line, c.line);
+        EXPECT_EQ(typed.m_programs, c.programs);
+        // What the window shows of a stored list reads back as the same list.
+        if (c.fault == TypedProgramsFault::None) {
+            EXPECT_EQ(ReadTypedPrograms(TypedProgramsText(typed.m_programs)).m_programs, typed.m_programs);
+        }
+    }
+}
+
+// Catches the window's field storing a refused list in part, checking against other profiles' lists
+// that are stale, or naming the wrong winner of a program two profiles name.
+TEST_F(ProfileProgramsService, FieldStoresAllOrNothingAndNamesWinners) {
+    ProfileService::ProgramFieldCheck check;
+    ASSERT_TRUE(m_profiles.StoreProgramField(m_ids[1], "steam\n a;b \n\nsteam", check).Ok());
+    EXPECT_EQ(m_profiles.ProfilePrograms(m_ids[1]), (std::vector<std::string>{"steam", "a;b"}));
+    EXPECT_TRUE(check.m_claims.empty());
+
+    // Another process (the command line) gives the first profile "steam" after the window read.
+    ASSERT_TRUE(m_db.SetProfileApp(m_ids[0], "steam"));
+    const ProfileService::ProgramFieldCheck shown =
+        m_profiles.CheckProgramField(m_ids[2], "code\nsteam\na;b");
+    ASSERT_EQ(shown.m_claims.size(), 3u);
+    EXPECT_EQ(shown.m_claims[0].m_program, "steam");
+    EXPECT_EQ(shown.m_claims[0].m_otherProfile, m_ids[0]);
+    ASSERT_TRUE(m_profiles.StoreProgramField(m_ids[2], "code\nsteam\na;b", check).Ok());
+    EXPECT_EQ(check.m_claims.size(), 3u);
+    EXPECT_EQ(m_profiles.ProfilePrograms(m_ids[2]), (std::vector<std::string>{"code", "steam", "a;b"}));
+    std::vector<ProfileRecord> stored;
+    m_db.LoadProfiles(stored);
+    EXPECT_EQ(ProfileForProgram(stored, Program("/usr/bin/steam")), m_ids[0]);
+    EXPECT_EQ(ProfileForProgram(stored, Program("/usr/bin/code")), m_ids[2]);
+
+    struct Refusal {
+        const char* name;
+        int profile;
+        std::string text;
+        int why;
+    };
+    const Refusal refusals[] = {
+        {"control character", m_ids[2], "new\nbad\x7f", TXT_PROGRAMS_CONTROL_CHARACTER},
+        {"too long", m_ids[2], "new\n" + std::string(kMaxProgramEntryBytes + 1, 'x'), TXT_PROGRAMS_TOO_LONG},
+        {"profile gone", 9999, "new", TXT_PROGRAMS_PROFILE_GONE},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const ServiceOutcome outcome = m_profiles.StoreProgramField(r.profile, r.text, check);
+        EXPECT_EQ(outcome.m_kind, OutcomeKind::Refused);
+        EXPECT_EQ(outcome.m_text, r.why);
+        EXPECT_EQ(m_profiles.ProfilePrograms(m_ids[2]), (std::vector<std::string>{"code", "steam", "a;b"}));
+    }
+    // The command line still words a missing profile itself.
+    EXPECT_EQ(m_profiles.SetProfilePrograms(9999, {"x"}).m_reason, "no profile has id 9999");
 }
