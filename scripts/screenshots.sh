@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Writes PNG screenshots of the main window and its dialogs into OUTDIR, from molvane --simulate under
 # xvfb-run: the home page with and without a keyboard, the settings page in English and Chinese, and the
-# close-behaviour dialog, the message box, the wait dialog, the path dialog and the assignment dialog, and the lighting page for an
-# effect, for per-key colours and for the music effect, and the macro page while recording and with a
-# recorded macro. TAVIK_SCALE=2 gives them at double size.
+# close-behaviour dialog, the message box, the wait dialog, the path dialog, the assignment dialog and the
+# program list dialog, and the lighting page for an effect, for per-key colours and for the music effect,
+# and the macro page while recording and with a recorded macro. TAVIK_SCALE=2 gives them at double size.
 # Needs what ./scripts/test.sh installs, and a build (BUILD_DIR, default build).
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/screenshots.sh OUTDIR" >&2; exit 2; }
@@ -74,8 +74,17 @@ for assignment in "F2 combo:ctrl+c" "CapsLock disable" "F5 media:playpause" "F9 
   XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
     "${BUILD_DIR:-build}/bin/molvanectl" --quiet key $assignment
 done
+# The programs the first two profiles follow; both name steam, which the dialog points out.
+for programs in "1 firefox steam" "2 steam org.gnome.Nautilus"; do
+  # shellcheck disable=SC2086 # the profile id and its programs are separate words
+  XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+    "${BUILD_DIR:-build}/bin/molvanectl" --quiet profile app $programs
+done
 shoot --simulate -- "page 1" "screenshot keyboard-en" "language 2052" "screenshot keyboard-zh" "language 1033"
 # The assignment dialog of F2 (the function kinds), in English and Chinese.
 shoot --simulate -- "page 1" "dialog customkey" "screenshot dialog-customkey-en" "close-popups" \
   "language 2052" "dialog customkey" "screenshot dialog-customkey-zh" "close-popups" "language 1033"
+# The program list dialog of the first profile, with the note on the program the second names too.
+shoot --simulate -- "page 1" "dialog programs" "screenshot dialog-programs-en" "close-popups" \
+  "language 2052" "dialog programs" "screenshot dialog-programs-zh" "close-popups" "language 1033"
 ls "$out"/*.png

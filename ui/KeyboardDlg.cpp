@@ -6,6 +6,7 @@
 #include "ui/dialogs/CloseWindowTipDlg.h"
 #include "ui/dialogs/CustomKeyDlg.h"
 #include "ui/dialogs/FilePathDlg.h"
+#include "ui/dialogs/ProgramListDlg.h"
 #include "ui/dialogs/WaitDlg.h"
 #include "ui/pages/KeyboardPage.h"
 #include "ui/pages/LightingPage.h"
@@ -585,6 +586,10 @@ bool KeyboardDlg::RunCustomKeyDialog(int keyCode, KeyFunction kind) {
     return ShowCustomKeyDialog(*this, m_controller->Keys().AssignmentDialog(keyCode, kind));
 }
 
+bool KeyboardDlg::RunProgramListDialog(int profileId) {
+    return ShowProgramListDialog(*this, profileId);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Settings page
 
@@ -748,7 +753,7 @@ void KeyboardDlg::CloseAllPopups() {
 void KeyboardDlg::ClosePopupsNow() {
     // Only the windows open now: a dialog opened after this call must stay.
     static const wchar_t* const captions[] = {
-        CloseWindowTipDlg::kCaption, FilePathDlg::kCaption, L"CustomKeyDlg",
+        CloseWindowTipDlg::kCaption, FilePathDlg::kCaption, L"CustomKeyDlg", ProgramListDlg::kCaption,
         CUIMessageBox::kCaption,     WaitDlg::kCaption,     L"Menu Window"};
     for (MWindow* window : Manager::GetWindows())
         for (const wchar_t* caption : captions)

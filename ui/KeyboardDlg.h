@@ -134,6 +134,8 @@ public:
     virtual void RunPopupMenu(unsigned message, const std::vector<MenuChoice>& items);
     // Runs the assignment dialog of `kind` for `keyCode` in the current profile; true when it stored one.
     virtual bool RunCustomKeyDialog(int keyCode, KeyFunction kind);
+    // Runs the dialog of the programs profile `profileId` follows; true when it stored a list.
+    virtual bool RunProgramListDialog(int profileId);
 
     KeyboardPage* KeysPage() const { return m_keys.get(); }
 

@@ -161,6 +161,8 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
         if (arg == "wait") window.RunWaitDialog();
         if (arg == "customkey")
             (void)window.RunCustomKeyDialog(0x3B, KeyFunction::Shortcut); // F2's function dialog
+        if (arg == "programs" && window.Controller())
+            (void)window.RunProgramListDialog(window.Controller()->Profiles().CurrentProfile());
         if (arg == "file")
             (void)RunFilePathDialog(ExchangeFileRequest(ExchangeFileKind::ExportProfile),
                                     FileChooser::LastFolder() + "Profile 1", window.GetSafeHwnd());

@@ -40,6 +40,7 @@ enum WindowControlId : unsigned {
     ID_KEY_AREA_BACKGROUND = 65,
     ID_PROFILE_LIST = 66,
     ID_KEY_PICTURE = 67,
+    ID_PROFILE_PROGRAMS_EDIT = 68,
     ID_KEY_PICKER = 69,
     // Settings page.
     ID_SETTINGS_BACKGROUND = 244,
@@ -54,6 +55,8 @@ enum WindowControlId : unsigned {
     // Ours, outside the ranges the pages use: what this system lacks, with its fix (molvanectl
     // doctor's first essential failure), on the home page.
     ID_SETUP_NOTICE = 1900,
+    // The keyboard page's line naming the programs the selected profile follows.
+    ID_PROFILE_PROGRAMS = 1901,
 };
 
 // Window messages of the popup menus: the chosen item id arrives in lparam.

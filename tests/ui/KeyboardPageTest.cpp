@@ -4,7 +4,9 @@
 
 #include "keys/NameRules.h"
 #include "platform/TextIds.h"
+#include "store/ProgramList.h"
 #include "ui/dialogs/CustomKeyDlg.h"
+#include "ui/dialogs/ProgramListDlg.h"
 #include "ui/pages/KeyboardPage.h"
 
 #include "TavikUI/CCheckButton.h"
@@ -16,6 +18,7 @@
 #include "TavikUI/MComboBox.h"
 #include "TavikUI/MEdit.h"
 #include "TavikUI/MRender.h"
+#include "TavikUI/MText.h"
 #include "TavikUI/Messages.h"
 
 #include <filesystem>
@@ -645,3 +648,147 @@ TEST_F(CustomKeyDialogTest, TypeBoxOffersTheKindsAndShowsTheirControls) {
 }
 
 } // namespace
+
+// The program list dialog over the window, its field typed into as the user types.
+class ProgramListDialogTest : public KeyboardPageTest {
+protected:
+    std::unique_ptr<ProgramListDlg> Open(int profile) {
+        auto dialog = std::make_unique<ProgramListDlg>(m_controller->Profiles(), profile);
+        EXPECT_TRUE(dialog->Create(m_window->GetSafeHwnd(), ProgramListDlg::kCaption, 0x96020000u, 0,
+                                   CRect(0, 0, ProgramListDlg::kWidth, ProgramListDlg::kHeight)));
+        Pump();
+        return dialog;
+    }
+    static MEdit& Field(ProgramListDlg& dialog) {
+        return *static_cast<MEdit*>(dialog.GetControl(ProgramListDlg::ID_FIELD));
+    }
+    // Replaces the field's text, then types `typed` through the window a key at a time ('\n': Return).
+    static void Type(ProgramListDlg& dialog, const std::wstring& text, const std::wstring& typed = L"") {
+        Field(dialog).SetEditText(text.c_str());
+        Field(dialog).ShowEdit();
+        for (wchar_t c : typed) {
+            if (c == L'\n') {
+                Manager::PostMessage(dialog.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0);
+                Manager::PostMessage(dialog.GetSafeHwnd(), WM_KEYUP, VK_RETURN, 0);
+            } else {
+                Manager::PostMessage(dialog.GetSafeHwnd(), WM_CHAR, static_cast<unsigned>(c), 0);
+            }
+        }
+        Pump();
+    }
+    std::wstring Line() { return Page().ProgramsLine()->GetTitle(); }
+    std::vector<std::string> Programs(int profile) {
+        return m_controller->Profiles().ProfilePrograms(profile);
+    }
+};
+
+// Catches the page's button not reaching the dialog of the selected profile, a list not stored as
+// typed, or the line under the list not showing what is stored, also after the command line changed it.
+TEST_F(ProgramListDialogTest, EditedListIsStoredAndShown) {
+    const int second = static_cast<int>(List().GetItemData(1));
+    const CRect r = List().GetRect();
+    Click(CPoint(r.left + 60, r.top + List().GetItemHeight() + List().GetItemHeight() / 2));
+    ASSERT_EQ(Profile(), second);
+    EXPECT_EQ(Line(), L"Programs: none");
+    m_window->m_programListChoice = [this](int profile) {
+        auto dialog = Open(profile);
+        EXPECT_EQ(Field(*dialog).GetEditText(), L"");
+        Type(*dialog, L"steam\n  My Game \n\nsteam\na;b");
+        return dialog->Apply().Ok();
+    };
+    ClickControl(ID_PROFILE_PROGRAMS_EDIT);
+    EXPECT_EQ(m_window->m_programListDialogs, std::vector<int>{second});
+    EXPECT_EQ(Programs(second), (std::vector<std::string>{"steam", "My Game", "a;b"}));
+    EXPECT_EQ(Line(), L"Programs: steam, My Game, a;b");
+    EXPECT_TRUE(Programs(static_cast<int>(List().GetItemData(0))).empty());
+
+    // The command line replaces the list; the window's reload shows it, and the dialog starts from it.
+    ASSERT_TRUE(m_db.SetProfileApp(second, "code;firefox"));
+    m_window->OnInstanceCommand("reload 1");
+    Pump();
+    EXPECT_EQ(Line(), L"Programs: code, firefox");
+    auto dialog = Open(second);
+    EXPECT_EQ(Field(*dialog).GetEditText(), L"code\nfirefox");
+
+    // A list wider than the column ends in "…" within it; the tooltip holds all of it.
+    ASSERT_TRUE(m_db.SetProfileApp(second, "/usr/lib/firefox/firefox;org.gnome.Nautilus;steam"));
+    m_window->OnInstanceCommand("reload 1");
+    Pump();
+    EXPECT_EQ(Line().rfind(L"Programs: /usr/lib/", 0), 0u) << MRender::ToUtf8(Line());
+    EXPECT_EQ(Line().back(), L'…');
+    EXPECT_LE(MRender::GetTextBounds(Line(), Page().ProgramsLine()->GetGDIFont()).cx,
+              Page().ProgramsLine()->GetRect().Width());
+    EXPECT_EQ(Page().ProgramsLine()->GetTooltip(), L"/usr/lib/firefox/firefox, org.gnome.Nautilus, steam");
+}
+
+// Catches a refused list stored in part or replacing the old one, or a refusal the user is not told
+// in words (with the line to mend), in either language.
+TEST_F(ProgramListDialogTest, RefusedListStoresNothingAndSaysWhy) {
+    ASSERT_TRUE(m_db.SetProfileApp(Profile(), "steam"));
+    std::wstring sixtyFive;
+    for (int i = 1; i <= 65; ++i)
+        sixtyFive += L"p" + std::to_wstring(i) + L"\n";
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::wstring message;
+    };
+    const Case cases[] = {
+        {"tab inside a name", L"code\nmy\tgame",
+         L"Line 2: a program name cannot hold a tab or another control character."},
+        {"name too long", L"\n\n" + std::wstring(kMaxProgramEntryBytes + 1, L'x'),
+         L"Line 3: a program name can be at most 4096 bytes long."},
+        {"sixty-five programs", sixtyFive, L"Line 65: a profile can name at most 64 programs."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = Open(Profile());
+        Type(*dialog, c.text);
+        EXPECT_EQ(dialog->Apply().m_kind, OutcomeKind::Refused);
+        EXPECT_EQ(dialog->Message(), c.message);
+        EXPECT_EQ(Programs(Profile()), std::vector<std::string>{"steam"});
+    }
+    m_window->OnLanguageChosen(2052);
+    Pump();
+    auto dialog = Open(Profile());
+    Type(*dialog, L"code\nmy\tgame");
+    EXPECT_EQ(dialog->Apply().m_kind, OutcomeKind::Refused);
+    EXPECT_EQ(dialog->Message(), L"第 2 行：程序名不能包含制表符或其他控制字符。");
+    m_window->OnLanguageChosen(1033);
+    Pump();
+}
+
+// Catches a program two profiles name going unmentioned while typing, or the wrong profile named
+// as the one that wins (the lower id).
+TEST_F(ProgramListDialogTest, TypingNamesProgramsAnotherProfileNames) {
+    const int first = static_cast<int>(List().GetItemData(0));
+    const int second = static_cast<int>(List().GetItemData(1));
+    const int third = static_cast<int>(List().GetItemData(2));
+    ASSERT_TRUE(m_db.SetProfileApp(first, "steam"));
+    ASSERT_TRUE(m_db.SetProfileApp(third, "code"));
+    auto dialog = Open(second);
+    EXPECT_EQ(dialog->Message(), L"");
+    Type(*dialog, L"", L"steam\ncode");
+    EXPECT_EQ(Field(*dialog).GetEditText(), L"steam\ncode");
+    EXPECT_EQ(dialog->Message(), L"“steam” is also named by “Profile 1”, which comes first and wins.\n"
+                                 L"“code” is also named by “Profile 3”; this profile comes first and wins.");
+    // A fault in the field (a name too long) replaces the notes at the next key.
+    Type(*dialog, L"steam\ncode\n" + std::wstring(kMaxProgramEntryBytes, L'x'), L"x");
+    EXPECT_EQ(dialog->Message(), L"Line 3: a program name can be at most 4096 bytes long.");
+    EXPECT_TRUE(Programs(second).empty());
+}
+
+// Catches the dialog staying open when the window closes its popups (a device change, the quit).
+TEST_F(ProgramListDialogTest, ClosingThePopupsClosesTheDialog) {
+    auto dialog = Open(Profile());
+    auto open = [] {
+        for (MWindow* window : Manager::GetWindows())
+            if (window->GetWindowTextW() == ProgramListDlg::kCaption && window->IsWindowVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(open());
+    m_window->ClosePopupsNow();
+    Pump();
+    EXPECT_FALSE(open());
+}

@@ -102,6 +102,11 @@ public:
         return m_customKeyChoice && m_customKeyChoice(Controller()->Keys().AssignmentDialog(keyCode, kind));
     }
 
+    bool RunProgramListDialog(int profileId) override {
+        m_programListDialogs.push_back(profileId);
+        return m_programListChoice && m_programListChoice(profileId);
+    }
+
     struct Asked {
         int title, text;
         MessageBoxStyle style;
@@ -125,6 +130,9 @@ public:
     std::vector<std::pair<int, KeyFunction>> m_customKeyDialogs;
     // What the user does in the assignment dialog: true when it stored an assignment.
     std::function<bool(CustomKeyModel)> m_customKeyChoice;
+    std::vector<int> m_programListDialogs;
+    // What the user does in the program list dialog of a profile: true when it stored a list.
+    std::function<bool(int profileId)> m_programListChoice;
 };
 
 class WindowTest : public ::testing::Test {

@@ -19,7 +19,8 @@ enum class Glyph {
     Clock,
     Up,
     Down,
-    Trash
+    Trash,
+    Window
 };
 
 void Arrow(cairo_t* cr, double cx, double cy, double size, double angle) {
@@ -113,6 +114,13 @@ void DrawGlyph(cairo_t* cr, Glyph g, double cx, double cy) {
         cairo_line_to(cr, cx + 3.5, cy + 6);
         cairo_line_to(cr, cx + 4.5, cy - 4);
         cairo_stroke(cr);
+        break;
+    case Glyph::Window:
+        // A program's window: its frame and title bar.
+        cairo_set_line_width(cr, 1.4);
+        cairo_rectangle(cr, cx - 6.5, cy - 5.5, 13, 11);
+        cairo_stroke(cr);
+        Line(cr, cx - 6.5, cy - 2.5, cx + 6.5, cy - 2.5, 1.4);
         break;
     }
 }
@@ -219,6 +227,7 @@ bool Draw() {
     ok &= IconButton("imgbtn_edit.png", Glyph::Pencil);
     ok &= IconButton("imgbtn_import.png", Glyph::Import);
     ok &= IconButton("imgbtn_export.png", Glyph::Export);
+    ok &= IconButton("imgbtn_programs.png", Glyph::Window);
     ok &= IconButton("btn_openfile.png", Glyph::Folder);
     ok &= IconButton("btn_record_time.png", Glyph::Clock);
     ok &= IconButton("btn_record_up.png", Glyph::Up);

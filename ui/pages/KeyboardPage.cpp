@@ -17,6 +17,7 @@
 #include "TavikUI/KeyboardCtrl.h"
 #include "TavikUI/MPanel.h"
 #include "TavikUI/MRender.h"
+#include "TavikUI/MText.h"
 
 using namespace TavikUI;
 
@@ -36,6 +37,9 @@ constexpr ProfileButton kProfileButtons[] = {
 };
 
 constexpr int kButtonSize = 30;
+// The programs line under the profile list: its height and the gap above it.
+constexpr int kProgramsLineHeight = 30;
+constexpr int kProgramsLineGap = 8;
 constexpr int kPickerWidth = 903;
 constexpr int kPickerHeight = 236;
 
@@ -60,6 +64,12 @@ void KeyboardPage::Build() {
     m_list->SetImage(L"icon/icon_circle.png", 2);
     m_list->SetTextColor(0xFFFFFFFF);
     m_list->SetTabStop(1);
+    m_programs = Add<MText>(m_page, ID_PROFILE_PROGRAMS, CRect(), L"", 1);
+    m_programs->SetFont(nullptr, 12, FontStyleRegular);
+    m_programs->SetTextColor(0xFFB4C8CC);
+    m_editPrograms = Add<CImageButton>(m_page, ID_PROFILE_PROGRAMS_EDIT, CRect(), L"", 1, 1);
+    m_editPrograms->SetImage(L"imgbtn_programs.png", 4);
+    m_editPrograms->SetTabStop(1);
     m_picture = Add<KeyboardCtrl>(m_page, ID_KEY_PICTURE, CRect(), 1);
     m_picture->SetKeyboardCtrlMode(KeyboardMode::Assignment);
     m_picture->EnableKBTips(true);
@@ -105,7 +115,14 @@ void KeyboardPage::Layout(CRect area) {
             CRect(x, lowerTop + 10, x + kButtonSize, lowerTop + 10 + kButtonSize));
         x += kButtonSize + 10;
     }
-    m_list->SetRect(CRect(left + 6, lowerTop + 10 + kButtonSize + 10, columnRight - 6, area.bottom - 16));
+    const int linesTop = area.bottom - 16 - kProgramsLineHeight;
+    m_list->SetRect(
+        CRect(left + 6, lowerTop + 10 + kButtonSize + 10, columnRight - 6, linesTop - kProgramsLineGap));
+    // The button at the column's right, level with the line; the text takes the rest and ends in "…".
+    const int editLeft = columnRight - 10 - kButtonSize;
+    m_editPrograms->SetRect(CRect(editLeft, linesTop, editLeft + kButtonSize, linesTop + kButtonSize));
+    m_programs->SetRect(CRect(left + 12, linesTop, editLeft - 6, linesTop + kProgramsLineHeight));
+    FitProgramsLine();
     const int pickerLeft = right - kPickerWidth;
     const int pickerTop = lowerTop + std::max(0, (area.bottom - 10 - lowerTop - kPickerHeight) / 2);
     m_picker->SetRect(CRect(pickerLeft, pickerTop, pickerLeft + kPickerWidth, pickerTop + kPickerHeight));
@@ -114,6 +131,7 @@ void KeyboardPage::Layout(CRect area) {
 void KeyboardPage::ApplyTexts() {
     for (const ProfileButton& b : kProfileButtons)
         m_page.GetControl(b.id)->SetTooltip(Text(b.tooltip).c_str());
+    m_editPrograms->SetTooltip(Text(TXT_PROGRAMS_EDIT).c_str());
     m_picture->SetTitle(Text(TXT_KEYBOARD).c_str());
     for (const MediaItemText& media : kMediaItemTexts)
         m_picker->SetItemDesc(media.value, Text(media.text));
@@ -142,6 +160,47 @@ void KeyboardPage::ShowProfiles() {
     m_list->SetCurSel(profiles.SelectedIndex());
     m_rename->SetEnabled(profiles.SelectedIndex() >= 0 ? 1 : 0);
     m_list->UpdateControl(1, 0);
+    ShowPrograms();
+}
+
+void KeyboardPage::ShowPrograms() {
+    KeyboardController* controller = m_window.Controller();
+    if (!controller) return;
+    const ProfileService& profiles = controller->Profiles();
+    const int profile = profiles.CurrentProfile();
+    // Read from the database each time: the command line may have changed the list meanwhile.
+    std::string names;
+    for (const std::string& program :
+         profile > 0 ? profiles.ProfilePrograms(profile) : std::vector<std::string>{})
+        names += (names.empty() ? "" : ", ") + program;
+    std::wstring line = Text(names.empty() ? TXT_PROGRAMS_LINE_NONE : TXT_PROGRAMS_LINE);
+    if (const auto at = line.find(L"%s"); at != std::wstring::npos)
+        line.replace(at, 2, MRender::FromUtf8(names));
+    m_programsLine = line;
+    FitProgramsLine();
+    m_programs->SetTooltip(names.empty() ? L"" : MRender::FromUtf8(names).c_str());
+    m_editPrograms->SetEnabled(profile > 0 ? 1 : 0);
+}
+
+void KeyboardPage::FitProgramsLine() {
+    // The label draws one line as it is: a list too long for the column ends in "…" (the whole list is
+    // in the tooltip and the dialog).
+    const int width = m_programs->GetRect().Width();
+    const TextFont font = m_programs->GetGDIFont();
+    std::wstring shown = m_programsLine;
+    if (width > 0 && MRender::GetTextBounds(shown, font).cx > width) {
+        // The longest start that fits with the "…", found in a few measurements: a list may be long.
+        size_t fits = 0, tooLong = std::min<size_t>(shown.size(), 400);
+        while (tooLong - fits > 1) {
+            const size_t middle = (fits + tooLong) / 2;
+            if (MRender::GetTextBounds(shown.substr(0, middle) + L"…", font).cx <= width)
+                fits = middle;
+            else
+                tooLong = middle;
+        }
+        shown = shown.substr(0, fits) + L"…";
+    }
+    m_programs->SetTitle(shown.c_str());
 }
 
 void KeyboardPage::ShowProfileKeys() {
@@ -218,6 +277,9 @@ long KeyboardPage::OnMessage(unsigned id, unsigned code, unsigned wparam, long l
         return 1;
     case ID_PROFILE_EXPORT:
         ExportProfile();
+        return 1;
+    case ID_PROFILE_PROGRAMS_EDIT:
+        EditPrograms();
         return 1;
     default:
         return 0;
@@ -321,6 +383,16 @@ void KeyboardPage::ExportProfile() {
         const int at = controller->Profiles().IndexOf(profileId);
         if (at >= 0) m_window.ShowFileOutcome(*path, controller->Profiles().ExportProfile(at, *path));
     });
+}
+
+void KeyboardPage::EditPrograms() {
+    KeyboardController* controller = m_window.Controller();
+    if (!controller) return;
+    const int profile = controller->Profiles().CurrentProfile();
+    if (profile <= 0) return;
+    (void)m_window.RunProgramListDialog(profile);
+    // Shown either way: the dialog may have found the list changed by the command line.
+    ShowPrograms();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@ class DListBox;
 class KeyFuncControl;
 class KeyboardCtrl;
 class MPanel;
+class MText;
 } // namespace TavikUI
 class KeyboardDlg;
 struct ServiceOutcome;
@@ -45,6 +46,8 @@ public:
     void StartRename();
     void ImportProfile();
     void ExportProfile();
+    // Opens the dialog of the programs the selected profile follows.
+    void EditPrograms();
     void ClickKey(int keyCode, bool contextMenu);
     void PickerChosen();
 
@@ -52,12 +55,16 @@ public:
     TavikUI::KeyFuncControl* Picker() const { return m_picker; }
     TavikUI::DListBox* ProfileList() const { return m_list; }
     TavikUI::CImageButton* RenameButton() const { return m_rename; }
+    TavikUI::MText* ProgramsLine() const { return m_programs; }
     // The picture's index of key `keyCode`; -1 when the layout has no such key.
     int KeyIndex(int keyCode) const;
 
 private:
     void LoadKeys();
     void ShowProfiles();
+    // The line under the list: the programs the selected profile follows, as stored now.
+    void ShowPrograms();
+    void FitProgramsLine();
     void SelectProfile(int index);
     void EndRename(int row);
     // Shows the outcome's message box, if it names one; true when the change was made.
@@ -69,4 +76,7 @@ private:
     TavikUI::DListBox* m_list = nullptr;
     TavikUI::KeyboardCtrl* m_picture = nullptr;
     TavikUI::KeyFuncControl* m_picker = nullptr;
+    TavikUI::MText* m_programs = nullptr;
+    TavikUI::CImageButton* m_editPrograms = nullptr;
+    std::wstring m_programsLine; // the whole line, before it is fitted to the column
 };
