@@ -556,13 +556,13 @@ void MRender::DrawGradient(cairo_t* cr, CRect rect, uint32_t from, uint32_t to, 
     cairo_pattern_destroy(p);
 }
 
-void MRender::DrawText(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t argb, const TextFont& font,
-                       unsigned format) {
+namespace {
+
+// Lays `text` out in `rect` (horizontal 0, 1, 2 and vertical 0, 4, 8 alignment) and draws it clipped to it.
+void ShowText(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t argb, const TextFont& font,
+              unsigned h, unsigned v, bool wrap, bool ellipsis) {
     if (text.empty() || rect.IsRectEmpty() || (argb >> 24) == 0) return;
-    unsigned h = (format & DT_RIGHT) ? 2 : (format & DT_CENTER) ? 1 : 0;
-    unsigned v = (format & DT_VCENTER) ? 4 : (format & DT_BOTTOM) ? 8 : 0;
-    bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-    PangoLayout* layout = Engine().Prepare(text, font, rect.Width(), wrap, (format & DT_END_ELLIPSIS) != 0);
+    PangoLayout* layout = Engine().Prepare(text, font, rect.Width(), wrap, ellipsis);
     // Wrapped lines are aligned by pango inside the rectangle's width.
     if (wrap)
         pango_layout_set_alignment(layout, h == 1   ? PANGO_ALIGN_CENTER
@@ -570,14 +570,24 @@ void MRender::DrawText(cairo_t* cr, CRect rect, const std::wstring& text, uint32
                                                     : PANGO_ALIGN_LEFT);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    CPoint origin = wrap ? GetOriginPoint(rect, CSize(rect.Width(), logical.height), 0, v)
-                         : GetOriginPoint(rect, CSize(logical.width, logical.height), h, v);
+    CPoint origin = wrap ? MRender::GetOriginPoint(rect, CSize(rect.Width(), logical.height), 0, v)
+                         : MRender::GetOriginPoint(rect, CSize(logical.width, logical.height), h, v);
     PainterState state(cr);
     cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
     cairo_clip(cr);
-    SetSourceARGB(cr, argb);
+    MRender::SetSourceARGB(cr, argb);
     cairo_move_to(cr, origin.x - (wrap ? 0 : logical.x), origin.y);
     pango_cairo_show_layout(cr, layout);
+}
+
+} // namespace
+
+void MRender::DrawText(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t argb, const TextFont& font,
+                       unsigned format) {
+    unsigned h = (format & DT_RIGHT) ? 2 : (format & DT_CENTER) ? 1 : 0;
+    unsigned v = (format & DT_VCENTER) ? 4 : (format & DT_BOTTOM) ? 8 : 0;
+    bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+    ShowText(cr, rect, text, argb, font, h, v, wrap, (format & DT_END_ELLIPSIS) != 0);
 }
 
 void MRender::DrawTextW(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t colorref,
@@ -587,22 +597,7 @@ void MRender::DrawTextW(cairo_t* cr, CRect rect, const std::wstring& text, uint3
 
 void MRender::DrawString(cairo_t* cr, const std::wstring& text, CRect rect, const TextFont& font,
                          uint32_t argb, unsigned h_align, unsigned v_align, bool wrap) {
-    if (text.empty() || rect.IsRectEmpty() || (argb >> 24) == 0) return;
-    PangoLayout* layout = Engine().Prepare(text, font, rect.Width(), wrap, false);
-    if (wrap)
-        pango_layout_set_alignment(layout, h_align == 1   ? PANGO_ALIGN_CENTER
-                                           : h_align == 2 ? PANGO_ALIGN_RIGHT
-                                                          : PANGO_ALIGN_LEFT);
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    CPoint origin = wrap ? GetOriginPoint(rect, CSize(rect.Width(), logical.height), 0, v_align)
-                         : GetOriginPoint(rect, CSize(logical.width, logical.height), h_align, v_align);
-    PainterState state(cr);
-    cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
-    cairo_clip(cr);
-    SetSourceARGB(cr, argb);
-    cairo_move_to(cr, origin.x - (wrap ? 0 : logical.x), origin.y);
-    pango_cairo_show_layout(cr, layout);
+    ShowText(cr, rect, text, argb, font, h_align, v_align, wrap, false);
 }
 
 CSize MRender::GetTextBounds(const std::wstring& text, const TextFont& font, int max_width) {
