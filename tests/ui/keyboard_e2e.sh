@@ -4,7 +4,8 @@
 # F2 gets the key C through the function picker; the profile is exported and imported back through the path
 # dialog (there is no desktop portal and no zenity or kdialog here); deleting the renamed profile makes the
 # imported one current and rewrites the keyboard's key tables with its F2. Until that deletion the keyboard's
-# own tables stay untouched: the other changes live in the software filter.
+# own tables stay untouched: the other changes live in the software filter. Last, the programs the current
+# profile follows are typed into their dialog, one a line, and stored as typed.
 # usage: keyboard_e2e.sh <molvane> <work folder>; exits 77 (skipped) when xvfb-run, xdotool or python3 is missing.
 set -u
 . "$(dirname "$0")/e2e_prepare.sh" "$1" "$2" 2
@@ -122,6 +123,22 @@ e2e_xvfb bash -c '
     profiles | grep -q "^[* ] *$added	" && fail "the deleted profile is still stored: $(profiles)"
     [ "$(profiles | wc -l)" -eq 4 ] || fail "profiles after the deletion: $(profiles)"
     ask_until "^remapslot=1 key=59 value=6$" ask emulator
+
+    # The programs of the current profile: the button under the list opens their dialog, which starts in
+    # the field; Return starts the next line, and OK stores them.
+    programs_dialog() {
+        click 325 687
+        ask_until -q -t 4 "^1$" windows_named ProgramListDlg
+    }
+    twice programs_dialog || fail "no program list dialog"
+    focus_window ProgramListDlg || fail "no program list dialog to type into"
+    xdotool type --delay 60 steam
+    xdotool key Return
+    xdotool type --delay 60 "My Game"
+    click 570 537
+    json() { "$ctl" profiles --json; }
+    ask_until "\"id\": $imported, [^}]*\"programs\": \[\"steam\", \"My Game\"\]" json
+    ask_until -t 4 "^0$" windows_named ProgramListDlg
 
     kill $pid 2>/dev/null; wait $pid 2>/dev/null
     echo "keyboard end to end: ok"
