@@ -229,6 +229,12 @@ void KeyboardController::Stop() {
     // The worker finishes its pass before it stops: a long macro would hold it for minutes.
     if (m_playback) m_playback->CancelMacros();
     m_worker.Stop();
+    // Following the focus ends here: the keyboard goes back to the lighting of the profile chosen
+    // by hand, the one its slots hold. The worker has ended, so this thread may talk to it.
+    if (m_focusProfile.exchange(0) != 0 && m_db.IsOpen() && DeviceJobsAllowed()) {
+        KeyboardProtocol protocol(m_link, m_db);
+        (void)FollowLighting(protocol);
+    }
 }
 
 bool KeyboardController::RunJobAndWait(int code, std::chrono::milliseconds timeout) {
@@ -355,9 +361,7 @@ bool KeyboardController::FollowLighting(KeyboardProtocol& protocol) {
     // were applied: the custom effect needs only its own report, not the table's eight.
     const LightEffectReport report = protocol.LightEffectFor(effect, m_lighting.CustomSlotIndex());
     if (m_shownEffect == report) return true;
-    if (!SendLightEffect(protocol, report)) return false;
-    m_link.Clock().Sleep(kAfterWritePause);
-    return true;
+    return SendLightEffect(protocol, report);
 }
 
 bool KeyboardController::SendLightEffect(KeyboardProtocol& protocol, const LightEffectReport& report) {
@@ -437,8 +441,13 @@ bool KeyboardController::RunJob(int code) {
         if (ReadSettingString(kLightingUnsent) == "1") (void)WriteSettingString(kLightingUnsent, "0");
         return true;
     }
-    case JOB_FOLLOW_LIGHTING:
-        return FollowLighting(protocol);
+    case JOB_FOLLOW_LIGHTING: {
+        const std::optional<LightEffectReport> before = m_shownEffect;
+        const bool ok = FollowLighting(protocol);
+        // The worker's own pause after a write is left out for this job, which mostly sends nothing.
+        if (m_shownEffect != before) m_link.Clock().Sleep(kAfterWritePause);
+        return ok;
+    }
     case JOB_WRITE_KEY_COLOURS:
         return protocol.UploadKeyColours(m_def.m_lightPositions);
     case JOB_RESET_DEVICE:

@@ -83,6 +83,8 @@ public:
     void LoadPages(int mask);
     // Starts the worker and queues the first scan.
     void Start();
+    // Stops the worker; when the focus had chosen a profile, the keyboard gets back the lighting of
+    // the one chosen by hand (the switcher must be stopped first).
     void Stop();
     // Queues `code` and waits until the worker has nothing left to do. False on time-out.
     bool RunJobAndWait(int code, std::chrono::milliseconds timeout);

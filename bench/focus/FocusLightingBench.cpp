@@ -127,10 +127,9 @@ void FocusToLightingReport(benchmark::State& state) {
             frontEnd.WaitForFollows(follows + 1);
             state.PauseTiming();
             const EmulatorState shown = emulator.State();
-            const auto report =
-                std::find_if(shown.log.begin(), shown.log.end(), [](const EmulatedReport& r) {
-                    return r.kind != EmulatedReport::Kind::FeatureRead;
-                });
+            const auto report = std::find_if(shown.log.begin(), shown.log.end(), [](const EmulatedReport& r) {
+                return r.kind != EmulatedReport::Kind::FeatureRead;
+            });
             if (report == shown.log.end())
                 ++missed;
             else

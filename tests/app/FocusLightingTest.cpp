@@ -237,4 +237,22 @@ TEST_F(FocusLighting, AKeyboardThatArrivesShowsTheProfileInForce) {
     }
 }
 
+// Catches a process that quits (the window, or molvanectl remap ended) leaving the keyboard with
+// the focused program's lighting while its slots hold the profile chosen by hand.
+TEST_F(FocusLighting, StoppingGivesBackTheHandChosenLighting) {
+    struct Case {
+        const char* focus;
+        std::vector<Bytes> sentAtStop;
+    } cases[] = {{"alpha", {m_handEffect}}, {"editor", {}}, {"beta", {m_handEffect}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        m_rig.controller.Start();
+        Focus(c.focus);
+        ASSERT_TRUE(Idle());
+        (void)TakeSent();
+        m_rig.controller.Stop();
+        EXPECT_EQ(TakeSent(), c.sentAtStop);
+    }
+}
+
 } // namespace
