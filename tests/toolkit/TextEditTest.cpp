@@ -289,6 +289,39 @@ TEST_F(TextEdit, CaretAndTextArePainted) {
     EXPECT_TRUE(ink);
 }
 
+// Catches an open editor that paints its ground over the text part only, leaving bands of the frame's own
+// fill at both ends of a 2x field: with or without a skin frame, every device pixel of the field's inside
+// that holds no text or caret must have the editor's ground.
+TEST_F(TextEdit, EditorGroundFillsTheWholeFieldAtScaleTwo) {
+    m_backend->SetDesktopScale(2);
+    WriteSkin("edit.png", 4, 40, 30, {0xFF202020, 0xFF303030, 0xFF404040, 0xFF505050});
+    const uint32_t ground = MRender::ARGBFromCOLORREF(0x351806);
+    for (const wchar_t* skin : {L"", L"edit.png"}) {
+        SCOPED_TRACE(skin[0] ? "skinned" : "plain");
+        MEdit* edit = Field();
+        if (skin[0]) {
+            ASSERT_TRUE(edit->SetImage(skin, 4));
+        }
+        edit->SetEditBKColor(0x351806);
+        Click(Dialog(), 60, 35);
+        ASSERT_TRUE(edit->IsEditFocused());
+        Dialog().m_pm.Invalidate();
+        Dialog().UpdateWindow();
+        ASSERT_EQ(Dialog().m_pm.GetScale(), 2);
+        const CRect text = edit->GetEditor().GetRect();
+        const CRect caret = edit->GetEditor().GetCaretRect();
+        // Rows near the top, middle and bottom; the corners' rounding is left out.
+        for (const auto& [y, margin] : {std::pair{2 * 24, 26}, {2 * 35, 22}, {2 * 46, 26}})
+            for (int x = 2 * margin; x < 2 * (240 - margin); ++x) {
+                if (x >= 2 * caret.left - 2 && x < 2 * caret.right + 2) continue;
+                ASSERT_EQ(Pixel(Dialog().m_pm, x, y), ground)
+                    << "at " << x << ", " << y << "; text part " << text.left << " to " << text.right;
+            }
+        Click(Dialog(), 50, 120);
+        m_dialog.reset();
+    }
+}
+
 // Catches multi-line keys that act on the whole text instead of the caret's line, and a lost line break.
 TEST_F(TextEdit, MultiLineEnterUpDownHomeEnd) {
     ProbeDialog& dlg = Dialog();

@@ -321,6 +321,11 @@ void MEdit::DrawControl(cairo_t* cr, CRect) {
     MRender::AlphaBlend(cr, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), m_memDC.surface,
                         state * m_rect.Width(), 0);
     if (m_editor.IsOpen()) {
+        // The editor's ground covers the whole inside of the frame, not only the text part, so the field
+        // shows no band of the frame's own fill beside the text; the frame's outer two pixels stay.
+        if (m_editBackColor != 0xFFFFFFFF && m_rect.Width() > 4 && m_rect.Height() > 4)
+            MRender::DrawRoundRectange(cr, m_rect.left + 2, m_rect.top + 2, m_rect.Width() - 4,
+                                       m_rect.Height() - 4, 3, MRender::ARGBFromCOLORREF(m_editBackColor));
         m_editor.Draw(cr);
     } else {
         CRect text = EditorRect(*this, m_rect, m_multiLine);
