@@ -123,6 +123,35 @@ TEST_F(Buttons, FocusRingFollowsTheFocus) {
     EXPECT_EQ(Pixel(Dialog().m_pm, 60, 60), StateControl::kFocusRingColour);
 }
 
+// Catches a focus ring that cannot be seen on the window's own buttons: on the generated primary button,
+// normal and under the pointer, the ring's pixel on the top edge must differ clearly from that edge
+// unfocused.
+TEST_F(Buttons, FocusRingStandsOutOnTheGeneratedButtonFace) {
+    std::filesystem::copy_file(MOLVANE_BINARY_DIR "/bin/skins/theme1/btn_apply.png",
+                               m_dir / "skins" / "theme1" / "btn_apply.png");
+    Dialog().m_pm.SetBackColor(0x000000, 0x000000);
+    MButton* a = Add<MButton>(1, CRect(20, 20, 120, 52), L"", 1, 1);
+    ASSERT_TRUE(a->SetImage(L"btn_apply.png", 4));
+    a->SetTabStop(1);
+    auto distance = [](uint32_t p, uint32_t q) {
+        int sum = 0;
+        for (int shift : {0, 8, 16})
+            sum += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF));
+        return sum;
+    };
+    for (const auto& [name, pointer] : {std::pair{"normal", CPoint(300, 200)}, {"hover", CPoint(70, 36)}}) {
+        SCOPED_TRACE(name);
+        Move(Dialog(), pointer.x, pointer.y);
+        Dialog().m_pm.SetFocusControl(nullptr);
+        Repaint();
+        const uint32_t edge = Pixel(Dialog().m_pm, 70, 20);
+        Dialog().m_pm.SetFocusControl(a);
+        Repaint();
+        EXPECT_EQ(Pixel(Dialog().m_pm, 70, 20), StateControl::kFocusRingColour);
+        EXPECT_GE(distance(edge, StateControl::kFocusRingColour), 150) << std::hex << edge;
+    }
+}
+
 // Catches state pictures or the focus ring drawn at 1x and stretched on a 2x window: the ring's one logical
 // pixel must be exactly two device pixels.
 TEST_F(Buttons, FocusRingIsTwoDevicePixelsAtScaleTwo) {

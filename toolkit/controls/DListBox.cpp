@@ -16,6 +16,9 @@ namespace {
 
 const ControlFactory::Registrar kRegistrar(L"DListBox", ControlFactory::ShapeD<DListBox>);
 
+// The teal border of the rename editor when no frame picture is given.
+constexpr uint32_t kEditBorderColour = 0xFF38B7C2;
+
 } // namespace
 
 DListBox::DListBox(MObject* parent, unsigned id, CRect rect, int visible)
@@ -432,7 +435,7 @@ void DListBox::DrawControl(cairo_t* cr, CRect paint_rect) {
                                             MRender::ImageHeight(m_editFrame), 6);
                 } else {
                     MRender::DrawRoundRectange(cr, frame.left, frame.top + 2, frame.Width(),
-                                               frame.Height() - 4, 4, StateControl::kFocusRingColour);
+                                               frame.Height() - 4, 4, kEditBorderColour);
                     MRender::DrawRoundRectange(cr, frame.left + 1, frame.top + 3, frame.Width() - 2,
                                                frame.Height() - 6, 3,
                                                MRender::ARGBFromCOLORREF(m_editBackColour));

@@ -20,7 +20,8 @@ public:
 
     // The focus ring drawn over a focused control (also used by controls without a state strip).
     static void DrawFocusRing(cairo_t* cr, CRect rect);
-    static constexpr uint32_t kFocusRingColour = 0xFF38B7C2;
+    // Near white: it must show on the accent buttons, whose own border is teal.
+    static constexpr uint32_t kFocusRingColour = 0xFFF2F7FA;
 
 protected:
     // Draws picture `state` with its top-left corner at the origin of `box` (box is the control's size).
