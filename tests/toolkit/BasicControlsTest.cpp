@@ -70,6 +70,40 @@ TEST_F(BasicControls, SliderThumbSitsAtTheValuesShare) {
     }
 }
 
+// Catches a filled track that sticks out past the empty track's end near the maximum, or past the control
+// itself with a narrow thumb: the track's upper half is red (filled), the lower blue (empty), the thumb
+// see-through, so every red pixel must lie inside the empty track's span.
+TEST_F(BasicControls, SliderFillEndsWithTheTrack) {
+    cairo_surface_t* track = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 12);
+    cairo_t* cr = cairo_create(track);
+    MRender::DrawColor(cr, CRect(0, 0, 200, 6), 0xFFFF0000);
+    MRender::DrawColor(cr, CRect(0, 6, 200, 12), 0xFF0000FF);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(track, (m_dir / "skins" / "theme1" / "track.png").c_str());
+    cairo_surface_destroy(track);
+    for (int thumbWidth : {20, 10}) {
+        SCOPED_TRACE(thumbWidth);
+        WriteSkin("thumb.png", 4, thumbWidth, 36, {0x00000000});
+        auto* s = AddOnBlack<MSlider>(75, CRect(0, 100, 220, 156));
+        ASSERT_TRUE(s->SetImage(L"track.png", 1));
+        ASSERT_TRUE(s->SetThumbImage(L"thumb.png"));
+        s->SetShowText(0);
+        for (int value : {0, 5, 10}) {
+            SCOPED_TRACE(value);
+            s->SetProgress(value);
+            Repaint();
+            int lastRed = -1;
+            for (int x = 0; x < 240; ++x)
+                if (At(x, 117) == 0xFFFF0000u) lastRed = x;
+            EXPECT_LT(lastRed, 212) << "the empty track ends at 212";
+            if (value == 10) {
+                EXPECT_GE(lastRed, 205) << "the filled track reaches the thumb";
+            }
+        }
+        Dialog().m_pm.RemoveControl(s);
+    }
+}
+
 // Catches a division by zero or a stray thumb when the range is empty or the thumb fills the control.
 TEST_F(BasicControls, SliderWithoutRangeOrRoomStaysAtTheStart) {
     const struct { int min, max, width; } cases[] = {{3, 3, 200}, {0, 10, 36}, {0, 10, 20}};

@@ -182,9 +182,12 @@ void MSlider::DrawControl(cairo_t* cr, CRect) {
         MRender::DrawImage(cr, m_image, CRect(left + 12, top + 15, left + 12 + (w - 20), top + 15 + half), 0,
                            half, m_frameWidth, half);
         if (m_thumbImage && m_minProgress < m_maxProgress) {
+            // The filled part runs under the thumb but stops where the empty track does: near the maximum
+            // it would otherwise stick out past the track's end, or past the control itself.
             const int x = m_thumb.left;
-            MRender::DrawImage(cr, m_image, CRect(left + 10, top + 15, left + 10 + x + 10, top + 15 + half),
-                               0, 0, std::min(m_frameWidth, x + 10), half);
+            const int right = std::min(left + 10 + x + 10, left + 12 + (w - 20));
+            MRender::DrawImage(cr, m_image, CRect(left + 10, top + 15, right, top + 15 + half), 0, 0,
+                               std::min(m_frameWidth, right - left - 10), half);
         }
     }
     if (m_thumbImage) {
