@@ -240,7 +240,8 @@ bool Draw() {
     ok &= WindowIcon("Molvane.ico");
     ok &= Strip("logo/logo.png", 1, 32, 32, [](cairo_t* cr, int) { Mark(cr, 32); });
     ok &= Strip("app_icon.png", 1, 64, 64, [](cairo_t* cr, int) { Mark(cr, 64); });
-    ok &= Strip("main_bkg.png", 1, 64, 64, [](cairo_t* cr, int) { Ground(cr, 64, 64, 10, kBorder); });
+    // Square like the window: rounded corners inside its straight border lines drew a second edge there.
+    ok &= Strip("main_bkg.png", 1, 64, 64, [](cairo_t* cr, int) { Ground(cr, 64, 64, 0, kBorder); });
     // Dialogs have the main window's square edge: no corner for a window system without a compositor
     // to cut, and one frame style over the other.
     ok &= Strip("bk_prompt.png", 1, 64, 64, [](cairo_t* cr, int) { Ground(cr, 64, 64, 0, kWindowEdge); });
