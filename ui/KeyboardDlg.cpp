@@ -54,6 +54,8 @@ constexpr TabInfo kTabs[] = {
 };
 
 constexpr int kTabItem = 80;
+// The right edge of the tab column: its background, the tabs and the version at its foot end there.
+constexpr int kColumnRight = 76;
 
 int PageIndex(unsigned pageId) {
     return static_cast<int>(pageId - ID_PAGE_HOME);
@@ -268,6 +270,7 @@ void KeyboardDlg::BuildHomePage() {
     auto* version =
         static_cast<MText*>(home.AddChild(std::make_unique<MText>(&home, ID_VERSION, CRect(), L"", 1), 1));
     version->SetTextColor(0xFF969696);
+    version->SetAlignment(1);
     auto* notice = home.AddChild(std::make_unique<MText>(&home, ID_SETUP_NOTICE, CRect(), L"", 1), 1);
     static_cast<MText*>(notice)->SetTextColor(0xFFE0A040);
     static_cast<MText*>(notice)->SetAlignment(1);
@@ -307,17 +310,19 @@ void KeyboardDlg::UISize(CRect client) {
     place(ID_CLOSE, CRect(w - 50, 10, w - 20, 40));
     place(ID_MINIMIZE, CRect(w - 100, 10, w - 70, 40));
     place(ID_WEBSITE, CRect(w - 150, 10, w - 120, 40));
-    place(ID_TAB_BACKGROUND, CRect(1, 50, 76, h - 1));
+    place(ID_TAB_BACKGROUND, CRect(1, 50, kColumnRight, h - 1));
     for (MTabLayout* page : m_pages)
         if (page) page->SetRect(CRect(80, 50, w - 1, h - 1));
-    m_tabCtrl->SetRect(CRect(1, 60, 79, h - 10));
+    // The tabs end where their column does (the column is 75 wide; tabs 78 wide would stick out past it).
+    m_tabCtrl->SetRect(CRect(1, 60, kColumnRight, h - 10));
     PlaceSettingsTab();
     const int x = (w - 360) / 2;
     MTabLayout& home = *m_pages[PageIndex(ID_PAGE_HOME)];
     home.GetControl(ID_STATUS)->SetRect(CRect(x, 280, x + 372, 318));
     home.GetControl(ID_DEVICES)->SetRect(CRect(x, 318, x + 372, 580));
     home.GetControl(ID_COPYRIGHT)->SetRect(CRect(w / 2 - 350, h - 40, w / 2 + 350, h - 5));
-    home.GetControl(ID_VERSION)->SetRect(CRect(10, h - 40, 170, h - 5));
+    // The version stands centred in the column's foot, clear of its edge, on the copyright's line.
+    home.GetControl(ID_VERSION)->SetRect(CRect(1, h - 40, kColumnRight, h - 5));
     home.GetControl(ID_SETUP_NOTICE)->SetRect(CRect(90, 230, w - 90, 270));
     if (m_settings) m_settings->Layout(CRect(80, 50, w - 1, h - 1));
     if (m_macroPage) m_macroPage->Layout(CRect(80, 50, w - 1, h - 1));
@@ -329,7 +334,7 @@ void KeyboardDlg::PlaceSettingsTab() {
     // The settings item sits at the bottom of the column, apart from the others.
     const int h = m_client.Height();
     if (TabItemInfo* item = m_tabCtrl->GetItemInfo(TabIndex(PageTab::Settings)))
-        item->rect = CRect(1, h - 116, 79, h - 46);
+        item->rect = CRect(1, h - 116, kColumnRight, h - 46);
     m_tabCtrl->UpdateControl(1, 0);
 }
 
