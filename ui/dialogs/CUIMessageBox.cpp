@@ -1,5 +1,6 @@
 // The skinned message box: a title, a centred message and one or two buttons.
 #include "ui/dialogs/CUIMessageBox.h"
+#include "ui/dialogs/DialogLook.h"
 
 #include "platform/TextIds.h"
 
@@ -25,11 +26,13 @@ void CUIMessageBox::InitUI(CRect c) {
     text->SetAlignment(1);
     text->SetVAlignment(4);
     text->SetTextColor(0xFFD0D8DE);
+    // The buttons are those of every dialog: one alone in the middle, a pair either side of it.
+    using dialog_look::ButtonRect;
     if (m_style == MessageBoxStyle::Ok) {
-        SetFocusControl(AddButton(ID_FIRST, TXT_OK, CRect(60, h - 40, w - 60, h - 10)));
+        SetFocusControl(AddButton(ID_FIRST, TXT_OK, ButtonRect(w / 2 - dialog_look::kButtonWidth / 2, h)));
     } else if (m_style == MessageBoxStyle::YesNo) {
-        SetFocusControl(AddButton(ID_FIRST, TXT_YES, CRect(w / 2 - 120, h - 40, w / 2 - 20, h - 10)));
-        AddButton(ID_SECOND, TXT_NO, CRect(w / 2 + 20, h - 40, w / 2 + 120, h - 10));
+        SetFocusControl(AddButton(ID_FIRST, TXT_YES, ButtonRect(w / 2 - 120, h)));
+        AddButton(ID_SECOND, TXT_NO, ButtonRect(w / 2 + 20, h));
     }
 }
 

@@ -1,6 +1,7 @@
 // The close-behaviour dialog: two choices and an apply button that stores the choice.
 #include "ui/dialogs/CloseWindowTipDlg.h"
 #include "ui/UiParts.h"
+#include "ui/dialogs/DialogLook.h"
 
 #include "platform/LanguageText.h"
 #include "platform/Settings.h"
@@ -32,12 +33,13 @@ void CloseWindowTipDlg::InitUI(CRect c) {
     LoadBKImage(L"bk_prompt.png");
     SetBackMode(BackModeNineGrid, 30);
     const int w = c.Width(), h = c.Height();
+    // The heading is the title line of the other dialogs (10 pixels lower and 2 points larger than a
+    // heading of its own would be), so they read as one family.
     auto* heading = static_cast<MText*>(
-        m_pm.AddControl(std::make_unique<MText>(this, ID_HEADING, CRect(w / 2 - 130, 5, w / 2 + 130, 35),
+        m_pm.AddControl(std::make_unique<MText>(this, ID_HEADING, dialog_look::TitleRect(w),
                                                 Text(TXT_CLOSE_DIALOG_HEADING).c_str(), 1),
                         1));
-    heading->SetFont(nullptr, 14, FontStyleBold);
-    heading->SetAlignment(1);
+    dialog_look::StyleTitle(*heading);
     // The second choice reads as the close button's tooltip does for it (text 172), not as the heading.
     const struct {
         unsigned id;
@@ -53,10 +55,11 @@ void CloseWindowTipDlg::InitUI(CRect c) {
         radio->SetGroupName(L"exit_mode");
         radio->SetTabStop(1);
     }
-    auto* apply = static_cast<MButton*>(
-        m_pm.AddControl(std::make_unique<MButton>(this, ID_APPLY, CRect(w - 120, h - 50, w - 20, h - 20),
-                                                  Text(TXT_APPLY).c_str(), 1, 1),
-                        1));
+    auto* apply = static_cast<MButton*>(m_pm.AddControl(
+        std::make_unique<MButton>(this, ID_APPLY,
+                                  dialog_look::ButtonRect(w - 20 - dialog_look::kButtonWidth, h),
+                                  Text(TXT_APPLY).c_str(), 1, 1),
+        1));
     apply->SetImage(L"btn_apply.png", 4);
     apply->SetTabStop(1);
 }

@@ -2,6 +2,8 @@
 // the program chooser and Apply.
 #include "ui/dialogs/CustomKeyDlg.h"
 #include "ui/UiParts.h"
+#include "ui/WindowIds.h"
+#include "ui/dialogs/DialogLook.h"
 
 #include "ui/KeyboardDlg.h"
 
@@ -25,8 +27,6 @@
 using namespace TavikUI;
 
 namespace {
-
-constexpr int kKeyAreaTransparency = 70;
 
 // The modifier boxes in the order of their ids, with their bits.
 struct ModifierBox {
@@ -72,22 +72,22 @@ void CustomKeyDlg::InitUI(CRect client) {
     LoadBKImage(L"bk_prompt.png");
     SetBackMode(BackModeNineGrid, 30);
     auto add = [this](std::unique_ptr<MControl> control) { return m_pm.AddControl(std::move(control), 1); };
+    // No coloured title bar: the dialog wears the square ground and the title line of the prompt dialogs;
+    // the title area only draws a rule under the title line, in the frame's colour.
     auto* titleArea =
         static_cast<CArea*>(m_pm.AddControl(std::make_unique<CArea>(this, ID_TITLE_AREA, CRect(), 1, 1), 0));
-    titleArea->SetTransparent(50, 50, 7884812);
+    titleArea->SetTransparent(kFrameTransparency, kFrameTransparency, kFrameColour);
     const int title = m_requested == KeyFunction::Macro ? TXT_MACRO_FUNCTION : TXT_SHORTCUT_FUNCTION;
     auto* heading =
         static_cast<MText*>(add(std::make_unique<MText>(this, ID_TITLE, CRect(), Text(title).c_str(), 1)));
-    heading->SetFont(nullptr, 16, FontStyleBold);
-    heading->SetAlignment(1);
-    heading->SetTextColor(0xFFFFFFFF);
+    dialog_look::StyleTitle(*heading);
     auto* close =
         static_cast<CImageButton*>(add(std::make_unique<CImageButton>(this, ID_CLOSE, CRect(), L"", 1, 1)));
     close->SetImage(L"main_sysbtn_close.png", 4);
     close->SetTooltip(Text(TXT_CLOSE).c_str());
     auto* keyArea =
         static_cast<CArea*>(m_pm.AddControl(std::make_unique<CArea>(this, ID_KEY_AREA, CRect(), 1, 1), 0));
-    keyArea->SetTransparent(kKeyAreaTransparency, kKeyAreaTransparency, 7884812);
+    keyArea->SetTransparent(kFrameTransparency, kFrameTransparency, kFrameColour);
     const std::string keyName = GetKeyName(m_model.KeyCode());
     auto* key = static_cast<MText*>(
         add(std::make_unique<MText>(this, ID_KEY_NAME, CRect(), MRender::FromUtf8(keyName).c_str(), 1)));
@@ -148,9 +148,10 @@ void CustomKeyDlg::UISize(CRect client) {
     auto place = [this](unsigned id, CRect rect) {
         if (MControl* c = m_pm.GetControl(id)) c->SetRect(rect);
     };
-    place(ID_TITLE_AREA, CRect(1, 1, w - 1, 51));
-    place(ID_TITLE, CRect(w / 2 - 150, 1, w / 2 + 150, 51));
-    place(ID_CLOSE, CRect(w - 50, 10, w - 20, 40));
+    place(ID_TITLE_AREA, CRect(20, 54, w - 20, 55));
+    place(ID_TITLE, dialog_look::TitleRect(w));
+    // The close button shares the title line's middle (27).
+    place(ID_CLOSE, CRect(w - 50, 12, w - 20, 42));
     place(ID_KEY_AREA, CRect(50, 130, 170, 198));
     place(ID_KEY_NAME, CRect(50, 130, 170, 198));
     place(ID_TYPE_LABEL, CRect(200, 130, 400, 160));
@@ -165,7 +166,8 @@ void CustomKeyDlg::UISize(CRect client) {
     place(ID_ALT, CRect(510, 240, 610, 274));
     place(ID_PLAY_LABEL, CRect(410, 206, 530, 238));
     place(ID_PLAY_TIMES, CRect(530, 204, 610, 238));
-    place(ID_APPLY, CRect(w - 170, h - 50, w - 50, h - 12));
+    // Apply is a foot-row button of the family, its right edge under the choice's.
+    place(ID_APPLY, dialog_look::ButtonRect(w - 50 - dialog_look::kButtonWidth, h));
 }
 
 int CustomKeyDlg::OnInitDialog() {

@@ -1,5 +1,6 @@
 // The path dialog: title, the path field, the filter it expects, OK and cancel.
 #include "ui/dialogs/FilePathDlg.h"
+#include "ui/dialogs/DialogLook.h"
 
 #include "platform/TextIds.h"
 
@@ -49,13 +50,13 @@ void FilePathDlg::InitUI(CRect c) {
     for (const FileFilter& filter : m_request.m_filters)
         filters += (filters.empty() ? "" : ", ") + filter.m_name;
     auto* hint = static_cast<MText*>(
-        m_pm.AddControl(std::make_unique<MText>(this, ID_FILTER, CRect(20, 98, w - 20, 120),
+        m_pm.AddControl(std::make_unique<MText>(this, ID_FILTER, CRect(28, 98, w - 20, 120),
                                                 MRender::FromUtf8(filters).c_str(), 1),
                         1));
     hint->SetFont(nullptr, 12, FontStyleRegular);
     hint->SetTextColor(0xFF969696);
-    AddButton(ID_OK, TXT_OK, CRect(w / 2 - 120, h - 45, w / 2 - 20, h - 15));
-    AddButton(ID_CANCEL, TXT_CANCEL, CRect(w / 2 + 20, h - 45, w / 2 + 120, h - 15));
+    AddButton(ID_OK, TXT_OK, dialog_look::ButtonRect(w / 2 - 120, h));
+    AddButton(ID_CANCEL, TXT_CANCEL, dialog_look::ButtonRect(w / 2 + 20, h));
 }
 
 void FilePathDlg::Accept() {

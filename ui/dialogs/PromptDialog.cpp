@@ -1,5 +1,6 @@
 // The prompt dialogs' shared ground, title, buttons and answers.
 #include "ui/dialogs/PromptDialog.h"
+#include "ui/dialogs/DialogLook.h"
 
 #include "platform/LanguageText.h"
 
@@ -31,9 +32,8 @@ void PromptDialog::InitGround(unsigned titleId, int width, const std::wstring& t
     SetBackMode(BackModeNineGrid, 30);
     SetLayeredWindow(1);
     auto* text = static_cast<MText*>(m_pm.AddControl(
-        std::make_unique<MText>(this, titleId, CRect(20, 15, width - 20, 40), title.c_str(), 1), 1));
-    text->SetFont(nullptr, 16, FontStyleBold);
-    text->SetAlignment(1);
+        std::make_unique<MText>(this, titleId, dialog_look::TitleRect(width), title.c_str(), 1), 1));
+    dialog_look::StyleTitle(*text);
 }
 
 MButton* PromptDialog::AddButton(unsigned id, int textId, CRect rect) {

@@ -57,11 +57,14 @@ void SettingsPage::Build() {
 }
 
 void SettingsPage::Layout(CRect area) {
-    // One column of rows inside a panel, the buttons in a row below; the panel fits its content.
-    const int left = area.left + 70, top = area.top + 60;
+    // One column of rows inside a panel, the buttons in a row below; the panel fits its content with 30
+    // pixels all round (the label's line box is 8 pixels taller than its text) and stands 20 pixels inside
+    // the page, as the macro page's panel does.
+    const int pad = 30, left = area.left + 20 + pad, top = area.top + 20 + pad - 8;
     const int width = 200, gap = 16;
     if (MControl* ground = m_page.GetControl(ID_SETTINGS_BACKGROUND))
-        ground->SetRect(CRect(area.left + 40, area.top + 30, left + 4 * width + 3 * gap + 30, top + 250));
+        ground->SetRect(
+            CRect(left - pad, top + 8 - pad, left + 4 * width + 3 * gap + pad, top + 170 + 36 + pad));
     m_label->SetRect(CRect(left, top, left + 400, top + kRowHeight));
     m_language->SetRect(CRect(left, top + 40, left + 260, top + 40 + kRowHeight));
     m_autostart->SetRect(CRect(left, top + 100, left + 600, top + 100 + kRowHeight));
