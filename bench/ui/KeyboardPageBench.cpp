@@ -1,8 +1,11 @@
 // The keyboard page of the main window: from a click on an item of the function picker to the frame
-// that shows the clicked key as assigned (the row stored, the marks and tip redrawn, the filter re-armed).
+// that shows the clicked key as assigned (the row stored, the marks and tip redrawn, the filter re-armed),
+// and the page's other common actions (selecting a key, hovering keys, selecting a profile), each with
+// the pixels its frame painted.
 #include "bench/ui/WindowBenchRig.h"
 #include "ui/pages/KeyboardPage.h"
 
+#include "TavikUI/DListBox.h"
 #include "TavikUI/KeyFuncControl.h"
 #include "TavikUI/KeyboardCtrl.h"
 #include "TavikUI/Manager.h"
@@ -10,11 +13,13 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <vector>
 
 using namespace TavikUI;
 
 namespace {
 
+constexpr int kF1 = 0x3A;
 constexpr int kF2 = 0x3B;
 constexpr int kUsageA = 4;
 constexpr int kUsageC = 6;
@@ -50,10 +55,12 @@ void PickerRounds(KeysWindow& w, benchmark::State& state) {
     w.Window().UpdateWindow();
     const CPoint items[] = {w.PickerPoint(kUsageA), w.PickerPoint(kUsageC)};
     int round = 0;
+    const long long before = w.PaintedArea();
     for (auto _ : state) {
         w.Click(items[round++ % 2]);
         w.Window().UpdateWindow();
     }
+    w.CountPainted(state, before);
 }
 
 // The picker rounds on an empty profile.
@@ -66,12 +73,89 @@ void BM_KeyboardPagePickerClickToFrame(benchmark::State& state) {
     // A press that stored nothing would make the number meaningless.
     if (!stored || (row.m_macroValue != kUsageA && row.m_macroValue != kUsageC))
         state.SkipWithError("the picker press stored no assignment for F2");
-    const CRect painted = w.Window().m_pm.GetLastPaintRect();
-    state.counters["last_paint_px"] = painted.Width() * painted.Height();
-    const CRect client = w.Window().GetClientRect();
-    state.counters["window_px"] = client.Width() * client.Height();
 }
 BENCHMARK(BM_KeyboardPagePickerClickToFrame)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Each round clicks a key of the picture (F1 and F2 by turns, F2 assigned) and paints the frame that
+// shows it selected, with the picker's check following it.
+void BM_KeyboardPageSelectKey(benchmark::State& state) {
+    KeysWindow w(static_cast<int>(state.range(0)));
+    w.Click(w.KeyPoint(kF2));
+    w.Click(w.PickerPoint(kUsageA));
+    w.Window().UpdateWindow();
+    const CPoint keys[] = {w.KeyPoint(kF1), w.KeyPoint(kF2)};
+    int round = 0;
+    const long long before = w.PaintedArea();
+    for (auto _ : state) {
+        w.Click(keys[round++ % 2]);
+        w.Window().UpdateWindow();
+    }
+    w.CountPainted(state, before);
+    if (w.Controller().Keys().SelectedKey() != kF1 && w.Controller().Keys().SelectedKey() != kF2)
+        state.SkipWithError("the clicks selected no key");
+}
+BENCHMARK(BM_KeyboardPageSelectKey)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Each round moves the pointer from one key of the picture onto the next along the F row, and paints.
+void BM_KeyboardPageHoverKeys(benchmark::State& state) {
+    KeysWindow w(static_cast<int>(state.range(0)));
+    std::vector<CPoint> keys;
+    for (int code = kF1; code < kF1 + 12; ++code)
+        keys.push_back(w.KeyPoint(code));
+    size_t round = 0;
+    const long long before = w.PaintedArea();
+    for (auto _ : state) {
+        w.MoveTo(keys[round++ % keys.size()]);
+        w.Window().UpdateWindow();
+    }
+    w.CountPainted(state, before);
+    if (w.Page().Picture()->GetHoverItem() < 0) state.SkipWithError("no key is hovered");
+}
+BENCHMARK(BM_KeyboardPageHoverKeys)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Two profiles, the second with F2 assigned; each round clicks the other one in the list and paints.
+void BM_KeyboardPageSelectProfile(benchmark::State& state) {
+    KeysWindow w(static_cast<int>(state.range(0)));
+    w.Page().AddProfile();
+    w.Click(w.KeyPoint(kF2));
+    w.Click(w.PickerPoint(kUsageA));
+    w.Window().UpdateWindow();
+    DListBox& list = *w.Page().ProfileList();
+    const CRect r = list.GetRect();
+    const CPoint rows[] = {CPoint(r.left + 40, r.top + list.GetItemHeight() / 2),
+                           CPoint(r.left + 40, r.top + list.GetItemHeight() * 3 / 2)};
+    const int second = w.Controller().Profiles().CurrentProfile();
+    w.Click(rows[0]);
+    // A click that switched nothing would measure nothing.
+    if (w.Controller().Profiles().CurrentProfile() == second)
+        state.SkipWithError("the click switched no profile");
+    int round = 1;
+    const long long before = w.PaintedArea();
+    for (auto _ : state) {
+        w.Click(rows[round++ % 2]);
+        w.Window().UpdateWindow();
+    }
+    w.CountPainted(state, before);
+}
+BENCHMARK(BM_KeyboardPageSelectProfile)
     ->ArgName("scale")
     ->Arg(1)
     ->Arg(2)

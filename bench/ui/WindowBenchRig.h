@@ -16,6 +16,9 @@
 #include "TavikUI/Messages.h"
 #include "TavikUI/OffscreenBackend.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -74,13 +77,34 @@ public:
     KeyboardController& Controller() { return *m_controller; }
     ProfileDatabase& Database() { return m_db; }
 
+    // Logical pixels the window painted since it was made: read before and after a benchmark's rounds,
+    // it says how much of the window each round repainted (a round that repaints all of it costs
+    // 921 600 at 1280x720).
+    long long PaintedArea() const { return m_window->m_pm.GetPaintedArea(); }
+    long long WindowArea() const {
+        const TavikUI::CRect client = m_window->GetClientRect();
+        return static_cast<long long>(client.Width()) * client.Height();
+    }
+    // The counters every page benchmark reports: painted pixels per round, and the window's pixels.
+    void CountPainted(benchmark::State& state, long long paintedBefore) const {
+        const auto rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["paint_px"] = static_cast<double>(PaintedArea() - paintedBefore) / rounds;
+        state.counters["window_px"] = static_cast<double>(WindowArea());
+    }
+
     // Left button down and up at `at`, as the pointer would press there.
     void Click(TavikUI::CPoint at) {
         using namespace TavikUI;
         const WindowHandle hwnd = m_window->GetSafeHwnd();
-        Manager::SendMessage(hwnd, WM_MOUSEMOVE, 0, MakeLParam(at.x, at.y));
+        MoveTo(at);
         Manager::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.x, at.y));
         Manager::SendMessage(hwnd, WM_LBUTTONUP, 0, MakeLParam(at.x, at.y));
+    }
+
+    // The pointer moved to `at` with no button held.
+    void MoveTo(TavikUI::CPoint at) {
+        using namespace TavikUI;
+        Manager::SendMessage(m_window->GetSafeHwnd(), WM_MOUSEMOVE, 0, MakeLParam(at.x, at.y));
     }
 
 private:

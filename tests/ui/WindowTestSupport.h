@@ -141,6 +141,7 @@ protected:
         SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
         SetCurrentLanguage(1033);
         auto backend = std::make_unique<TavikUI::OffscreenBackend>();
+        backend->SetDesktopScale(m_scale);
         m_backend = backend.get();
         ASSERT_TRUE(TavikUI::Manager::InitGdiplus(std::move(backend)));
         TavikUI::Manager::SetModuleFolder(L"" MOLVANE_BINARY_DIR "/bin/");
@@ -180,6 +181,7 @@ protected:
         return dynamic_cast<TavikUI::MControlFont*>(c);
     }
 
+    int m_scale = 1; // device pixels per window pixel, set before SetUp
     TestFolder m_folder;
     TavikUI::OffscreenBackend* m_backend = nullptr;
     VirtualPacingClock m_clock;

@@ -169,6 +169,7 @@ void KeyFuncControl::SetItemDesc(int item_data, const std::wstring& text) {
 }
 
 void KeyFuncControl::SetItemCheckByItemData(int item_data, int second, int third) {
+    const Looks before = CurrentLooks();
     m_pressed = m_checked = -1;
     if (item_data != 0) {
         for (size_t i = 0; i < m_items.size(); ++i) {
@@ -179,7 +180,19 @@ void KeyFuncControl::SetItemCheckByItemData(int item_data, int second, int third
             }
         }
     }
-    UpdateControl(1, 0);
+    RepaintChanged(before);
+}
+
+int KeyFuncControl::StateOf(int index, const Looks& looks) {
+    return index == looks.checked || index == looks.pressed ? 2 : index == looks.hover ? 1 : 0;
+}
+
+void KeyFuncControl::RepaintChanged(const Looks& before) {
+    const Looks now = CurrentLooks();
+    for (int index : {before.hover, before.pressed, before.checked, now.hover, now.pressed, now.checked}) {
+        if (index < 0 || index >= static_cast<int>(m_items.size())) continue;
+        if (StateOf(index, before) != StateOf(index, now)) UpdateCachePart(ItemExtent(*m_items[index]));
+    }
 }
 
 bool KeyFuncControl::GetCurItemData(int&, int& item_data, int& second, int& third, std::wstring& text) const {
@@ -204,6 +217,24 @@ int KeyFuncControl::HitTest(CPoint pt) const {
     return -1;
 }
 
+TextFont KeyFuncControl::FittedFont(const Item& item) {
+    // Long captions ("Scroll Lock" on a 36-pixel key) get a smaller size rather than losing letters.
+    TextFont font{GetFontFamily(), m_fontSize, FontStyleRegular};
+    while (font.size > 7 && MRender::GetTextBounds(item.text, font).cx > item.rect.Width() - 4)
+        --font.size;
+    return font;
+}
+
+CRect KeyFuncControl::ItemExtent(const Item& item) {
+    CRect r = item.rect;
+    if (!item.icon && !item.text.empty()) {
+        const int overflow = MRender::GetTextBounds(item.text, FittedFont(item)).cx - r.Width();
+        if (overflow > 0) r.InflateRect(overflow / 2 + 1, 0);
+    }
+    r.InflateRect(2, 2); // antialiased edges
+    return r;
+}
+
 void KeyFuncControl::DrawItem(cairo_t* c, const Item& item, int state) {
     const CRect& r = item.rect;
     if (m_image && m_frameWidth > 0) {
@@ -218,11 +249,8 @@ void KeyFuncControl::DrawItem(cairo_t* c, const Item& item, int state) {
         MRender::DrawImage(c, item.icon, CRect(x, y, x + kIconSize, y + kIconSize), 0, 0,
                            MRender::ImageWidth(item.icon), MRender::ImageHeight(item.icon));
     } else if (!item.text.empty()) {
-        // Long captions ("Scroll Lock" on a 36-pixel key) get a smaller size rather than losing letters.
-        TextFont font{GetFontFamily(), m_fontSize, FontStyleRegular};
-        while (font.size > 7 && MRender::GetTextBounds(item.text, font).cx > r.Width() - 4)
-            --font.size;
-        MRender::DrawText(c, r, item.text, m_textColor, font, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        MRender::DrawText(c, r, item.text, m_textColor, FittedFont(item),
+                          DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 }
 
@@ -233,11 +261,17 @@ void KeyFuncControl::DrawControl(cairo_t* cr, CRect paint_rect) {
         MRender::SurfaceScale(m_memDC.surface) != GetScale()) {
         cairo_t* c = cairo_create(UpdateMemDC(w, h));
         CopyWindowBackground(c);
-        for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
-            const int state = i == m_checked || i == m_pressed ? 2 : i == m_hover ? 1 : 0;
-            DrawItem(c, *m_items[i], state);
-        }
+        for (int i = 0; i < static_cast<int>(m_items.size()); ++i)
+            DrawItem(c, *m_items[i], StateOf(i, CurrentLooks()));
         cairo_destroy(c);
+        ForgetCacheParts();
+    } else {
+        // Every item that reaches into a part is drawn again over the part's background, in order.
+        RefreshCacheParts(paint_rect, [this](cairo_t* c, CRect part) {
+            for (int i = 0; i < static_cast<int>(m_items.size()); ++i)
+                if (ItemExtent(*m_items[i]).Intersects(part))
+                    DrawItem(c, *m_items[i], StateOf(i, CurrentLooks()));
+        });
     }
     CRect visible = paint_rect.Intersect(m_rect);
     MRender::BitBlt(cr, visible.left, visible.top, visible.Width(), visible.Height(), m_memDC.surface,
@@ -271,16 +305,17 @@ int KeyFuncControl::OnControlMouseMove(unsigned, CPoint pt) {
         }
         m_hover = -1;
     }
-    if (old != m_hover) UpdateControl(1, 0);
+    if (old != m_hover) RepaintChanged({old, m_pressed, m_checked});
     return m_rect.PtInRect(pt) ? 1 : 0;
 }
 
 int KeyFuncControl::OnControlLButtonDown(unsigned, CPoint pt) {
     if (!m_enabled || !m_rect.PtInRect(pt)) return 0;
+    const Looks before = CurrentLooks();
     m_pressed = HitTest(pt);
     m_hover = m_pressed;
     SendMessageW(NOTIFY_PRESS, static_cast<unsigned>(m_pressed), 0);
-    UpdateControl(1, 0);
+    RepaintChanged(before);
     return 1;
 }
 

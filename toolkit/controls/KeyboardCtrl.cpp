@@ -142,7 +142,6 @@ void KeyboardCtrl::SetControlVisible(int visible) {
 }
 
 void KeyboardCtrl::Repaint() {
-    m_partial = CRect();
     UpdateControl(1, 0);
 }
 
@@ -153,14 +152,26 @@ void KeyboardCtrl::SetKeyboardCtrlMode(int mode) {
 }
 
 void KeyboardCtrl::SetKeyCheck(uint32_t key_value, int check) {
-    if (KEY_INFO* k = FindKey(key_value)) k->check = check;
+    if (KEY_INFO* k = FindKey(key_value)) SetItemCheck(*k, check);
+}
+
+void KeyboardCtrl::SetItemCheck(KEY_INFO& key, int check) {
+    if (key.check == check) return;
+    key.check = check;
+    RepaintKeys(key.index, -1);
+}
+
+void KeyboardCtrl::SetSelectItem(int index) {
+    if (index == m_selected) return;
+    const int old = m_selected;
+    m_selected = index;
+    RepaintKeys(old, index);
 }
 
 void KeyboardCtrl::ResetAllItemCheck(int check) {
     for (auto& k : m_items)
-        k->check = check;
-    m_selected = -1;
-    Repaint();
+        SetItemCheck(*k, check);
+    SetSelectItem(-1);
 }
 
 int KeyboardCtrl::GetCheckItemCount() const {
@@ -169,7 +180,10 @@ int KeyboardCtrl::GetCheckItemCount() const {
 }
 
 void KeyboardCtrl::SetKeyColor(uint32_t key_value, uint32_t colour) {
-    if (KEY_INFO* k = FindKey(key_value)) k->colour = colour;
+    KEY_INFO* k = FindKey(key_value);
+    if (!k || k->colour == colour) return;
+    k->colour = colour;
+    RepaintKeys(k->index, -1);
 }
 
 uint32_t KeyboardCtrl::GetKeyColor(uint32_t key_value) const {
@@ -300,12 +314,6 @@ void KeyboardCtrl::DrawLabels(cairo_t* c) {
 }
 
 void KeyboardCtrl::PaintCache(cairo_t* c, const CRect* clip) {
-    PainterState state(c);
-    if (clip) {
-        cairo_rectangle(c, clip->left, clip->top, clip->Width(), clip->Height());
-        cairo_clip(c);
-    }
-    CopyWindowBackground(c, CPoint(0, 0));
     if (m_mode == 100) {
         DrawLabels(c);
         return;
@@ -323,12 +331,14 @@ void KeyboardCtrl::DrawControl(cairo_t* cr, CRect paint_rect) {
     if (w <= 0 || h <= 0) return;
     const bool stale = !m_cacheValid || !m_memDC.surface || m_memDC.cx != w || m_memDC.cy != h ||
                        MRender::SurfaceScale(m_memDC.surface) != GetScale();
-    if (stale || !m_partial.IsRectEmpty()) {
-        cairo_surface_t* s = UpdateMemDC(w, h);
-        cairo_t* c = cairo_create(s);
-        PaintCache(c, stale ? nullptr : &m_partial);
+    if (stale) {
+        cairo_t* c = cairo_create(UpdateMemDC(w, h));
+        CopyWindowBackground(c, CPoint(0, 0));
+        PaintCache(c, nullptr);
         cairo_destroy(c);
-        m_partial = CRect();
+        ForgetCacheParts();
+    } else {
+        RefreshCacheParts(paint_rect, [this](cairo_t* c, CRect part) { PaintCache(c, &part); });
     }
     CRect visible = paint_rect.Intersect(m_rect);
     MRender::BitBlt(cr, visible.left, visible.top, visible.Width(), visible.Height(), m_memDC.surface,
@@ -361,15 +371,9 @@ void KeyboardCtrl::RepaintKeys(int a, int b) {
             r.InflateRect(2, 2); // the pen reaches one pixel outside the key
             area = area.Union(r);
         }
-    area = area.Intersect(CRect(0, 0, m_rect.Width(), m_rect.Height()));
-    if (area.IsRectEmpty()) return;
-    if (!m_cacheValid || (m_mode != 101 && m_mode != 100)) {
-        Repaint();
-        return;
-    }
-    m_partial = m_partial.Union(area);
-    area.OffsetRect(m_rect.left, m_rect.top);
-    UpdateControl(area, 0, 0);
+    // Each key's outline depends on its own state only (and, in the light-effect mode, on the frame,
+    // which repaints everything when it moves on).
+    UpdateCachePart(area);
 }
 
 // ---- input ----
@@ -465,10 +469,7 @@ int KeyboardCtrl::OnControlLButtonUp(unsigned, CPoint pt) {
     EndDrag();
     if (!m_rect.PtInRect(pt)) return 1;
     KEY_INFO* k = ItemAt(m_selected);
-    if (k && m_mode == 103) {
-        k->colour = k->colour == m_customColour ? 0 : m_customColour;
-        Repaint();
-    }
+    if (k && m_mode == 103) SetKeyColor(k->key_value, k->colour == m_customColour ? 0 : m_customColour);
     m_currentKeyValue = k ? static_cast<int>(k->key_value) : 0;
     SendMessageW(NOTIFY_CLICK, k ? static_cast<unsigned>(m_selected) : static_cast<unsigned>(-1),
                  k ? static_cast<long>(k->key_value) : 0);

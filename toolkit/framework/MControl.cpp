@@ -7,6 +7,7 @@
 #include "TavikUI/PaintManager.h"
 #include "TavikUI/PainterState.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace TavikUI {
@@ -386,6 +387,41 @@ void MControl::DrawThroughCache(cairo_t* cr, const std::function<void(cairo_t*, 
         cairo_destroy(c);
     }
     MRender::AlphaBlend(cr, m_rect.left, m_rect.top, w, h, m_memDC.surface, 0, 0);
+}
+
+void MControl::UpdateCachePart(CRect part) {
+    part = part.Intersect(CRect(0, 0, m_rect.Width(), m_rect.Height()));
+    if (part.IsRectEmpty()) return;
+    if (!m_cacheValid || !m_memDC.surface) {
+        UpdateControl(1, 0);
+        return;
+    }
+    if (std::none_of(m_staleParts.begin(), m_staleParts.end(),
+                     [&](const CRect& waiting) { return waiting.Intersect(part) == part; }))
+        m_staleParts.push_back(part);
+    part.OffsetRect(m_rect.left, m_rect.top);
+    UpdateControl(part, 0, 0);
+}
+
+void MControl::RefreshCacheParts(CRect paint_rect, const std::function<void(cairo_t*, CRect part)>& render) {
+    if (m_staleParts.empty() || !m_memDC.surface) return;
+    // Only what this paint holds has a fresh picture beneath it; a part outside waits for its own pass.
+    CRect paint = paint_rect;
+    paint.OffsetRect(-m_rect.left, -m_rect.top);
+    std::vector<CRect> waiting;
+    cairo_t* c = cairo_create(m_memDC.surface);
+    for (const CRect& part : m_staleParts) {
+        const CRect now = part.Intersect(paint);
+        if (now != part) waiting.push_back(part);
+        if (now.IsRectEmpty()) continue;
+        PainterState state(c);
+        cairo_rectangle(c, now.left, now.top, now.Width(), now.Height());
+        cairo_clip(c);
+        CopyWindowBackground(c, CPoint(0, 0));
+        render(c, now);
+    }
+    cairo_destroy(c);
+    m_staleParts.swap(waiting);
 }
 
 cairo_surface_t* MControl::UpdateAnimateDC(int cx, int cy) {

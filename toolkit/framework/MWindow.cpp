@@ -42,7 +42,7 @@ WindowHandle MWindow::Create(WindowHandle parent, const wchar_t* name, uint32_t 
     m_visible = false;
     m_enabled = true;
     m_minimized = m_maximized = false;
-    m_update = CRect();
+    m_update.clear();
     Manager::AddWnd(this);
     HandleMessage(WM_NCCREATE, 0, 0);
     HandleMessage(WM_CREATE, 0, 0);
@@ -96,7 +96,7 @@ long MWindow::HandleMessage(unsigned msg, unsigned wparam, long lparam) {
     if (!*alive) return result;
     // A paint nobody handled still validates the region, or the loop would send WM_PAINT forever.
     if (msg == WM_PAINT && m_hwnd) {
-        m_update = CRect();
+        m_update.clear();
         NotePainted();
     }
     if (--m_dispatchDepth == 0 && m_closePending) {
@@ -168,7 +168,7 @@ void MWindow::FinishDestroy(WindowHandle hwnd) {
     Manager::DeleteWnd(this);
     m_hwnd = 0;
     m_visible = false;
-    m_update = CRect();
+    m_update.clear();
     m_destroying = false;
     m_closePending = false;
 }
@@ -307,21 +307,74 @@ void MWindow::SetWindowTextW(const std::wstring& text) {
     if (Backend* b = Manager::GetBackend()) b->SetTitle(m_hwnd, text);
 }
 
+namespace {
+
+long long Area(const CRect& r) {
+    return r.IsRectEmpty() ? 0 : static_cast<long long>(r.Width()) * r.Height();
+}
+
+// Joining costs the pixels the joined rectangle adds beyond the two; a small price (neighbouring keys,
+// two halves of one control) is paid to spare a paint pass.
+long long JoinCost(const CRect& a, const CRect& b) {
+    return Area(a.Union(b)) - Area(a) - Area(b) + Area(a.Intersect(b));
+}
+
+bool WorthJoining(const CRect& a, const CRect& b) {
+    return a.Intersects(b) || JoinCost(a, b) * 4 <= Area(a) + Area(b);
+}
+
+} // namespace
+
+void MWindow::AddUpdateRect(CRect rect) {
+    // Every rectangle asked for ends inside one rectangle of the region: a control that redraws its
+    // cache from the window's picture beneath it then finds all of that picture fresh in one pass.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (auto it = m_update.begin(); it != m_update.end(); ++it) {
+            if (it->Intersect(rect) == rect) return;
+            if (!WorthJoining(*it, rect)) continue;
+            rect = rect.Union(*it);
+            m_update.erase(it);
+            joined = true;
+            break;
+        }
+    }
+    m_update.push_back(rect);
+}
+
 void MWindow::InvalidateRect(CRect rect, int) {
     if (!m_hwnd) return;
     CRect clipped = rect.Intersect(GetClientRect());
     if (clipped.IsRectEmpty()) return;
-    bool was_clean = m_update.IsRectEmpty();
-    m_update = m_update.Union(clipped);
+    bool was_clean = m_update.empty();
+    AddUpdateRect(clipped);
+    while (m_update.size() > kMaxUpdateRects) {
+        size_t a = 0, b = 1;
+        for (size_t i = 0; i < m_update.size(); ++i)
+            for (size_t j = i + 1; j < m_update.size(); ++j)
+                if (JoinCost(m_update[i], m_update[j]) < JoinCost(m_update[a], m_update[b])) a = i, b = j;
+        const CRect joined = m_update[a].Union(m_update[b]);
+        m_update.erase(m_update.begin() + static_cast<long>(b));
+        m_update.erase(m_update.begin() + static_cast<long>(a));
+        AddUpdateRect(joined); // it may overlap others now
+    }
     // Wake a loop waiting without timeout so it notices the new update region.
     if (was_clean)
         if (Backend* b = Manager::GetBackend()) b->Wake();
 }
 
 CRect MWindow::TakeUpdateRegion() {
-    CRect r = m_update;
-    m_update = CRect();
+    CRect r;
+    for (const CRect& part : m_update)
+        r = r.Union(part);
+    m_update.clear();
     return r;
+}
+
+std::vector<CRect> MWindow::TakeUpdateRects() {
+    std::vector<CRect> rects;
+    rects.swap(m_update);
+    return rects;
 }
 
 void MWindow::NotePainted() {

@@ -65,8 +65,8 @@ long PaintManager::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
     switch (msg) {
     case WM_PAINT:
         if (m_window) {
-            CRect rect = m_window->TakeUpdateRegion();
-            if (!m_window->IsIconic() && !rect.IsRectEmpty()) Paint(rect);
+            std::vector<CRect> rects = m_window->TakeUpdateRects();
+            if (!m_window->IsIconic() && !rects.empty()) Paint(rects);
             m_window->NotePainted();
         }
         return 1;
@@ -343,14 +343,38 @@ void PaintManager::EnsureSurface() {
 }
 
 void PaintManager::Paint(CRect rect) {
+    Paint(std::vector<CRect>{rect});
+}
+
+void PaintManager::Paint(const std::vector<CRect>& rects) {
     CRect client = GetClientRect();
     bool fresh = !m_surface || MRender::ImageWidth(m_surface) != std::max(client.Width(), 1) ||
                  MRender::ImageHeight(m_surface) != std::max(client.Height(), 1) ||
                  MRender::SurfaceScale(m_surface) != GetScale();
     EnsureSurface();
     // A new buffer holds nothing yet, so all of it is painted.
-    CRect paint = (m_layered || fresh) ? client : rect.Intersect(client);
-    if (paint.IsRectEmpty()) return;
+    std::vector<CRect> passes;
+    if (m_layered || fresh)
+        passes.push_back(client);
+    else
+        for (const CRect& r : rects)
+            if (CRect part = r.Intersect(client); !part.IsRectEmpty()) passes.push_back(part);
+    if (passes.empty()) return;
+    CRect bounds;
+    long long area = 0;
+    for (const CRect& paint : passes) {
+        PaintPass(paint);
+        bounds = bounds.Union(paint);
+        area += static_cast<long long>(paint.Width()) * paint.Height();
+    }
+    ++m_paints;
+    m_lastPaint = bounds;
+    m_lastPaintArea = area;
+    m_paintedArea += area;
+    m_lastPaintRects = passes;
+}
+
+void PaintManager::PaintPass(CRect paint) {
     cairo_t* cr = cairo_create(m_surface);
     cairo_rectangle(cr, paint.left, paint.top, paint.Width(), paint.Height());
     cairo_clip(cr);
@@ -367,8 +391,6 @@ void PaintManager::Paint(CRect rect) {
     m_tooltip.Draw(cr, paint);
     cairo_destroy(cr);
     cairo_surface_flush(m_surface);
-    ++m_paints;
-    m_lastPaint = paint;
     if (Backend* b = Manager::GetBackend(); b && m_hwnd)
         b->Present(m_hwnd, cairo_image_surface_get_data(m_surface), cairo_image_surface_get_stride(m_surface),
                    cairo_image_surface_get_width(m_surface), cairo_image_surface_get_height(m_surface),

@@ -207,18 +207,18 @@ void KeyboardPage::ShowProfileKeys() {
     KeyboardController* controller = m_window.Controller();
     if (!controller) return;
     const KeyAssignmentService& keys = controller->Keys();
-    m_picture->ResetAllItemCheck();
+    // Each key is told its state once, so only the keys whose marks changed are repainted.
     m_picture->ResetTipKey();
-    for (const auto& [code, mark] : keys.Marks()) {
-        m_picture->SetKeyCheck(static_cast<uint32_t>(code), 1);
-        if (mark.m_tipTitle != 0)
-            m_picture->SetTipKey(static_cast<uint32_t>(code), Text(mark.m_tipTitle),
-                                 MRender::FromUtf8(mark.m_tipText));
+    for (const KEY_INFO* key : m_picture->GetKeyItems()) {
+        const auto mark = keys.Marks().find(static_cast<int>(key->key_value));
+        m_picture->SetKeyCheck(key->key_value, mark != keys.Marks().end() ? 1 : 0);
+        if (mark != keys.Marks().end() && mark->second.m_tipTitle != 0)
+            m_picture->SetTipKey(key->key_value, Text(mark->second.m_tipTitle),
+                                 MRender::FromUtf8(mark->second.m_tipText));
     }
     m_picture->SetSelectItem(keys.SelectedKey() > 0 ? KeyIndex(keys.SelectedKey()) : -1);
     const PickerItem& check = keys.PickerCheck();
     m_picker->SetItemCheckByItemData(check.m_value, check.m_value2, check.m_value3);
-    m_picture->UpdateControl(1, 0);
 }
 
 int KeyboardPage::KeyIndex(int keyCode) const {

@@ -60,6 +60,17 @@ private:
     int HitTest(CPoint pt) const;
     CRect ItemRectInWindow(int index) const;
     void DrawItem(cairo_t* c, const Item& item, int state);
+    TextFont FittedFont(const Item& item);
+    // Where the item may paint, in control pixels: its rectangle, wider where its caption overflows.
+    CRect ItemExtent(const Item& item);
+    // The item's look: 0 normal, 1 hovered, 2 pressed or checked.
+    struct Looks {
+        int hover, pressed, checked;
+    };
+    Looks CurrentLooks() const { return {m_hover, m_pressed, m_checked}; }
+    static int StateOf(int index, const Looks& looks);
+    // Repaints the items whose look differs from `before`.
+    void RepaintChanged(const Looks& before);
 
     std::vector<std::unique_ptr<Item>> m_items;
     int m_hover = -1;

@@ -65,7 +65,8 @@ public:
     void SetKeyboardCtrlMode(int mode);
     void SetKeyboardCtrlMode(KeyboardMode mode) { SetKeyboardCtrlMode(static_cast<int>(mode)); }
     int GetKeyboardCtrlMode() const { return m_mode; }
-    void SetSelectItem(int index) { m_selected = index; }
+    // The setters below repaint only the keys whose look they change.
+    void SetSelectItem(int index);
     int GetSelectItem() const { return m_selected; }
     int GetHoverItem() const { return m_hover; }
     void SetKeyCheck(uint32_t key_value, int check);
@@ -111,13 +112,15 @@ public:
 
 private:
     KEY_INFO* FindKey(uint32_t key_value) const;
+    void SetItemCheck(KEY_INFO& key, int check);
     KEY_INFO* ItemAt(int index) const;
     // The item under a window point, -1 when none.
     int HitTest(CPoint pt) const;
     CRect KeyRectInWindow(const KEY_INFO& key) const;
     void Repaint();
-    // Redraws only the cache under the given items (hover and selection changes).
+    // Redraws only the cache under the given items.
     void RepaintKeys(int a, int b);
+    // The picture and outlines (or the labelled keys) over the copied background; `clip` in cache pixels.
     void PaintCache(cairo_t* c, const CRect* clip);
     void DrawOutlines(cairo_t* c, const CRect* clip);
     void DrawLabels(cairo_t* c);
@@ -158,7 +161,6 @@ private:
     bool m_dragArmed = false;
     CPoint m_dragStart;
     CPoint m_dragCurrent;
-    CRect m_partial; // cache area to redraw while the rest stays valid
     std::unique_ptr<CKeyboardTips> m_tips;
 };
 

@@ -177,6 +177,14 @@ protected:
     // Paints the control from its cache; `render` redraws the cache (cleared, the control's size) only
     // when it is stale or the control was resized. Nothing is drawn for an empty rect.
     void DrawThroughCache(cairo_t* cr, const std::function<void(cairo_t*, int w, int h)>& render);
+    // Asks for `part` of a valid cache (control pixels) to be redrawn and the window to repaint just it;
+    // a stale cache asks for the whole control instead.
+    void UpdateCachePart(CRect part);
+    // Redraws the parts asked for that lie in `paint_rect` (window pixels): `render` draws into the cache
+    // clipped to each part, after the window's picture beneath it was copied in. A fully redrawn cache
+    // forgets the parts.
+    void RefreshCacheParts(CRect paint_rect, const std::function<void(cairo_t*, CRect part)>& render);
+    void ForgetCacheParts() { m_staleParts.clear(); }
     void DropMouseChild() { m_mouseChild = nullptr; }
     // Point as the children see it: translated unless the child is a panel's own scroll bar (id 1 or 2).
     static CPoint ChildPoint(const MControl* child, CPoint raw, CPoint translated);
@@ -205,6 +213,7 @@ protected:
     ControlList m_children;
     MControl* m_mouseChild = nullptr;
     ControlCache m_memDC;
+    std::vector<CRect> m_staleParts; // of the cache, in control pixels
     ControlCache m_animDC;
     std::wstring m_tooltip;
     bool m_hasCursor = false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace TavikUI {
 
@@ -88,9 +89,15 @@ public:
     // Device pixels per logical pixel of this window's surface.
     int GetScale() const { return m_scale; }
 
-    // Paint bookkeeping used by the loop.
-    bool HasUpdateRegion() const { return !m_update.IsRectEmpty(); }
+    // Paint bookkeeping used by the loop. The update region is a few rectangles that do not overlap, so
+    // two small changes far apart (a key of a picture and an item of a list) are not painted as the
+    // large rectangle around both.
+    bool HasUpdateRegion() const { return !m_update.empty(); }
+    // The smallest rectangle around the region; the region is emptied.
     CRect TakeUpdateRegion();
+    std::vector<CRect> TakeUpdateRects();
+    // At most this many rectangles are kept apart; past it the two that cost least to join are joined.
+    static constexpr size_t kMaxUpdateRects = 8;
     std::chrono::steady_clock::time_point GetNextPaintTime() const { return m_nextPaint; }
     void NotePainted();
     // Paints the pending update region now (as UpdateWindow does).
@@ -108,6 +115,7 @@ protected:
 
 private:
     void FinishDestroy(WindowHandle hwnd);
+    void AddUpdateRect(CRect rect);
 
     uint32_t m_style = 0;
     uint32_t m_exStyle = 0;
@@ -118,7 +126,7 @@ private:
     bool m_minimized = false;
     bool m_maximized = false;
     CRect m_restoreRect;
-    CRect m_update;
+    std::vector<CRect> m_update; // pairwise disjoint
     std::chrono::steady_clock::time_point m_nextPaint{};
     bool m_destroying = false;
     int m_scale = 1;

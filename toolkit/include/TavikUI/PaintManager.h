@@ -41,6 +41,8 @@ public:
     void InvalidateRect(CRect rect, int erase);
     // Paints `rect` of the client into the surface and presents it; the surface is (re)made at client size.
     void Paint(CRect rect);
+    // One frame: each rectangle painted and presented on its own (they do not overlap).
+    void Paint(const std::vector<CRect>& rects);
     // The window's picture: client size in logical pixels, GetScale() times as many device pixels.
     cairo_surface_t* GetSurface() const { return m_surface; }
     // Device pixels per logical pixel of this window (the desktop's scale when the window was made).
@@ -149,9 +151,15 @@ public:
     void ClearTempFont() { m_fonts.Clear(); }
 
     void DestroyData();
-    // Paints since creation; lets tests and benchmarks see what a request cost.
+    // Frames painted since creation; lets tests and benchmarks see what a request cost.
     int GetPaintCount() const { return m_paints; }
+    // The rectangle around what the last frame painted, the pixels it painted (logical pixels; the
+    // device pixels are GetScale() squared times as many) and its rectangles.
     CRect GetLastPaintRect() const { return m_lastPaint; }
+    long long GetLastPaintArea() const { return m_lastPaintArea; }
+    // Logical pixels painted by every frame since creation: what a series of actions cost.
+    long long GetPaintedArea() const { return m_paintedArea; }
+    const std::vector<CRect>& GetLastPaintRects() const { return m_lastPaintRects; }
     // During a paint: true for a control drawn before the paint's cover (the last control in paint
     // order whose CoversBeneath rectangle holds the whole paint), which would only be painted over.
     // The cover itself ends the skipping.
@@ -183,6 +191,7 @@ private:
     void OnDeactivate();
     void OnKeyDown(unsigned key);
     void OnTimerMessage(unsigned id);
+    void PaintPass(CRect paint);
     void DrawBackground(cairo_t* cr);
     MControl* FindCover(CRect paint) const;
     bool AnyAnimationWanted();
@@ -245,6 +254,9 @@ private:
     cairo_surface_t* m_surface = nullptr;
     int m_paints = 0;
     CRect m_lastPaint;
+    long long m_lastPaintArea = 0;
+    long long m_paintedArea = 0;
+    std::vector<CRect> m_lastPaintRects;
     const MControl* m_cover = nullptr; // while painting: drawing starts at this control
 };
 

@@ -1,0 +1,159 @@
+// The window repaints only what an action changed: after each action of a series on the keyboard page,
+// the picture built from partial repaints equals a full repaint with every control's cache remade, and
+// a click in the function picker paints a small part of the window.
+#include "tests/ui/WindowTestSupport.h"
+
+#include "ui/pages/KeyboardPage.h"
+
+#include "TavikUI/DListBox.h"
+#include "TavikUI/KeyFuncControl.h"
+#include "TavikUI/KeyboardCtrl.h"
+#include "TavikUI/Messages.h"
+
+#include <cstring>
+#include <functional>
+
+using namespace TavikUI;
+
+namespace {
+
+constexpr int kF1 = 0x3A;
+constexpr int kF2 = 0x3B;
+constexpr int kEsc = 0x29;
+constexpr int kUsageA = 4;
+constexpr int kUsageC = 6;
+constexpr int kUsageF5 = 62;
+
+class PartialRepaintTest : public WindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        m_scale = GetParam();
+        WindowTest::SetUp();
+        m_window->m_countWaitDialogs = true;
+        m_window->OpenPage(PageTab::Keys);
+        Pump();
+        m_window->UpdateWindow();
+    }
+
+    KeyboardPage& Page() { return *m_window->KeysPage(); }
+    PaintManager& Paints() { return m_window->m_pm; }
+
+    void Send(unsigned msg, unsigned wparam, CPoint pt) {
+        Manager::SendMessage(m_window->GetSafeHwnd(), msg, wparam, MakeLParam(pt.x, pt.y));
+    }
+    void Click(CPoint pt, bool right = false) {
+        Send(WM_MOUSEMOVE, 0, pt);
+        Send(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, pt);
+        Send(right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, pt);
+    }
+    CPoint KeyPoint(int code) {
+        KeyboardCtrl& picture = *Page().Picture();
+        const int index = Page().KeyIndex(code);
+        EXPECT_GE(index, 0) << code;
+        const CRect k = picture.GetKeyItems()[static_cast<size_t>(index)]->rect;
+        const CPoint origin = picture.GetPictureOffset();
+        const CRect r = picture.GetRect();
+        return CPoint(r.left + origin.x + k.CenterPoint().x, r.top + origin.y + k.CenterPoint().y);
+    }
+    CPoint PickerPoint(int value) {
+        KeyFuncControl& picker = *Page().Picker();
+        for (const auto& item : picker.GetItems())
+            if (item->item_data == value)
+                return CPoint(picker.GetRect().left + item->rect.CenterPoint().x,
+                              picker.GetRect().top + item->rect.CenterPoint().y);
+        ADD_FAILURE() << "no picker item " << value;
+        return {};
+    }
+    CPoint ProfileRow(int row) {
+        DListBox& list = *Page().ProfileList();
+        const CRect r = list.GetRect();
+        return CPoint(r.left + 40, r.top + row * list.GetItemHeight() + list.GetItemHeight() / 2);
+    }
+
+    // The window's picture as it is now, device pixels.
+    std::vector<uint32_t> Pixels() {
+        cairo_surface_t* s = Paints().GetSurface();
+        cairo_surface_flush(s);
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&out[static_cast<size_t>(y) * static_cast<size_t>(w)],
+                        cairo_image_surface_get_data(s) + static_cast<ptrdiff_t>(y) * stride,
+                        static_cast<size_t>(w) * 4);
+        return out;
+    }
+    // The whole window painted again with every cache remade from nothing.
+    std::vector<uint32_t> FullRepaint() {
+        for (const auto* list : {&Paints().GetAreas(), &Paints().GetControls()})
+            for (const auto& c : *list)
+                c->SetUpdate(0, 0);
+        Paints().Invalidate();
+        m_window->UpdateWindow();
+        return Pixels();
+    }
+    // Where two pictures first differ, as "x,y" in window pixels; empty when they are equal.
+    std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        const int w = cairo_image_surface_get_width(Paints().GetSurface());
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i])
+                return std::to_string(static_cast<int>(i) % w / m_scale) + "," +
+                       std::to_string(static_cast<int>(i) / w / m_scale);
+        return a.size() == b.size() ? "" : "sizes";
+    }
+    long long WindowArea() {
+        const CRect client = m_window->GetClientRect();
+        return static_cast<long long>(client.Width()) * client.Height();
+    }
+};
+
+// Catches a partial repaint that leaves stale pixels (an outline or a picker item drawn in its old
+// state, a cache part redrawn over an old background) or that spills wrong pixels next to what changed.
+TEST_P(PartialRepaintTest, EveryActionLeavesTheSamePixelsAsAFullRepaint) {
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } actions[] = {
+        {"select F2", [&] { Click(KeyPoint(kF2)); }},
+        {"assign A to F2", [&] { Click(PickerPoint(kUsageA)); }},
+        {"hover Esc", [&] { Send(WM_MOUSEMOVE, 0, KeyPoint(kEsc)); }},
+        {"assign C to F2", [&] { Click(PickerPoint(kUsageC)); }},
+        {"hover a picker item", [&] { Send(WM_MOUSEMOVE, 0, PickerPoint(kUsageF5)); }},
+        {"select F1", [&] { Click(KeyPoint(kF1)); }},
+        {"assign F5 to F1", [&] { Click(PickerPoint(kUsageF5)); }},
+        {"select F2 again", [&] { Click(KeyPoint(kF2)); }},
+        {"add a profile", [&] { Page().AddProfile(); }},
+        {"select the first profile", [&] { Click(ProfileRow(0)); }},
+        {"select the second profile", [&] { Click(ProfileRow(1)); }},
+    };
+    for (const auto& action : actions) {
+        action.act();
+        Pump();
+        m_window->UpdateWindow();
+        const std::vector<uint32_t> partial = Pixels();
+        EXPECT_EQ(FirstDifference(partial, FullRepaint()), "") << "after: " << action.what;
+    }
+}
+
+// Catches a picker click that repaints the whole window, the whole keyboard picture or the whole
+// picker instead of the key and the items whose look changed.
+TEST_P(PartialRepaintTest, APickerClickPaintsAFewItemsAndTheKey) {
+    Click(KeyPoint(kF2));
+    Pump();
+    m_window->UpdateWindow();
+    for (int value : {kUsageA, kUsageC, kUsageA}) {
+        const long long before = Paints().GetPaintedArea();
+        Click(PickerPoint(value));
+        Pump();
+        m_window->UpdateWindow();
+        const long long painted = Paints().GetPaintedArea() - before;
+        EXPECT_GT(painted, 0) << value;
+        // Two picker items and a key are a few thousand pixels; the picker alone is over 200 000.
+        EXPECT_LT(painted, WindowArea() / 50) << value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PartialRepaintTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return "x" + std::to_string(info.param); });
+
+} // namespace
