@@ -81,10 +81,36 @@ KeyAssignmentRecord Withheld(int usage) {
     return row;
 }
 
+// An assignment of `usage` to the key combination of `usage2` with `modifiers` (1 Ctrl, 2 Shift, ...).
+KeyAssignmentRecord Combination(int usage, int usage2, int modifiers) {
+    KeyAssignmentRecord row;
+    row.m_keyCode = usage;
+    row.m_macroType = KeyFunction::KeyCombination;
+    row.m_macroValue = usage2;
+    row.m_macroValue2 = modifiers;
+    return row;
+}
+
 class NoMacros final : public IMacroSource {
 public:
     bool LoadMacro(int, MacroRecord&) override { return false; }
     std::vector<MacroEventRecord> LoadMacroEvents(int) override { return {}; }
+};
+
+// Software playback on the real virtual keyboard, with a reader on what that keyboard types.
+struct VirtualPlayback {
+    VHidev device;
+    NoMacros macros;
+    SteadyPacingClock clock;
+    SoftwarePlayback playback{device, macros, clock};
+    std::unique_ptr<kernel::EvdevReader> output;
+
+    void Start() {
+        ASSERT_TRUE(playback.InitSoftwarePlayback()) << device.UnavailableMessage();
+        auto virtualNodes = kernel::WaitFor([] { return kernel::NodesNamed("Molvane virtual keyboard"); });
+        ASSERT_EQ(virtualNodes.size(), 1u);
+        output = std::make_unique<kernel::EvdevReader>(virtualNodes[0]);
+    }
 };
 
 struct FilterFixture : ::testing::Test {
@@ -171,20 +197,11 @@ TEST_F(FilterFixture, AKeyHeldAtGrabTimeDelaysTheGrabUntilItsRelease) {
 // Catches withheld keys leaking to the clone, and assigned key combinations missing or in the wrong
 // order on the virtual device (modifier first, released last).
 TEST_F(FilterFixture, WithheldKeysReachTheVirtualDeviceAsTheirAssignment) {
-    VHidev device;
-    NoMacros macros;
-    SteadyPacingClock clock;
-    SoftwarePlayback playback(device, macros, clock);
-    ASSERT_TRUE(playback.InitSoftwarePlayback()) << device.UnavailableMessage();
-    auto virtualNodes = kernel::WaitFor([] { return kernel::NodesNamed("Molvane virtual keyboard"); });
-    ASSERT_EQ(virtualNodes.size(), 1u);
-    kernel::EvdevReader output(virtualNodes[0]);
-    KeyAssignmentRecord ctrlC;
-    ctrlC.m_keyCode = kUsageF2;
-    ctrlC.m_macroType = KeyFunction::KeyCombination;
-    ctrlC.m_macroValue = kUsageC;
-    ctrlC.m_macroValue2 = 1; // Ctrl
-    playback.ArmSoftwarePlayback({ctrlC});
+    VirtualPlayback virtualKeyboard;
+    ASSERT_NO_FATAL_FAILURE(virtualKeyboard.Start());
+    SoftwarePlayback& playback = virtualKeyboard.playback;
+    kernel::EvdevReader& output = *virtualKeyboard.output;
+    playback.ArmSoftwarePlayback({Combination(kUsageF2, kUsageC, 1)}); // Ctrl+C
     ASSERT_TRUE(playback.AttachKeyboard(OpenNode()));
     ASSERT_NO_FATAL_FAILURE(OpenClone());
     ASSERT_TRUE(WaitForGrabs(playback.Filter(), 1));
@@ -201,25 +218,16 @@ TEST_F(FilterFixture, WithheldKeysReachTheVirtualDeviceAsTheirAssignment) {
 // Catches a key left down on the clone or the virtual device when the keyboard goes away while it is
 // held, and a filter thread that spins on the dead node instead of going back to sleep.
 TEST_F(FilterFixture, UnplugWhileHeldReleasesEverythingAndTheThreadSleeps) {
-    VHidev device;
-    NoMacros macros;
-    SteadyPacingClock clock;
-    SoftwarePlayback playback(device, macros, clock);
-    ASSERT_TRUE(playback.InitSoftwarePlayback()) << device.UnavailableMessage();
-    auto virtualNodes = kernel::WaitFor([] { return kernel::NodesNamed("Molvane virtual keyboard"); });
-    ASSERT_EQ(virtualNodes.size(), 1u);
-    kernel::EvdevReader output(virtualNodes[0]);
-    KeyAssignmentRecord shiftB;
-    shiftB.m_keyCode = kUsageF2;
-    shiftB.m_macroType = KeyFunction::KeyCombination;
-    shiftB.m_macroValue = kUsageB;
-    shiftB.m_macroValue2 = 2; // Shift
+    VirtualPlayback virtualKeyboard;
+    ASSERT_NO_FATAL_FAILURE(virtualKeyboard.Start());
+    SoftwarePlayback& playback = virtualKeyboard.playback;
+    kernel::EvdevReader& output = *virtualKeyboard.output;
     auto stallProxy = std::make_unique<RecordingProxy>();
     RecordingProxy* stall = stallProxy.get();
     stall->stallKey = kUsageF3;
     stall->stall = std::chrono::milliseconds(500);
     playback.Filter().AddProxy(std::move(stallProxy));
-    playback.ArmSoftwarePlayback({shiftB, Withheld(kUsageF3)});
+    playback.ArmSoftwarePlayback({Combination(kUsageF2, kUsageB, 2), Withheld(kUsageF3)}); // Shift+B
     ASSERT_TRUE(playback.AttachKeyboard(OpenNode()));
     ASSERT_NO_FATAL_FAILURE(OpenClone());
     ASSERT_TRUE(WaitForGrabs(playback.Filter(), 1));
