@@ -243,14 +243,17 @@ public:
             _exit(127);
         }
         close(ready[1]);
-        char text[16] = {};
-        const ssize_t got = m_pid > 0 ? read(ready[0], text, sizeof text - 1) : -1;
+        // The number and its newline come in two writes: closing before the second kills the server.
+        std::string text;
+        char c = 0;
+        while (m_pid > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            text += c;
         close(ready[0]);
-        if (got <= 0) {
+        if (c != '\n' || text.empty()) {
             Kill();
             return false;
         }
-        m_display = std::atoi(text);
+        m_display = std::atoi(text.c_str());
         return true;
     }
     // As a crash would: no goodbye to the clients.
