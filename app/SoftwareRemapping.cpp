@@ -35,15 +35,15 @@ bool SoftwareRemapping::Init() {
     return m_playback.InitSoftwarePlayback();
 }
 
-bool SoftwareRemapping::AttachKeyboard(std::string& error) {
+ServiceOutcome SoftwareRemapping::AttachKeyboard() {
     {
         std::lock_guard<std::mutex> guard(m_attachLock);
-        if (!AttachLocked(error)) return false;
+        if (std::string error; !AttachLocked(error)) return ServiceOutcome::Failed(std::move(error));
     }
     std::string whyNot;
     if (!FollowFocus(whyNot) && AnyProfileNamesPrograms(m_controller.Database()))
         std::fprintf(stderr, "Molvane: profiles do not follow the focused program: %s\n", whyNot.c_str());
-    return true;
+    return ServiceOutcome::Done();
 }
 
 bool SoftwareRemapping::AttachLocked(std::string& error) {

@@ -5,6 +5,7 @@
 #include "keys/FocusProfileSwitcher.h"
 #include "keys/IMacroSource.h"
 #include "keys/SoftwarePlayback.h"
+#include "platform/ServiceOutcome.h"
 
 #include <atomic>
 #include <functional>
@@ -25,9 +26,9 @@ public:
     // Hands the playback to the controller (so the next LoadPages arms it) and opens the virtual
     // device; false without it (the user is told once how to install the rules).
     bool Init();
-    // Filters the keyboard's input nodes from now on, and those that appear later; false with
-    // `error` set when there is nothing to filter and no way to learn of arrivals.
-    bool AttachKeyboard(std::string& error);
+    // Filters the keyboard's input nodes from now on, and those that appear later; Failed, with the
+    // reason, when there is nothing to filter and no way to learn of arrivals.
+    ServiceOutcome AttachKeyboard();
     // Where the desktop can say which program has the focus, the mapping follows it from now on
     // (see FocusProfileSwitcher); false with `whyNot` otherwise, and nothing else changes.
     bool FollowFocus(std::string& whyNot);

@@ -300,9 +300,10 @@ int RunMolvaneWindow(int argc, const char* const* argv, std::ostream& out, std::
         // What the keyboard layout cannot type is pasted; the user's copied text comes back afterwards.
         remapping.SetClipboard(&clipboard);
         ShowRemappingPauses(remapping, window);
-        std::string error;
-        if (!line.m_simulate && remapping.Init() && !remapping.AttachKeyboard(error))
-            err << "molvane: software remapping: " << error << "\n";
+        if (!line.m_simulate && remapping.Init()) {
+            if (const ServiceOutcome attached = remapping.AttachKeyboard(); !attached.Ok())
+                err << "molvane: software remapping: " << attached.m_reason << "\n";
+        }
         controller.LoadPages(LOAD_ALL);
         StartTray(tray, window);
         if (!window.CreateMainWindow(line.m_background)) {

@@ -76,8 +76,8 @@ TEST_F(WindowTest, PanicPausesRemappingUntilTheNextProfileSwitch) {
         SoftwareRemapping remapping(*m_controller);
         ShowRemappingPauses(remapping, *m_window);
         ASSERT_TRUE(remapping.Init());
-        std::string error;
-        ASSERT_TRUE(remapping.AttachKeyboard(error)) << error;
+        const ServiceOutcome attached = remapping.AttachKeyboard();
+        ASSERT_TRUE(attached.Ok()) << attached.m_reason;
         m_controller->LoadPages(LOAD_ALL);
         ASSERT_EQ(nodes.Opened(), 1u);
         ASSERT_TRUE(GrabbedNow(nodes.At(0), true));
