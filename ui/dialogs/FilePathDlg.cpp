@@ -49,6 +49,7 @@ void FilePathDlg::InitUI(CRect c) {
     std::string filters;
     for (const FileFilter& filter : m_request.m_filters)
         filters += (filters.empty() ? "" : ", ") + filter.m_name;
+    // The filter line starts where the field's text does, 8 pixels inside its frame.
     auto* hint = static_cast<MText*>(
         m_pm.AddControl(std::make_unique<MText>(this, ID_FILTER, CRect(28, 98, w - 20, 120),
                                                 MRender::FromUtf8(filters).c_str(), 1),

@@ -57,14 +57,15 @@ void SettingsPage::Build() {
 }
 
 void SettingsPage::Layout(CRect area) {
-    // One column of rows inside a panel, the buttons in a row below; the panel fits its content with 30
-    // pixels all round (the label's line box is 8 pixels taller than its text) and stands 20 pixels inside
-    // the page, as the macro page's panel does.
-    const int pad = 30, left = area.left + 20 + pad, top = area.top + 20 + pad - 8;
+    // One column of rows inside a panel, the buttons in a row below. The panel stands where the macro
+    // page's does, 20 pixels inside the page, and fits its content with that page's 20 pixels all round,
+    // so the heading and the left edge stay put when the user goes from one page to the other (the label's
+    // line box starts 6 pixels above its text).
+    const int pad = 20, left = area.left + 20 + pad, top = area.top + 20 + pad - 6;
     const int width = 200, gap = 16;
     if (MControl* ground = m_page.GetControl(ID_SETTINGS_BACKGROUND))
         ground->SetRect(
-            CRect(left - pad, top + 8 - pad, left + 4 * width + 3 * gap + pad, top + 170 + 36 + pad));
+            CRect(left - pad, top + 6 - pad, left + 4 * width + 3 * gap + pad, top + 170 + 36 + pad));
     m_label->SetRect(CRect(left, top, left + 400, top + kRowHeight));
     m_language->SetRect(CRect(left, top + 40, left + 260, top + 40 + kRowHeight));
     m_autostart->SetRect(CRect(left, top + 100, left + 600, top + 100 + kRowHeight));
