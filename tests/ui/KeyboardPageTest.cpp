@@ -704,7 +704,7 @@ TEST_F(ProgramListDialogTest, EditedListIsStoredAndShown) {
 
     // The command line replaces the list; the window's reload shows it, and the dialog starts from it.
     ASSERT_TRUE(m_db.SetProfileApp(second, "code;firefox"));
-    m_window->OnInstanceCommand("reload 1");
+    m_window->OnInstanceCommand("reload " + std::to_string(LOAD_PROFILES));
     Pump();
     EXPECT_EQ(Line(), L"Programs: code, firefox");
     auto dialog = Open(second);
@@ -712,7 +712,7 @@ TEST_F(ProgramListDialogTest, EditedListIsStoredAndShown) {
 
     // A list wider than the column ends in "…" within it; the tooltip holds all of it.
     ASSERT_TRUE(m_db.SetProfileApp(second, "/usr/lib/firefox/firefox;org.gnome.Nautilus;steam"));
-    m_window->OnInstanceCommand("reload 1");
+    m_window->OnInstanceCommand("reload " + std::to_string(LOAD_PROFILES));
     Pump();
     EXPECT_EQ(Line().rfind(L"Programs: /usr/lib/", 0), 0u) << MRender::ToUtf8(Line());
     EXPECT_EQ(Line().back(), L'…');
