@@ -112,6 +112,9 @@ KeyboardController::KeyboardController(ProfileDatabase& database, DeviceLink& li
     m_macros.SetRecorderHook([this](KeyRecorder* recorder) { return RouteRecording(recorder); });
     // Music levels go straight to the link from the capture thread: the level report needs no database.
     m_lighting.Music().SetSender([this](int level, double sensitivity, int effect, int colour) {
+        // The page's music effect is the hand-chosen profile's: while the focused program's profile
+        // is in force, the keyboard shows that one's lighting instead of the levels.
+        if (m_musicHeldBack.load()) return -1;
         KeyboardProtocol protocol(m_link, m_db);
         return protocol.SendMusicLevel(level, sensitivity, effect, colour);
     });
@@ -231,6 +234,7 @@ void KeyboardController::Stop() {
     m_worker.Stop();
     // Following the focus ends here: the keyboard goes back to the lighting of the profile chosen
     // by hand, the one its slots hold. The worker has ended, so this thread may talk to it.
+    m_musicHeldBack = false;
     if (m_focusProfile.exchange(0) != 0 && m_db.IsOpen() && DeviceJobsAllowed()) {
         KeyboardProtocol protocol(m_link, m_db);
         (void)FollowLighting(protocol);
@@ -327,8 +331,14 @@ int KeyboardController::ProfileInForce() {
     return focus > 0 && m_db.GetProfileName(focus, name) ? focus : m_db.GetSelectedProfile();
 }
 
+void KeyboardController::HoldBackMusicWhileFollowing() {
+    m_musicHeldBack = m_focusProfile.load() != 0 && ProfileInForce() != m_db.GetSelectedProfile();
+}
+
 void KeyboardController::ArmSoftwarePlayback() {
     ++m_armCount;
+    // A profile chosen by hand may be the one the focus calls for.
+    HoldBackMusicWhileFollowing();
     if (!m_playback) return;
     std::vector<KeyAssignmentRecord> rows;
     m_db.LoadKeyAssignments(ProfileInForce(), 0, rows);
@@ -338,6 +348,7 @@ void KeyboardController::ArmSoftwarePlayback() {
 void KeyboardController::FollowFocusProfile(int profileId) {
     m_focusProfile = profileId;
     m_followingFocus = true;
+    HoldBackMusicWhileFollowing();
     if (m_playback) {
         std::vector<KeyAssignmentRecord> rows;
         m_db.LoadKeyAssignments(ProfileInForce(), 0, rows);

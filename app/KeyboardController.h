@@ -165,6 +165,8 @@ private:
     // JOB_FOLLOW_LIGHTING: sends the selected effect of the profile in force unless the keyboard
     // shows it already or the profile has none the keyboard can show by itself.
     bool FollowLighting(KeyboardProtocol& protocol);
+    // Music levels wait while a profile other than the hand-chosen one is in force.
+    void HoldBackMusicWhileFollowing();
     // Sends `report` and remembers it as what the keyboard shows (forgotten when the write failed).
     bool SendLightEffect(KeyboardProtocol& protocol, const LightEffectReport& report);
     class LayoutCollector;
@@ -192,6 +194,7 @@ private:
     std::atomic<int> m_armCount{0};
     std::atomic<int> m_focusProfile{0};
     std::atomic<bool> m_followingFocus{false}; // a focus switcher has called FollowFocusProfile
+    std::atomic<bool> m_musicHeldBack{false};
     // The effect report the keyboard took last from this process; none when unknown (before the
     // first, after a rescan, a reset or a failed write). The worker's alone.
     std::optional<LightEffectReport> m_shownEffect;

@@ -237,6 +237,34 @@ TEST_F(FocusLighting, AKeyboardThatArrivesShowsTheProfileInForce) {
     }
 }
 
+// Catches the lighting page's music levels (the hand-chosen profile's effect, sent while the page
+// shows it) going on over the focused program's profile's lighting, or not coming back with the focus.
+TEST_F(FocusLighting, MusicLevelsWaitWhileAnotherProfileIsFollowed) {
+    MusicRhythm& music = m_rig.controller.Lighting().Music();
+    m_rig.controller.Lighting().SetPageShown(true);
+    music.SetMusicEffectShown(true);
+    const std::vector<int16_t> loud(256, 12000);
+    struct Case {
+        const char* focus;
+        bool levelsSent;
+    } cases[] = {{"shell", true}, {"alpha", false}, {"beta", false}, {"editor", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        Focus(c.focus);
+        ASSERT_TRUE(Idle());
+        (void)TakeSent(true);
+        const size_t before = m_rig.emulator.State().musicLevels.size();
+        EXPECT_EQ(music.OnMusicPacket(loud.data(), static_cast<int>(loud.size())) >= 0, c.levelsSent);
+        EXPECT_EQ(m_rig.emulator.State().musicLevels.size() > before, c.levelsSent);
+    }
+    // The hand-chosen profile called for by the focus itself is no other profile.
+    ASSERT_TRUE(m_rig.database.SetProfileApp(m_hand, FormatProgramList({"editor"})));
+    Focus("alpha");
+    Focus("editor");
+    EXPECT_GE(music.OnMusicPacket(loud.data(), static_cast<int>(loud.size())), 0);
+    m_rig.controller.Lighting().SetPageShown(false);
+}
+
 // Catches a process that quits (the window, or molvanectl remap ended) leaving the keyboard with
 // the focused program's lighting while its slots hold the profile chosen by hand.
 TEST_F(FocusLighting, StoppingGivesBackTheHandChosenLighting) {
