@@ -9,11 +9,52 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+// The voluntary and involuntary context switches of every thread but the main one: how often the
+// switcher's thread woke, where it is the only other thread.
+inline long OtherThreadsSwitches() {
+    long total = 0;
+    const std::string self = std::to_string(getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos)
+                total += std::atol(line.substr(line.find(':') + 1).c_str());
+    }
+    return total;
+}
+
+// The CPU time, in clock ticks, of every thread but the main one: a thread spinning on a free core
+// may never be switched out, but its time shows.
+inline long OtherThreadsCpuTicks() {
+    long total = 0;
+    const std::string self = std::to_string(getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self) continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // After the name in parentheses: state, then ten fields, then utime and stime.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        for (int i = 0; i < 11 && fields >> field; ++i) {
+        }
+        fields >> utime >> stime;
+        total += utime + stime;
+    }
+    return total;
+}
 
 class SwitcherRig {
 public:

@@ -188,20 +188,6 @@ TEST_F(X11Switcher, ProfileFollowsTheFocusedWindow) {
     EXPECT_EQ(switcher.SourceName(), "");
 }
 
-// The voluntary and involuntary context switches of every thread but the main one.
-long OtherThreadsSwitches() {
-    long total = 0;
-    const std::string self = std::to_string(getpid());
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (task.path().filename() == self) continue;
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.find("ctxt_switches:") != std::string::npos)
-                total += std::atol(line.substr(line.find(':') + 1).c_str());
-    }
-    return total;
-}
-
 // Catches a switcher that polls on a timer: with the focus still, its thread must not wake at all.
 TEST_F(X11Switcher, NoWakeUpsWhileTheFocusStays) {
     FocusProfileSwitcher switcher(m_db, [this](int profile) { Follow(profile); });
@@ -309,12 +295,13 @@ TEST(X11ServerLoss, SwitcherFallsBackWithoutSpinningAndFollowsTheNextServer) {
     server.Kill();
     EXPECT_TRUE(rig.WaitForFollow(0)) << "the profile selected by hand did not come back";
     // Nothing says when an X server is back: the switcher tries again after a pause, and sleeps
-    // in between. A spin would count in the hundreds of thousands here.
-    const long before = OtherThreadsSwitches();
+    // in between; a spin would wake it without end or burn the time.
+    const long before = OtherThreadsSwitches(), cpuBefore = OtherThreadsCpuTicks();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const long wakeUps = OtherThreadsSwitches() - before;
-    std::printf("focus-lost-x11-wakeups: %ld in 1.5 s\n", wakeUps);
+    const long wakeUps = OtherThreadsSwitches() - before, cpu = OtherThreadsCpuTicks() - cpuBefore;
+    std::printf("focus-lost-x11-wakeups: %ld, cpu ticks: %ld in 1.5 s\n", wakeUps, cpu);
     EXPECT_LE(wakeUps, 10);
+    EXPECT_LE(cpu, 10);
     EndX11Client(alpha);
     wm.reset();
 
