@@ -55,7 +55,8 @@ TEST(SwitcherRecovery, HungUpSourceGivesTheSelectedProfileAndIsOpenedAgain) {
     focused.m_windowClass = "alpha";
     std::atomic<int> opened{0};
     PipeSource* first = nullptr;
-    const FocusProfileSwitcher::Opener open = [&](FocusChanged, std::string&) -> std::unique_ptr<IFocusSource> {
+    const FocusProfileSwitcher::Opener open = [&](FocusChanged,
+                                                  std::string&) -> std::unique_ptr<IFocusSource> {
         auto source = std::make_unique<PipeSource>(focused);
         if (opened++ == 0) first = source.get();
         return source;
