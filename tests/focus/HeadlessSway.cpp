@@ -155,7 +155,8 @@ bool HeadlessSway::Start(std::string& whyNot) {
     if (const char* old = std::getenv("WAYLAND_DISPLAY")) m_oldDisplay = old;
     if (const char* old = std::getenv("XDG_RUNTIME_DIR")) m_oldRuntime = old;
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Until sway makes its socket or ends; a loaded machine can take seconds to start it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         for (const char* name : {"wayland-0", "wayland-1"}) {
             if (std::filesystem::exists(m_folder->Path(name))) {
@@ -163,16 +164,26 @@ bool HeadlessSway::Start(std::string& whyNot) {
                 return true;
             }
         }
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = 0;
+            whyNot = "sway ended without a Wayland socket; its log:\n" + TempFolder::Read(log);
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    whyNot = "sway made no Wayland socket within 5 s; its log:\n" + TempFolder::Read(log);
+    whyNot = "sway made no Wayland socket within 30 s; its log:\n" + TempFolder::Read(log);
     return false;
 }
 
 void HeadlessSway::Stop() {
     if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    // A SIGTERM that arrives while sway is still starting is lost (its loop, once running, forgets it):
+    // repeat it until sway has gone, and kill it when it is still there after 10 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(m_pid, nullptr, WNOHANG) == 0) {
+        kill(m_pid, std::chrono::steady_clock::now() < deadline ? SIGTERM : SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     m_pid = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "tests/focus/FocusWaitSupport.h"
 #include "tests/focus/HeadlessSway.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -76,10 +77,20 @@ TEST(WlrootsFocusSource, FollowsTheActivatedWindowOfARealCompositor) {
     auto second = std::make_unique<TestWindow>("molvane.test.second");
     EXPECT_TRUE(WatchSource(*source, 5000, [&] { return log.m_seen.size() == 2; }).m_satisfied);
 
-    // A title change reaches the source (its fd wakes) but moves no focus.
+    // A title change reaches the source (its fd wakes) but moves no focus. Its wake-up is awaited (a loaded
+    // machine can take seconds to pass it on), so that it cannot land in the idle watch below.
     second->Retitle();
+    int retitleWakeUps = 0;
+    bool alive = true;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         alive && retitleWakeUps == 0 && std::chrono::steady_clock::now() < until;) {
+        const Watched step = WatchSource(*source, 100);
+        retitleWakeUps += step.m_wakeUps;
+        alive = step.m_alive;
+    }
+    EXPECT_GT(retitleWakeUps, 0) << "the title change never reached the source";
     Watched retitled = WatchSource(*source, 300);
-    EXPECT_TRUE(retitled.m_alive);
+    EXPECT_TRUE(alive && retitled.m_alive);
     EXPECT_EQ(log.m_seen.size(), 2u);
 
     const Watched idle = WatchSource(*source, 500);
