@@ -67,19 +67,20 @@ expect() {
     ask_until -q -t 3 "$want" state
 }
 
-# Starts BIN --simulate with its output in LOG and waits for its window; sets pid, left and top.
+# Starts BIN --simulate with its output in LOG and waits for its window while it runs (up to 60 s: a loaded
+# machine can take long to show it); sets pid, left and top.
 start_molvane() {
     "$1" --simulate >"$2" 2>&1 &
     pid=$!
-    local pos="" w
-    for _ in $(seq 100); do
+    local pos="" w deadline=$((SECONDS + 60))
+    while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $deadline ]; do
         for w in $(xdotool search --onlyvisible --name "^Molvane\$" 2>/dev/null); do
             pos=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n "s/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p")
             [ -n "$pos" ] && break 2
         done
         sleep 0.1
     done
-    [ -n "$pos" ] || fail "no window"
+    [ -n "$pos" ] || fail "no window; its output: $(cat "$2")"
     set -- $pos
     left=$1
     top=$2
