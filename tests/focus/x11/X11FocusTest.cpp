@@ -36,6 +36,9 @@ protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
         ASSERT_TRUE(m_wm.Connected());
+        // The server lives on between tests, and the window an earlier test left active may have an
+        // id the server hands to one of this test's windows: the switcher would follow it at its start.
+        m_wm.Activate(XCB_WINDOW_NONE);
         m_alpha = SpawnX11Client({std::string("alpha\0Alpha\0", 12)});
         m_beta = SpawnX11Client({std::string("beta\0Beta\0", 10)});
         ASSERT_GT(m_alpha.m_pid, 0);
