@@ -3,6 +3,7 @@
 
 #include "TavikUI/CRecordList.h"
 #include "TavikUI/MScroll.h"
+#include "TavikUI/StateControl.h"
 
 namespace toolkit_test {
 namespace {
@@ -55,6 +56,23 @@ public:
     std::unique_ptr<ProbeDialog> m_dlg;
     CRecordList* list = nullptr;
 };
+
+// Catches an event list the Tab key reaches without any sign of it: focused, a ring goes round the list;
+// it goes away with the focus.
+TEST_F(RecordList, FocusRingShowsWhileTheListHasTheKeys) {
+    Fill(2);
+    list->SetTabStop(1);
+    auto ring = [this] {
+        m_dlg->m_pm.Invalidate();
+        m_dlg->UpdateWindow();
+        return Pixel(m_dlg->m_pm, kList.left + 200, kList.top);
+    };
+    EXPECT_NE(ring(), StateControl::kFocusRingColour);
+    m_dlg->m_pm.SetFocusControl(list);
+    EXPECT_EQ(ring(), StateControl::kFocusRingColour);
+    m_dlg->m_pm.SetFocusControl(nullptr);
+    EXPECT_NE(ring(), StateControl::kFocusRingColour);
+}
 
 // Catches a list that hides new rows below the fold or shows a bar when everything fits.
 TEST_F(RecordList, AppendingPastTheBottomShowsTheBarAndTheNewestRow) {

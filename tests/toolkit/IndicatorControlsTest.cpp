@@ -3,6 +3,7 @@
 
 #include "TavikUI/BatteryCtrl.h"
 #include "TavikUI/CDeviceCtrl.h"
+#include "TavikUI/StateControl.h"
 
 namespace toolkit_test {
 namespace {
@@ -35,6 +36,27 @@ TEST_F(Indicators, DeviceRowsConnectedFirstThenKnownAtFiftyPixelSteps) {
     EXPECT_EQ(dev->GetItem(2).row, CRect(0, 0, 300, 38));
     EXPECT_EQ(dev->GetItem(0).row, CRect(0, 50, 300, 88));
     EXPECT_TRUE(dev->GetItem(1).row.IsRectEmpty());
+}
+
+// Catches a selector the Tab key reaches without any sign of it: focused, a ring goes round its rows (and
+// not round the empty rest of the control); it goes away with the focus.
+TEST_F(Indicators, DeviceSelectorShowsTheFocusRoundItsRows) {
+    WriteSkin("rows.png", 2, 40, 38, {kKnownRow, kConnectedRow});
+    auto* dev = AddOnBlack<CDeviceCtrl>(56, CRect(10, 10, 310, 210));
+    dev->SetImage(L"rows.png", 2);
+    dev->SetTabStop(1);
+    dev->AddDevice(L"a", 0, 0, 10, true);
+    dev->AddDevice(L"b", 0, 0, 20, false);
+    dev->SetDeviceState(20, CDeviceCtrl::StateConnected);
+    Repaint();
+    Dialog().m_pm.SetFocusControl(dev);
+    Dialog().UpdateWindow();
+    EXPECT_EQ(At(150, 10), StateControl::kFocusRingColour) << "top of the first row";
+    EXPECT_EQ(At(150, 97), StateControl::kFocusRingColour) << "bottom of the last row";
+    EXPECT_NE(At(150, 209), StateControl::kFocusRingColour) << "the control's empty foot";
+    Dialog().m_pm.SetFocusControl(nullptr);
+    Dialog().UpdateWindow();
+    EXPECT_EQ(At(150, 10), kConnectedRow);
 }
 
 // Catches a press that reports the drawn position instead of the item index, or does not pick the item.

@@ -1,5 +1,6 @@
 // Device rows: drawn connected-first, hit-tested where they were last drawn.
 #include "TavikUI/CDeviceCtrl.h"
+#include "TavikUI/StateControl.h"
 
 #include "TavikUI/ControlFactory.h"
 #include "TavikUI/ControlNotify.h"
@@ -84,6 +85,24 @@ void CDeviceCtrl::DrawControl(cairo_t* cr, CRect) {
     DrawThroughCache(cr, [this](cairo_t* c, int w, int) {
         if (m_connected != 0) Render(c, w);
     });
+    if (!m_focused || !m_tabStop || m_connected == 0) return;
+    // The ring goes round the rows shown, not the empty rest of the control.
+    CRect rows;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (const auto& item : m_items)
+            if (item->state != StateHidden && !item->row.IsRectEmpty())
+                rows = rows.IsRectEmpty() ? item->row : rows.Union(item->row);
+    }
+    rows.OffsetRect(m_rect.left, m_rect.top);
+    StateControl::DrawFocusRing(cr, rows);
+}
+
+int CDeviceCtrl::SetControlFocus(int focus) {
+    const int old = m_focused;
+    MControlFont::SetControlFocus(focus);
+    if (old != m_focused) UpdateControl(0, 0);
+    return 0;
 }
 
 void CDeviceCtrl::Render(cairo_t* cr, int w) {

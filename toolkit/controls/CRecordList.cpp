@@ -8,6 +8,7 @@
 #include "TavikUI/Manager.h"
 #include "TavikUI/PaintManager.h"
 #include "TavikUI/PainterState.h"
+#include "TavikUI/StateControl.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -225,6 +226,7 @@ void CRecordList::DrawControl(cairo_t* cr, CRect paint_rect) {
         }
     }
     if (bar) m_vscroll->Draw(cr, paint_rect);
+    if (m_focused && m_tabStop && !m_editor.IsOpen()) StateControl::DrawFocusRing(cr, m_rect);
 }
 
 // ---- the delay editor ----
@@ -267,8 +269,10 @@ void CRecordList::HideEdit(int force) {
 }
 
 int CRecordList::SetControlFocus(int focus) {
+    const int old = m_focused;
     MPanel::SetControlFocus(focus);
     if (!focus && m_editRow >= 0) HideEdit(1);
+    if (old != m_focused) UpdateControl(0, 0);
     return 0;
 }
 

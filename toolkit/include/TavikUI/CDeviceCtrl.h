@@ -43,6 +43,7 @@ public:
     int OnControlMouseMove(unsigned flags, CPoint pt) override;
     int OnControlLButtonDown(unsigned flags, CPoint pt) override;
     int OnControlLButtonUp(unsigned, CPoint) override { return m_enabled; }
+    int SetControlFocus(int focus) override;
 
 private:
     void Render(cairo_t* cr, int w);
