@@ -348,12 +348,13 @@ void KeyboardController::ArmSoftwarePlayback() {
 void KeyboardController::FollowFocusProfile(int profileId) {
     m_focusProfile = profileId;
     m_followingFocus = true;
-    HoldBackMusicWhileFollowing();
     if (m_playback) {
         std::vector<KeyAssignmentRecord> rows;
         m_db.LoadKeyAssignments(ProfileInForce(), 0, rows);
         m_playback->SwitchSoftwarePlayback(rows);
     }
+    // After the keys, which come first.
+    HoldBackMusicWhileFollowing();
     // One waiting job reads the profile in force when it starts, so a burst of focus changes
     // sends one effect, the last one's. A job already started has read it: then another waits.
     if (!m_queue.HasWaitingJob(JOB_FOLLOW_LIGHTING)) m_queue.PushJob(JOB_FOLLOW_LIGHTING);
