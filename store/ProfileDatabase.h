@@ -140,14 +140,14 @@ public:
 private:
     [[nodiscard]] bool Prepare(SQLiteStatement& statement, const char* sql);
     // Steps and remembers a failure in m_lastError.
-    int Step(SQLiteStatement& statement);
+    [[nodiscard]] int Step(SQLiteStatement& statement);
     // Prepares `sql`, binds `values` to its parameters 1, 2, ... and runs it; true when the step succeeded.
     [[nodiscard]] bool RunWithInts(SQLiteStatement& statement, const char* sql,
                                    std::initializer_list<int> values);
     // Clears the selected mark of a table's rows, then sets it on one, in one transaction.
     [[nodiscard]] bool MoveSelection(const char* clearSql, std::initializer_list<int> clearValues,
                                      const char* setSql, std::initializer_list<int> setValues);
-    int InsertedId(int stepResult);
+    [[nodiscard]] int InsertedId(int stepResult);
     // Inserts inside the caller's transaction; a positive `macroId` overrides the records' own.
     [[nodiscard]] bool InsertMacroEvents(int macroId, const std::vector<MacroEventRecord>& list);
     [[nodiscard]] bool OpenExisting();
