@@ -34,6 +34,12 @@ public:
         void Quit(int) override {}
         void OpenAddress(const std::string&) override {}
     };
+    // No worker runs here to close the wait dialog an upload opens: it would wait for ever.
+    class QuietWindow final : public KeyboardDlg {
+    public:
+        using KeyboardDlg::KeyboardDlg;
+        void RunWaitDialog() override {}
+    };
 
     // `fill` may store what the benchmark needs once the catalogue is loaded, before the pages read it.
     WindowBenchRig(int scale, PageTab page, const std::function<void(ProfileDatabase&)>& fill = {}) {
@@ -48,7 +54,7 @@ public:
         if (!TavikUI::Manager::InitGdiplus(std::move(backend))) std::abort();
         TavikUI::Manager::SetModuleFolder(L"" MOLVANE_BINARY_DIR "/bin/");
         if (!MakeDirectoryPath(GetDatabaseFolder())) std::abort();
-        m_window = std::make_unique<KeyboardDlg>(m_host);
+        m_window = std::make_unique<QuietWindow>(m_host);
         m_controller = std::make_unique<KeyboardController>(m_db, m_link, *m_window, &m_clock);
         // Recording, if a benchmark starts it, must not wait on this machine's real keyboards.
         m_controller->SetRecordingNodes({"/nonexistent/event99"});

@@ -1,8 +1,10 @@
-// The window repaints only what an action changed: after each action of a series on the keyboard page,
-// the picture built from partial repaints equals a full repaint with every control's cache remade, and
+// The window repaints only what an action changed: after each action of a series on the keyboard and lighting
+// pages, the picture built from partial repaints equals a full repaint with every control's cache remade, and
 // a click in the function picker paints a small part of the window.
 #include "tests/ui/WindowTestSupport.h"
 
+#include "ui/LightPageIds.h"
+#include "ui/WindowIds.h"
 #include "ui/pages/KeyboardPage.h"
 
 #include "TavikUI/DListBox.h"
@@ -150,6 +152,52 @@ TEST_P(PartialRepaintTest, APickerClickPaintsAFewItemsAndTheKey) {
         EXPECT_GT(painted, 0) << value;
         // Two picker items and a key are a few thousand pixels; the picker alone is over 200 000.
         EXPECT_LT(painted, WindowArea() / 50) << value;
+    }
+}
+
+// Catches the same on the lighting page: a key painted with the custom colour, a brightness step, an
+// effect chosen, each redrawn in part.
+TEST_P(PartialRepaintTest, LightingActionsLeaveTheSamePixelsAsAFullRepaint) {
+    constexpr int kModeBreathing = 2, kModeStatic = 4, kModeCustom = 11;
+    m_window->OpenPage(PageTab::Lighting);
+    Pump();
+    m_window->UpdateWindow();
+    auto* preview =
+        dynamic_cast<KeyboardCtrl*>(m_window->GetControl(ID_PAGE_LIGHTING)->GetControl(kIdPreview));
+    ASSERT_NE(preview, nullptr);
+    auto keyPoint = [&](int code) {
+        for (const KEY_INFO* key : preview->GetKeyItems())
+            if (static_cast<int>(key->key_value) == code)
+                return CPoint(
+                    preview->GetRect().left + preview->GetPictureOffset().x + key->rect.CenterPoint().x,
+                    preview->GetRect().top + preview->GetPictureOffset().y + key->rect.CenterPoint().y);
+        ADD_FAILURE() << "no key " << code;
+        return CPoint();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } actions[] = {
+        {"choose the custom colours", [&] { m_window->SelectLightEffect(kModeCustom); }},
+        {"paint Esc", [&] { Click(keyPoint(kEsc)); }},
+        {"paint F1", [&] { Click(keyPoint(kF1)); }},
+        {"hover F2", [&] { Send(WM_MOUSEMOVE, 0, keyPoint(kF2)); }},
+        {"take the colour off Esc", [&] { Click(keyPoint(kEsc)); }},
+        {"choose the static effect", [&] { m_window->SelectLightEffect(kModeStatic); }},
+        {"a brightness step",
+         [&] {
+             MControl* slider = m_window->GetControl(ID_PAGE_LIGHTING)->GetControl(kIdBrightness);
+             Send(WM_MOUSEMOVE, 0, slider->GetRect().CenterPoint());
+             Send(WM_MOUSEWHEEL, 120u << 16, m_window->ClientToScreen(slider->GetRect().CenterPoint()));
+         }},
+        {"choose breathing", [&] { m_window->SelectLightEffect(kModeBreathing); }},
+    };
+    for (const auto& action : actions) {
+        action.act();
+        Pump();
+        m_window->UpdateWindow();
+        const std::vector<uint32_t> partial = Pixels();
+        EXPECT_EQ(FirstDifference(partial, FullRepaint()), "") << "after: " << action.what;
     }
 }
 

@@ -146,6 +146,7 @@ void KeyboardCtrl::Repaint() {
 }
 
 void KeyboardCtrl::SetKeyboardCtrlMode(int mode) {
+    if (mode == m_mode) return;
     m_mode = mode;
     SetRunTimer(m_mode == 102 && m_frameCount > 0);
     Repaint();
@@ -192,9 +193,12 @@ uint32_t KeyboardCtrl::GetKeyColor(uint32_t key_value) const {
 }
 
 void KeyboardCtrl::ResetAllItemsColor(uint32_t colour) {
-    for (auto& k : m_items)
+    bool changed = false;
+    for (auto& k : m_items) {
+        changed = changed || k->colour != colour;
         k->colour = colour;
-    Repaint();
+    }
+    if (changed) Repaint();
 }
 
 void KeyboardCtrl::SetLightModeColor(int colourful, uint32_t colour) {

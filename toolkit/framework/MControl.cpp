@@ -227,6 +227,8 @@ void MControl::Draw(cairo_t* cr, CRect paint_rect) {
 }
 
 void MControl::SetRect(CRect rect) {
+    // A layout pass places every control again: one that stays where it was is not repainted.
+    if (rect == m_rect) return;
     CRect old = m_rect;
     SetControlRect(rect);
     if (m_visible && m_parent) m_parent->OnControlUpdate(old.Union(m_rect), 1, this);
@@ -393,6 +395,11 @@ void MControl::UpdateCachePart(CRect part) {
     part = part.Intersect(CRect(0, 0, m_rect.Width(), m_rect.Height()));
     if (part.IsRectEmpty()) return;
     if (!m_cacheValid || !m_memDC.surface) {
+        UpdateControl(1, 0);
+        return;
+    }
+    // Past a handful of parts one redraw of the whole cache costs less than redrawing each.
+    if (m_staleParts.size() >= kMaxStaleParts) {
         UpdateControl(1, 0);
         return;
     }

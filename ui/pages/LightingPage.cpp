@@ -550,7 +550,7 @@ void LightingPage::RefreshPreview() {
         m_preview->SetLightSpeed(preview.m_speed);
     }
     m_shownPreviewMode = preview.m_mode;
-    m_preview->UpdateControl(1, 1);
+    // The picture's setters repaint what they change: a refresh that changed nothing repaints nothing.
 }
 
 void LightingPage::SelectEffectMode(int mode) {
@@ -561,7 +561,6 @@ void LightingPage::ShowMusicLevel(int level) {
     if (m_service.Page().m_preview.m_mode != kPreviewStill) return;
     for (const auto& [code, colour] : m_service.MusicPreview(std::max(level, 0)))
         m_preview->SetKeyColor(static_cast<uint32_t>(code), static_cast<uint32_t>(colour));
-    m_preview->UpdateControl(1, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

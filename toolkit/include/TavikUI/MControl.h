@@ -185,6 +185,7 @@ protected:
     // forgets the parts.
     void RefreshCacheParts(CRect paint_rect, const std::function<void(cairo_t*, CRect part)>& render);
     void ForgetCacheParts() { m_staleParts.clear(); }
+    static constexpr size_t kMaxStaleParts = 16;
     void DropMouseChild() { m_mouseChild = nullptr; }
     // Point as the children see it: translated unless the child is a panel's own scroll bar (id 1 or 2).
     static CPoint ChildPoint(const MControl* child, CPoint raw, CPoint translated);

@@ -1,0 +1,122 @@
+// The lighting page of the main window: a brightness slider dragged, keys painted with the custom
+// colour, and another effect chosen; each round is the action and the frame that shows it, with the
+// pixels that frame painted.
+#include "bench/ui/WindowBenchRig.h"
+#include "ui/LightPageIds.h"
+#include "ui/WindowIds.h"
+
+#include "TavikUI/KeyboardCtrl.h"
+#include "TavikUI/MSlider.h"
+#include "TavikUI/Manager.h"
+#include "TavikUI/Messages.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace TavikUI;
+
+namespace {
+
+constexpr int kModeBreathing = 2, kModeStatic = 4, kModeCustom = 11;
+constexpr int kEsc = 0x29;
+constexpr int kF1 = 0x3A;
+
+// The window with the lighting page shown.
+class LightWindow : public WindowBenchRig {
+public:
+    explicit LightWindow(int scale) : WindowBenchRig(scale, PageTab::Lighting) {}
+
+    MControl* Control(unsigned id) { return Window().GetControl(ID_PAGE_LIGHTING)->GetControl(id); }
+    KeyboardCtrl& Picture() { return *dynamic_cast<KeyboardCtrl*>(Control(kIdPreview)); }
+    CPoint KeyPoint(int code) {
+        for (const KEY_INFO* key : Picture().GetKeyItems())
+            if (static_cast<int>(key->key_value) == code) {
+                const CPoint offset = Picture().GetPictureOffset();
+                const CRect at = Picture().GetRect();
+                return {at.left + offset.x + key->rect.CenterPoint().x,
+                        at.top + offset.y + key->rect.CenterPoint().y};
+            }
+        std::abort();
+    }
+    void Select(int mode) {
+        Window().SelectLightEffect(mode);
+        Manager::PumpPending();
+        Window().UpdateWindow();
+    }
+};
+
+// The static effect's brightness slider held and moved between two points, a frame after each move.
+void BM_LightingPageDragBrightness(benchmark::State& state) {
+    LightWindow w(static_cast<int>(state.range(0)));
+    w.Select(kModeStatic);
+    auto* slider = dynamic_cast<MSlider*>(w.Control(kIdBrightness));
+    if (!slider || !slider->IsVisible()) {
+        state.SkipWithError("no brightness slider");
+        return;
+    }
+    const CRect r = slider->GetRect();
+    const int y = r.CenterPoint().y;
+    const CPoint ends[] = {CPoint(r.left + r.Width() / 4, y), CPoint(r.right - r.Width() / 4, y)};
+    const WindowHandle hwnd = w.Window().GetSafeHwnd();
+    w.MoveTo(r.CenterPoint());
+    Manager::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(r.CenterPoint().x, y));
+    w.Window().UpdateWindow();
+    int round = 0;
+    const long long before = w.PaintedArea();
+    for (auto _ : state) {
+        const CPoint at = ends[round++ % 2];
+        Manager::SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(at.x, at.y));
+        w.Window().UpdateWindow();
+    }
+    w.CountPainted(state, before);
+    Manager::SendMessage(hwnd, WM_LBUTTONUP, 0, MakeLParam(ends[0].x, y));
+}
+BENCHMARK(BM_LightingPageDragBrightness)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The custom-colour effect: each round clicks a key of the picture (Esc and F1 by turns), which paints
+// it with the custom colour or takes the colour off, and the frame that shows it.
+void BM_LightingPagePaintKey(benchmark::State& state) {
+    LightWindow w(static_cast<int>(state.range(0)));
+    w.Select(kModeCustom);
+    const CPoint keys[] = {w.KeyPoint(kEsc), w.KeyPoint(kF1)};
+    int round = 0;
+    const long long before = w.PaintedArea();
+    for (auto _ : state) {
+        w.Click(keys[round++ % 2]);
+        w.Window().UpdateWindow();
+    }
+    w.CountPainted(state, before);
+}
+BENCHMARK(BM_LightingPagePaintKey)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Each round chooses the other of two effects (breathing and static) and paints the page that shows it.
+void BM_LightingPageSelectEffect(benchmark::State& state) {
+    LightWindow w(static_cast<int>(state.range(0)));
+    int round = 0;
+    const long long before = w.PaintedArea();
+    for (auto _ : state)
+        w.Select(round++ % 2 ? kModeStatic : kModeBreathing);
+    w.CountPainted(state, before);
+}
+BENCHMARK(BM_LightingPageSelectEffect)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+BENCHMARK_MAIN();
