@@ -74,13 +74,7 @@ void BM_KeyboardPagePickerClickToFrame(benchmark::State& state) {
     if (!stored || (row.m_macroValue != kUsageA && row.m_macroValue != kUsageC))
         state.SkipWithError("the picker press stored no assignment for F2");
 }
-BENCHMARK(BM_KeyboardPagePickerClickToFrame)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeyboardPagePickerClickToFrame)->Apply(AtBothScales);
 
 // Each round clicks a key of the picture (F1 and F2 by turns, F2 assigned) and paints the frame that
 // shows it selected, with the picker's check following it.
@@ -100,13 +94,7 @@ void BM_KeyboardPageSelectKey(benchmark::State& state) {
     if (w.Controller().Keys().SelectedKey() != kF1 && w.Controller().Keys().SelectedKey() != kF2)
         state.SkipWithError("the clicks selected no key");
 }
-BENCHMARK(BM_KeyboardPageSelectKey)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeyboardPageSelectKey)->Apply(AtBothScales);
 
 // Each round moves the pointer from one key of the picture onto the next along the F row, and paints.
 void BM_KeyboardPageHoverKeys(benchmark::State& state) {
@@ -123,13 +111,7 @@ void BM_KeyboardPageHoverKeys(benchmark::State& state) {
     w.CountPainted(state, before);
     if (w.Page().Picture()->GetHoverItem() < 0) state.SkipWithError("no key is hovered");
 }
-BENCHMARK(BM_KeyboardPageHoverKeys)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeyboardPageHoverKeys)->Apply(AtBothScales);
 
 // Two profiles, the second with F2 assigned; each round clicks the other one in the list and paints.
 void BM_KeyboardPageSelectProfile(benchmark::State& state) {
@@ -155,13 +137,7 @@ void BM_KeyboardPageSelectProfile(benchmark::State& state) {
     }
     w.CountPainted(state, before);
 }
-BENCHMARK(BM_KeyboardPageSelectProfile)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeyboardPageSelectProfile)->Apply(AtBothScales);
 
 // The same with 63 other keys already assigned: every frame redraws 64 marks and tips.
 void BM_KeyboardPagePickerClickFullProfile(benchmark::State& state) {

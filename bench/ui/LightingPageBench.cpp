@@ -60,6 +60,7 @@ void BM_LightingPageDragBrightness(benchmark::State& state) {
     w.MoveTo(r.CenterPoint());
     Manager::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(r.CenterPoint().x, y));
     w.Window().UpdateWindow();
+    const int startValue = slider->GetProgress();
     int round = 0;
     const long long before = w.PaintedArea();
     for (auto _ : state) {
@@ -68,15 +69,11 @@ void BM_LightingPageDragBrightness(benchmark::State& state) {
         w.Window().UpdateWindow();
     }
     w.CountPainted(state, before);
+    // A drag that never reached the slider would report a cost of nothing.
+    if (slider->GetProgress() == startValue) state.SkipWithError("the drag did not move the slider");
     Manager::SendMessage(hwnd, WM_LBUTTONUP, 0, MakeLParam(ends[0].x, y));
 }
-BENCHMARK(BM_LightingPageDragBrightness)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LightingPageDragBrightness)->Apply(AtBothScales);
 
 // The custom-colour effect: each round clicks a key of the picture (Esc and F1 by turns), which paints
 // it with the custom colour or takes the colour off, and the frame that shows it.
@@ -92,13 +89,7 @@ void BM_LightingPagePaintKey(benchmark::State& state) {
     }
     w.CountPainted(state, before);
 }
-BENCHMARK(BM_LightingPagePaintKey)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LightingPagePaintKey)->Apply(AtBothScales);
 
 // Each round chooses the other of two effects (breathing and static) and paints the page that shows it.
 void BM_LightingPageSelectEffect(benchmark::State& state) {
@@ -109,13 +100,7 @@ void BM_LightingPageSelectEffect(benchmark::State& state) {
         w.Select(round++ % 2 ? kModeStatic : kModeBreathing);
     w.CountPainted(state, before);
 }
-BENCHMARK(BM_LightingPageSelectEffect)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LightingPageSelectEffect)->Apply(AtBothScales);
 
 } // namespace
 

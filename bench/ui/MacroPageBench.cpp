@@ -74,13 +74,7 @@ void BM_MacroPageScrollFrame(benchmark::State& state) {
     state.counters["first_row"] = w.Events().GetFirstVisible();
     state.counters["rows"] = w.Events().GetItemCount();
 }
-BENCHMARK(BM_MacroPageScrollFrame)
-    ->ArgName("scale")
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MacroPageScrollFrame)->Apply(AtBothScales);
 
 // A click on another row of the event list, the selection handed to the editor and repainted.
 void BM_MacroPageSelectEvent(benchmark::State& state) {

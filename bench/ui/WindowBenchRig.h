@@ -26,6 +26,16 @@
 #include <string>
 #include <unistd.h>
 
+// Each page benchmark runs at 1x and 2x, five times, and reports the aggregates in milliseconds.
+inline void AtBothScales(benchmark::internal::Benchmark* b) {
+    b->ArgName("scale")
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
 class WindowBenchRig {
 public:
     class Host final : public IWindowHost {
