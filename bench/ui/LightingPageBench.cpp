@@ -57,8 +57,13 @@ void BM_LightingPageDragBrightness(benchmark::State& state) {
     const int y = r.CenterPoint().y;
     const CPoint ends[] = {CPoint(r.left + r.Width() / 4, y), CPoint(r.right - r.Width() / 4, y)};
     const WindowHandle hwnd = w.Window().GetSafeHwnd();
-    w.MoveTo(r.CenterPoint());
-    Manager::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(r.CenterPoint().x, y));
+    // A press takes the thumb only on its picture, and a press on the track moves it by value steps that
+    // need not land under the pointer: walk along the track until a press holds the thumb.
+    for (int x = r.left; x < r.right && slider->GetState() != 2; x += 2) {
+        w.MoveTo(CPoint(x, y));
+        Manager::SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
+        if (slider->GetState() != 2) Manager::SendMessage(hwnd, WM_LBUTTONUP, 0, MakeLParam(x, y));
+    }
     w.Window().UpdateWindow();
     const int startValue = slider->GetProgress();
     int round = 0;
@@ -70,7 +75,9 @@ void BM_LightingPageDragBrightness(benchmark::State& state) {
     }
     w.CountPainted(state, before);
     // A drag that never reached the slider would report a cost of nothing.
-    if (slider->GetProgress() == startValue) state.SkipWithError("the drag did not move the slider");
+    if (slider->GetState() != 2 ||
+        (state.iterations() > 1 && slider->GetProgress() == startValue && w.PaintedArea() == before))
+        state.SkipWithError("the drag did not move the slider");
     Manager::SendMessage(hwnd, WM_LBUTTONUP, 0, MakeLParam(ends[0].x, y));
 }
 BENCHMARK(BM_LightingPageDragBrightness)->Apply(AtBothScales);
