@@ -53,14 +53,7 @@ public:
 void PickerRounds(KeysWindow& w, benchmark::State& state) {
     w.Click(w.KeyPoint(kF2));
     w.Window().UpdateWindow();
-    const CPoint items[] = {w.PickerPoint(kUsageA), w.PickerPoint(kUsageC)};
-    int round = 0;
-    const long long before = w.PaintedArea();
-    for (auto _ : state) {
-        w.Click(items[round++ % 2]);
-        w.Window().UpdateWindow();
-    }
-    w.CountPainted(state, before);
+    w.ClickByTurns(state, {w.PickerPoint(kUsageA), w.PickerPoint(kUsageC)});
 }
 
 // The picker rounds on an empty profile.
@@ -83,14 +76,7 @@ void BM_KeyboardPageSelectKey(benchmark::State& state) {
     w.Click(w.KeyPoint(kF2));
     w.Click(w.PickerPoint(kUsageA));
     w.Window().UpdateWindow();
-    const CPoint keys[] = {w.KeyPoint(kF1), w.KeyPoint(kF2)};
-    int round = 0;
-    const long long before = w.PaintedArea();
-    for (auto _ : state) {
-        w.Click(keys[round++ % 2]);
-        w.Window().UpdateWindow();
-    }
-    w.CountPainted(state, before);
+    w.ClickByTurns(state, {w.KeyPoint(kF1), w.KeyPoint(kF2)});
     if (w.Controller().Keys().SelectedKey() != kF1 && w.Controller().Keys().SelectedKey() != kF2)
         state.SkipWithError("the clicks selected no key");
 }
@@ -102,13 +88,7 @@ void BM_KeyboardPageHoverKeys(benchmark::State& state) {
     std::vector<CPoint> keys;
     for (int code = kF1; code < kF1 + 12; ++code)
         keys.push_back(w.KeyPoint(code));
-    size_t round = 0;
-    const long long before = w.PaintedArea();
-    for (auto _ : state) {
-        w.MoveTo(keys[round++ % keys.size()]);
-        w.Window().UpdateWindow();
-    }
-    w.CountPainted(state, before);
+    w.MoveByTurns(state, keys);
     if (w.Page().Picture()->GetHoverItem() < 0) state.SkipWithError("no key is hovered");
 }
 BENCHMARK(BM_KeyboardPageHoverKeys)->Apply(AtBothScales);
@@ -122,20 +102,14 @@ void BM_KeyboardPageSelectProfile(benchmark::State& state) {
     w.Window().UpdateWindow();
     DListBox& list = *w.Page().ProfileList();
     const CRect r = list.GetRect();
-    const CPoint rows[] = {CPoint(r.left + 40, r.top + list.GetItemHeight() / 2),
-                           CPoint(r.left + 40, r.top + list.GetItemHeight() * 3 / 2)};
+    const std::vector<CPoint> rows = {CPoint(r.left + 40, r.top + list.GetItemHeight() / 2),
+                                      CPoint(r.left + 40, r.top + list.GetItemHeight() * 3 / 2)};
     const int second = w.Controller().Profiles().CurrentProfile();
     w.Click(rows[0]);
     // A click that switched nothing would measure nothing.
     if (w.Controller().Profiles().CurrentProfile() == second)
         state.SkipWithError("the click switched no profile");
-    int round = 1;
-    const long long before = w.PaintedArea();
-    for (auto _ : state) {
-        w.Click(rows[round++ % 2]);
-        w.Window().UpdateWindow();
-    }
-    w.CountPainted(state, before);
+    w.ClickByTurns(state, rows, 1);
 }
 BENCHMARK(BM_KeyboardPageSelectProfile)->Apply(AtBothScales);
 

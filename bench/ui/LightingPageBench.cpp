@@ -1,22 +1,24 @@
 // The lighting page of the main window: a brightness slider dragged, keys painted with the custom
-// colour, and another effect chosen; each round is the action and the frame that shows it, with the
-// pixels that frame painted.
+// colour, and another effect chosen in the list; each round is the action and the frame that shows it,
+// with the pixels that frame painted.
 #include "bench/ui/WindowBenchRig.h"
 #include "ui/LightPageIds.h"
 #include "ui/WindowIds.h"
 
+#include "TavikUI/DListBox.h"
 #include "TavikUI/KeyboardCtrl.h"
 #include "TavikUI/MSlider.h"
 #include "TavikUI/Manager.h"
 #include "TavikUI/Messages.h"
 
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace TavikUI;
 
 namespace {
 
-constexpr int kModeBreathing = 2, kModeStatic = 4, kModeCustom = 11;
+constexpr int kModeBreathing = 2, kModeStatic = 4, kModeWave = 5, kModeCustom = 11, kModeMusic = 12;
 constexpr int kEsc = 0x29;
 constexpr int kF1 = 0x3A;
 
@@ -37,6 +39,16 @@ public:
             }
         std::abort();
     }
+    // The middle of the effect list's row for effect `mode`.
+    CPoint EffectRow(int mode) {
+        auto& list = *dynamic_cast<DListBox*>(Control(kIdEffectList));
+        const int row = list.FindItemData(mode);
+        const CRect r = list.GetRect();
+        const CPoint at(r.left + 60, r.top + row * list.GetItemHeight() + list.GetItemHeight() / 2);
+        if (row < 0 || !r.PtInRect(at)) std::abort(); // a hidden row would take no click
+        return at;
+    }
+    int ShownEffect() { return dynamic_cast<DListBox*>(Control(kIdEffectList))->GetCurData(); }
     void Select(int mode) {
         Window().SelectLightEffect(mode);
         Manager::PumpPending();
@@ -87,19 +99,37 @@ BENCHMARK(BM_LightingPageDragBrightness)->Apply(AtBothScales);
 void BM_LightingPagePaintKey(benchmark::State& state) {
     LightWindow w(static_cast<int>(state.range(0)));
     w.Select(kModeCustom);
-    const CPoint keys[] = {w.KeyPoint(kEsc), w.KeyPoint(kF1)};
-    int round = 0;
-    const long long before = w.PaintedArea();
-    for (auto _ : state) {
-        w.Click(keys[round++ % 2]);
-        w.Window().UpdateWindow();
-    }
-    w.CountPainted(state, before);
+    w.ClickByTurns(state, {w.KeyPoint(kEsc), w.KeyPoint(kF1)});
 }
 BENCHMARK(BM_LightingPagePaintKey)->Apply(AtBothScales);
 
-// Each round chooses the other of two effects (breathing and static) and paints the page that shows it.
+// Each round clicks the next of `modes` in the effect list and paints the page that shows it.
+void ChooseEffects(benchmark::State& state, const std::vector<int>& modes) {
+    LightWindow w(static_cast<int>(state.range(0)));
+    std::vector<CPoint> rows;
+    for (int mode : modes)
+        rows.push_back(w.EffectRow(mode));
+    w.ClickByTurns(state, rows);
+    // A click that chose no effect would measure nothing.
+    if (w.ShownEffect() != modes[static_cast<size_t>(state.iterations() - 1) % modes.size()])
+        state.SkipWithError("the click chose no effect");
+}
+
+// Breathing and static by turns: the brightness slider stays, the other editors change.
 void BM_LightingPageSelectEffect(benchmark::State& state) {
+    ChooseEffects(state, {kModeBreathing, kModeStatic});
+}
+BENCHMARK(BM_LightingPageSelectEffect)->Apply(AtBothScales);
+
+// Static, custom colours, music and wave by turns: per-key colours come and go, the music panel
+// takes the place of every other editor and gives it back.
+void BM_LightingPageSelectEffectEditorsSwap(benchmark::State& state) {
+    ChooseEffects(state, {kModeStatic, kModeCustom, kModeMusic, kModeWave});
+}
+BENCHMARK(BM_LightingPageSelectEffectEditorsSwap)->Apply(AtBothScales);
+
+// Breathing and static by turns chosen by their numbers, as the command line's effect option does.
+void BM_LightingPageSelectEffectByNumber(benchmark::State& state) {
     LightWindow w(static_cast<int>(state.range(0)));
     int round = 0;
     const long long before = w.PaintedArea();
@@ -107,7 +137,7 @@ void BM_LightingPageSelectEffect(benchmark::State& state) {
         w.Select(round++ % 2 ? kModeStatic : kModeBreathing);
     w.CountPainted(state, before);
 }
-BENCHMARK(BM_LightingPageSelectEffect)->Apply(AtBothScales);
+BENCHMARK(BM_LightingPageSelectEffectByNumber)->Apply(AtBothScales);
 
 } // namespace
 

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 // Each page benchmark runs at 1x and 2x, five times, and reports the aggregates in milliseconds.
 inline void AtBothScales(benchmark::internal::Benchmark* b) {
@@ -123,7 +124,27 @@ public:
         Manager::SendMessage(m_window->GetSafeHwnd(), WM_MOUSEMOVE, 0, MakeLParam(at.x, at.y));
     }
 
+    // Each round clicks the next of `points` by turns (so that every round changes something) and paints
+    // the frame that shows it; the counters get the pixels a round painted. The turns start at `first`.
+    void ClickByTurns(benchmark::State& state, const std::vector<TavikUI::CPoint>& points, size_t first = 0) {
+        ByTurns(state, points, first, [this](TavikUI::CPoint at) { Click(at); });
+    }
+    // The same with the pointer moved onto each point, no button held.
+    void MoveByTurns(benchmark::State& state, const std::vector<TavikUI::CPoint>& points) {
+        ByTurns(state, points, 0, [this](TavikUI::CPoint at) { MoveTo(at); });
+    }
+
 private:
+    void ByTurns(benchmark::State& state, const std::vector<TavikUI::CPoint>& points, size_t round,
+                 const std::function<void(TavikUI::CPoint)>& pointer) {
+        const long long before = PaintedArea();
+        for (auto _ : state) {
+            pointer(points[round++ % points.size()]);
+            m_window->UpdateWindow();
+        }
+        CountPainted(state, before);
+    }
+
     TempFolder m_folder{"molvane-bench"}; // first: removed after everything that writes into it
     VirtualPacingClock m_clock;
     KeyboardEmulator m_emulator{KeyboardEmulator::DefaultModes(), &m_clock};
