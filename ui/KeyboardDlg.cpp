@@ -812,7 +812,8 @@ void KeyboardDlg::RunOnPageThread(std::function<void()> task) {
 // Lighting page and music capture
 
 void KeyboardDlg::SelectLightEffect(int mode) {
-    OpenPage(PageTab::Lighting);
+    // Opening a page repaints the whole window; the page already shown just takes the effect.
+    if (m_page != PageTab::Lighting || !m_tabsShown) OpenPage(PageTab::Lighting);
     if (m_lighting) m_lighting->SelectEffectMode(mode);
 }
 

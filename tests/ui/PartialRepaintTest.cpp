@@ -25,6 +25,8 @@ constexpr int kEsc = 0x29;
 constexpr int kUsageA = 4;
 constexpr int kUsageC = 6;
 constexpr int kUsageF5 = 62;
+constexpr int kModeOff = 1, kModeBreathing = 2, kModeSpectrum = 3, kModeStatic = 4, kModeWave = 5,
+              kModeRipple = 6, kModeAreas = 9, kModeCustom = 11, kModeMusic = 12;
 
 class PartialRepaintTest : public WindowTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -70,6 +72,19 @@ protected:
         DListBox& list = *Page().ProfileList();
         const CRect r = list.GetRect();
         return CPoint(r.left + 40, r.top + row * list.GetItemHeight() + list.GetItemHeight() / 2);
+    }
+
+    DListBox* EffectList() {
+        return dynamic_cast<DListBox*>(m_window->GetControl(ID_PAGE_LIGHTING)->GetControl(kIdEffectList));
+    }
+    // The middle of the lighting page's row for effect `mode`.
+    CPoint EffectRow(int mode) {
+        DListBox& list = *EffectList();
+        const int row = list.FindItemData(mode);
+        const CRect r = list.GetRect();
+        const CPoint at(r.left + 60, r.top + row * list.GetItemHeight() + list.GetItemHeight() / 2);
+        EXPECT_TRUE(row >= 0 && r.PtInRect(at)) << "no row in sight for effect " << mode;
+        return at;
     }
 
     // The window's picture as it is now, device pixels.
@@ -156,9 +171,9 @@ TEST_P(PartialRepaintTest, APickerClickPaintsAFewItemsAndTheKey) {
 }
 
 // Catches the same on the lighting page: a key painted with the custom colour, a brightness step, an
-// effect chosen, each redrawn in part.
+// effect chosen (in the list, or by its number) with the editors, the colour column, the music panel and
+// the picture's per-key colours coming and going, each redrawn in part.
 TEST_P(PartialRepaintTest, LightingActionsLeaveTheSamePixelsAsAFullRepaint) {
-    constexpr int kModeBreathing = 2, kModeStatic = 4, kModeCustom = 11;
     m_window->OpenPage(PageTab::Lighting);
     Pump();
     m_window->UpdateWindow();
@@ -173,6 +188,11 @@ TEST_P(PartialRepaintTest, LightingActionsLeaveTheSamePixelsAsAFullRepaint) {
                     preview->GetRect().top + preview->GetPictureOffset().y + key->rect.CenterPoint().y);
         ADD_FAILURE() << "no key " << code;
         return CPoint();
+    };
+    ASSERT_NE(EffectList(), nullptr);
+    auto clickEffect = [&](int mode) {
+        Click(EffectRow(mode));
+        EXPECT_EQ(EffectList()->GetCurData(), mode);
     };
     const struct {
         const char* what;
@@ -191,6 +211,17 @@ TEST_P(PartialRepaintTest, LightingActionsLeaveTheSamePixelsAsAFullRepaint) {
              Send(WM_MOUSEWHEEL, 120u << 16, m_window->ClientToScreen(slider->GetRect().CenterPoint()));
          }},
         {"choose breathing", [&] { m_window->SelectLightEffect(kModeBreathing); }},
+        {"hover the static effect's row", [&] { Send(WM_MOUSEMOVE, 0, EffectRow(kModeStatic)); }},
+        {"click static after breathing", [&] { clickEffect(kModeStatic); }},
+        {"click the custom colours after static", [&] { clickEffect(kModeCustom); }},
+        {"click music after the custom colours", [&] { clickEffect(kModeMusic); }},
+        {"click wave after music", [&] { clickEffect(kModeWave); }},
+        {"click the custom colours after wave", [&] { clickEffect(kModeCustom); }},
+        {"paint Esc once more", [&] { Click(keyPoint(kEsc)); }},
+        {"click the areas after the custom colours", [&] { clickEffect(kModeAreas); }},
+        {"click music after the areas", [&] { clickEffect(kModeMusic); }},
+        {"click off after music", [&] { clickEffect(kModeOff); }},
+        {"click breathing after off", [&] { clickEffect(kModeBreathing); }},
     };
     for (const auto& action : actions) {
         action.act();
@@ -198,6 +229,30 @@ TEST_P(PartialRepaintTest, LightingActionsLeaveTheSamePixelsAsAFullRepaint) {
         m_window->UpdateWindow();
         const std::vector<uint32_t> partial = Pixels();
         EXPECT_EQ(FirstDifference(partial, FullRepaint()), "") << "after: " << action.what;
+    }
+}
+
+// Catches an effect choice that repaints the whole window, the whole effect list (its focus taken away and
+// given back by each click) or editors that stay as they were: spectrum and ripple keep the picture and
+// the editors' places, only their colour sets and the two rows change.
+TEST_P(PartialRepaintTest, AnEffectClickPaintsTheTwoRowsAndTheEditorsThatChange) {
+    m_window->OpenPage(PageTab::Lighting);
+    Pump();
+    m_window->UpdateWindow();
+    ASSERT_NE(EffectList(), nullptr);
+    Click(EffectRow(kModeSpectrum)); // the list takes the focus, with its ring
+    Pump();
+    m_window->UpdateWindow();
+    for (int mode : {kModeRipple, kModeSpectrum, kModeRipple}) {
+        const long long before = Paints().GetPaintedArea();
+        Click(EffectRow(mode));
+        Pump();
+        m_window->UpdateWindow();
+        ASSERT_EQ(EffectList()->GetCurData(), mode);
+        const long long painted = Paints().GetPaintedArea() - before;
+        EXPECT_GT(painted, 0) << mode;
+        // Two rows and a row of swatches are under 20 000 pixels; the list alone is near 60 000.
+        EXPECT_LT(painted, WindowArea() / 20) << mode;
     }
 }
 

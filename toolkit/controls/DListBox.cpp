@@ -10,6 +10,8 @@
 #include "TavikUI/PainterState.h"
 #include "TavikUI/StateControl.h"
 
+#include <initializer_list>
+
 namespace TavikUI {
 
 namespace {
@@ -18,6 +20,19 @@ const ControlFactory::Registrar kRegistrar(L"DListBox", ControlFactory::ShapeD<D
 
 // The teal border of the rename editor when no frame picture is given.
 constexpr uint32_t kEditBorderColour = 0xFF38B7C2;
+
+// Repaints just the given rows of `list` (rows it does not have are skipped): a row's look depends on
+// whether it is hovered or selected, not on the other rows.
+void RepaintRows(DListBox& list, std::initializer_list<int> rows) {
+    const CRect rect = list.GetRect();
+    const int height = list.GetItemHeight(), offset = list.GetScrollOffset().y;
+    for (int row : rows) {
+        if (row < 0 || row >= list.GetItemCount()) continue;
+        const int top = rect.top + row * height - offset;
+        const CRect r = CRect(rect.left, top, rect.right, top + height).Intersect(rect);
+        if (!r.IsRectEmpty()) list.UpdateControl(r, 0, 0);
+    }
+}
 
 } // namespace
 
@@ -96,9 +111,13 @@ int DListBox::SetCurSel(int index) {
     if (index < -1 || index >= GetItemCount()) index = 0;
     if (index == m_selected) return 1;
     if (m_editRow >= 0 && m_editRow != index) HideEdit(true);
+    const int old = m_selected, offset = ContentOffset();
     m_selected = Valid(index) ? index : -1;
     EnsureVisible(m_selected);
-    UpdateControl(0, 0);
+    if (ContentOffset() != offset)
+        UpdateControl(0, 0);
+    else
+        RepaintRows(*this, {old, m_selected});
     return 1;
 }
 
@@ -304,8 +323,9 @@ int DListBox::OnControlMouseMove(unsigned flags, CPoint pt) {
     if (m_editor.IsOpen() && m_editor.OnMouseMove(pt, (flags & MK_LBUTTON) != 0)) return 1;
     const int hover = RowAt(pt);
     if (hover != m_hover) {
+        const int old = m_hover;
         m_hover = hover;
-        UpdateControl(0, 0);
+        RepaintRows(*this, {old, hover});
     }
     return m_rect.PtInRect(pt) ? 1 : 0;
 }
@@ -315,13 +335,14 @@ int DListBox::OnControlLButtonDown(unsigned flags, CPoint pt) {
     if (m_editor.IsOpen() && EditorRect().PtInRect(pt))
         return m_editor.OnLButtonDown(pt, (flags & MK_SHIFT) != 0) ? 1 : 0;
     const int row = RowAt(pt);
+    const int oldHover = m_hover, oldSelected = m_selected;
     m_hover = row;
     if (m_editRow >= 0 && m_editRow != row) HideEdit(true);
     if (row >= 0) {
         m_selected = row;
         SendMessageW(NOTIFY_PRESS, static_cast<unsigned>(row), 0);
     }
-    UpdateControl(0, 0);
+    RepaintRows(*this, {oldHover, oldSelected, row});
     return 1;
 }
 

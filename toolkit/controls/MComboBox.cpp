@@ -225,8 +225,11 @@ int MComboBox::SetCurSel(int index) {
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         if (index < -1 || index >= static_cast<int>(m_items.size())) index = 0;
+        const std::wstring title = Valid(index) ? m_items[static_cast<size_t>(index)].text : L"";
+        // A page refresh selects what is already shown: that repaints nothing.
+        if ((Valid(index) ? index : -1) == m_selected && title == m_title) return 1;
         m_selected = Valid(index) ? index : -1;
-        m_title = Valid(index) ? m_items[static_cast<size_t>(index)].text : L"";
+        m_title = title;
     }
     UpdateControl(1, 0);
     return 1;

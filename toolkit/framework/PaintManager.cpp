@@ -181,12 +181,17 @@ void PaintManager::OnButtonDown(unsigned flags, CPoint pt, bool left) {
     (left ? m_dblClkLeft : m_dblClkRight) = false;
     // A press without a preceding move (a synthetic click) still has to find its control.
     if (!m_hover || !m_hover->PtInRect(pt)) OnMouseMove(flags & ~(MK_LBUTTON | MK_RBUTTON), pt);
-    if (m_focus && m_focus != m_hover) SetFocusControl(nullptr);
     MControl* hover = m_hover;
-    if (hover && hover->IsVisible() && hover->GetRresponse() && hover->PtInRect(pt) &&
-        hover->OnCheckMouseResponse(flags, pt)) {
+    const bool reached = hover && hover->IsVisible() && hover->GetRresponse() && hover->PtInRect(pt) &&
+                         hover->OnCheckMouseResponse(flags, pt);
+    // The press's route hands the focus to the control it reaches. A press on the focused control keeps
+    // the focus there meanwhile: taking it away and giving it back would repaint the control twice.
+    const bool onFocus =
+        reached && m_focus && m_focus->IsVisible() && m_focus->GetRectInWindow().PtInRect(pt);
+    if (m_focus && m_focus != hover && !onFocus) SetFocusControl(nullptr);
+    if (reached) {
         m_buttonPressed = true;
-        SetFocusControl(hover);
+        if (!onFocus) SetFocusControl(hover);
         if (left)
             hover->OnLButtonDown(flags, pt);
         else

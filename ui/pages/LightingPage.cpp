@@ -506,9 +506,11 @@ void LightingPage::RefreshColours() {
         Show(m_rgbSliders[channel], shown);
         Show(m_rgbFields[channel], shown);
         m_rgbSliders[channel]->SetProgress(model.m_rgb[channel]);
-        // A field being typed in keeps its text until the typing ends.
-        if (!m_rgbFields[channel]->IsEditFocused())
-            m_rgbFields[channel]->SetTitle(std::to_wstring(model.m_rgb[channel]).c_str());
+        // A field being typed in keeps its text until the typing ends; one already showing the value
+        // is left alone, as setting a title repaints the field.
+        const std::wstring value = std::to_wstring(model.m_rgb[channel]);
+        if (!m_rgbFields[channel]->IsEditFocused() && m_rgbFields[channel]->GetEditText() != value)
+            m_rgbFields[channel]->SetTitle(value.c_str());
     }
     for (size_t i = 0; i < m_presets.size(); ++i) {
         Show(m_presets[i], shown);
