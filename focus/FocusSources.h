@@ -12,6 +12,9 @@ std::unique_ptr<IFocusSource> OpenFocusSource(FocusChanged changed, std::string&
 
 // Each opener returns nullptr and says why when its desktop is not there.
 std::unique_ptr<IFocusSource> OpenX11FocusSource(FocusChanged changed, std::string& whyNot);
+// The X11 source of the server named `display` (":1"), whatever DISPLAY says.
+std::unique_ptr<IFocusSource> OpenX11FocusSourceOn(const std::string& display, FocusChanged changed,
+                                                   std::string& whyNot);
 std::unique_ptr<IFocusSource> OpenWlrootsFocusSource(FocusChanged changed, std::string& whyNot);
 std::unique_ptr<IFocusSource> OpenKWinFocusSource(FocusChanged changed, std::string& whyNot);
 // Its reason, when the shipped extension is not enabled, says how to enable it.

@@ -152,8 +152,13 @@ std::unique_ptr<IFocusSource> OpenX11FocusSource(FocusChanged changed, std::stri
         whyNot = "DISPLAY is not set, so there is no X server to ask";
         return nullptr;
     }
+    return OpenX11FocusSourceOn(display, std::move(changed), whyNot);
+}
+
+std::unique_ptr<IFocusSource> OpenX11FocusSourceOn(const std::string& display, FocusChanged changed,
+                                                   std::string& whyNot) {
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(display, &screenNumber);
+    xcb_connection_t* connection = xcb_connect(display.c_str(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         whyNot = std::string("cannot connect to the X server at DISPLAY=") + display;

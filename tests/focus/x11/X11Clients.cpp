@@ -17,8 +17,12 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
 
 namespace {
 
-[[noreturn]] void RunClient(const X11ClientLook& look, int ready, int hold) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+xcb_connection_t* Connect(const std::string& display) {
+    return xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+}
+
+[[noreturn]] void RunClient(const X11ClientLook& look, const std::string& display, int ready, int hold) {
+    xcb_connection_t* connection = Connect(display);
     if (xcb_connection_has_error(connection)) _exit(1);
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t window = xcb_generate_id(connection);
@@ -47,7 +51,7 @@ namespace {
 
 } // namespace
 
-X11Client SpawnX11Client(const X11ClientLook& look) {
+X11Client SpawnX11Client(const X11ClientLook& look, const std::string& display) {
     X11Client client;
     int ready[2], hold[2];
     if (pipe(ready) != 0) return client;
@@ -60,7 +64,7 @@ X11Client SpawnX11Client(const X11ClientLook& look) {
     if (pid == 0) {
         close(ready[0]);
         close(hold[1]);
-        RunClient(look, ready[1], hold[0]);
+        RunClient(look, display, ready[1], hold[0]);
     }
     close(ready[1]);
     close(hold[0]);
@@ -81,8 +85,8 @@ void EndX11Client(X11Client& client) {
     client.m_pid = 0;
 }
 
-FakeWindowManager::FakeWindowManager() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+FakeWindowManager::FakeWindowManager(const std::string& display) {
+    xcb_connection_t* connection = Connect(display);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return;

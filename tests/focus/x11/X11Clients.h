@@ -1,4 +1,5 @@
-// Client windows in child processes and a stand-in window manager, on the X server of DISPLAY.
+// Client windows in child processes and a stand-in window manager, on the X server of DISPLAY or the
+// one named.
 #pragma once
 
 #include <string>
@@ -20,15 +21,16 @@ struct X11ClientLook {
     bool m_pidAsString = false;
 };
 
-// Starts a child that maps a window looking as `look` says; m_pid 0 when it failed.
-X11Client SpawnX11Client(const X11ClientLook& look);
+// Starts a child that maps a window looking as `look` says on `display` (empty: DISPLAY's); m_pid 0
+// when it failed.
+X11Client SpawnX11Client(const X11ClientLook& look, const std::string& display = {});
 // Ends the child and waits for it.
 void EndX11Client(X11Client& client);
 
 // Sets _NET_ACTIVE_WINDOW on the root window, as a window manager does on a focus change.
 class FakeWindowManager {
 public:
-    FakeWindowManager();
+    explicit FakeWindowManager(const std::string& display = {}); // empty: DISPLAY's server
     ~FakeWindowManager();
     bool Connected() const { return m_connection != nullptr; }
     void Activate(xcb_window_t window);

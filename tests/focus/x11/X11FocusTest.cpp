@@ -208,13 +208,12 @@ TEST_F(X11Switcher, NoWakeUpsWhileTheFocusStays) {
     EXPECT_EQ(wakeUps, 0);
 }
 
-// An X server of the test's own, which it can kill and start again on the same display while
-// DISPLAY names it.
+// An X server of the test's own, which it can kill and start again; DISPLAY stays with xvfb-run's.
 class OwnXServer {
 public:
     ~OwnXServer() { Kill(); }
-    // On `display`, or a free one; returns once the server takes connections.
-    bool Start(int display = -1) {
+    // On a free display; returns once the server takes connections.
+    bool Start() {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0) return false;
         m_pid = fork();
@@ -222,13 +221,9 @@ public:
             const int fd = dup(ready[1]); // without CLOEXEC, for the server
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDERR_FILENO);
-            const std::string fdText = std::to_string(fd), name = ":" + std::to_string(display);
-            if (display < 0)
-                execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "320x240x24",
-                       "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            else
-                execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fdText.c_str(), "-screen", "0",
-                       "320x240x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            const std::string fdText = std::to_string(fd);
+            execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "320x240x24", "-nolisten",
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
@@ -242,7 +237,7 @@ public:
             Kill();
             return false;
         }
-        m_display = std::atoi(text.c_str());
+        m_name = ":" + text;
         return true;
     }
     // As a crash would: no goodbye to the clients.
@@ -251,50 +246,69 @@ public:
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
         m_pid = 0;
+        m_name.clear();
     }
-    int Display() const { return m_display; }
+    // ":N" while it runs, empty otherwise.
+    const std::string& Name() const { return m_name; }
 
 private:
     pid_t m_pid = 0;
-    int m_display = -1;
+    std::string m_name;
 };
 
-// DISPLAY set for a scope, and what it was before put back.
-class ScopedDisplay {
+// Where the switcher's opener finds the X server: the test's own, or none while it is down. The name
+// changes under the switcher's thread, which reads it at each try.
+class ServerName {
 public:
-    explicit ScopedDisplay(int display)
-        : m_number(display), m_old(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") {
-        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    void Set(const std::string& name) {
+        std::lock_guard hold(m_lock);
+        m_name = name;
     }
-    ~ScopedDisplay() { setenv("DISPLAY", m_old.c_str(), 1); }
-    ScopedDisplay(const ScopedDisplay&) = delete;
-    ScopedDisplay& operator=(const ScopedDisplay&) = delete;
-    int Number() const { return m_number; }
+    std::unique_ptr<IFocusSource> Open(FocusChanged changed, std::string& whyNot) const {
+        std::string name;
+        {
+            std::lock_guard hold(m_lock);
+            name = m_name;
+        }
+        if (name.empty()) {
+            whyNot = "no X server is running";
+            return nullptr;
+        }
+        return OpenX11FocusSourceOn(name, std::move(changed), whyNot);
+    }
 
 private:
-    int m_number;
-    std::string m_old;
+    mutable std::mutex m_lock;
+    std::string m_name;
 };
 
 // Catches a switcher that keeps a program's profile after the X server died, spins on the dead
 // connection (or retries without a pause), or never follows the focus again once a server is back.
+// The next server comes up on whatever display is free, and the opener is told its name: the old number
+// can be taken by another server meanwhile (another test's, where several run at once), and a try on it
+// would find that server instead.
 TEST(X11ServerLoss, SwitcherFallsBackWithoutSpinningAndFollowsTheNextServer) {
     OwnXServer server;
     ASSERT_TRUE(server.Start()) << "Xvfb did not start";
-    const ScopedDisplay display(server.Display()); // outlives the switcher, whose thread reads it
+    ServerName where; // outlives the switcher, whose thread reads it
+    where.Set(server.Name());
     SwitcherRig rig({{"Alpha"}});
     ASSERT_TRUE(rig.Opened());
     const int alphaProfile = rig.m_ids[0];
     const std::string alphaLook("alpha\0Alpha\0", 12);
-    auto wm = std::make_unique<FakeWindowManager>();
+    auto wm = std::make_unique<FakeWindowManager>(server.Name());
     ASSERT_TRUE(wm->Connected());
-    X11Client alpha = SpawnX11Client({alphaLook});
+    X11Client alpha = SpawnX11Client({alphaLook}, server.Name());
     ASSERT_GT(alpha.m_pid, 0);
     std::string whyNot;
-    ASSERT_TRUE(rig.Switcher().Start(OpenX11FocusSource, whyNot)) << whyNot;
+    const auto open = [&where](FocusChanged changed, std::string& why) {
+        return where.Open(std::move(changed), why);
+    };
+    ASSERT_TRUE(rig.Switcher().Start(open, whyNot)) << whyNot;
     wm->Activate(alpha.m_window);
     ASSERT_TRUE(rig.WaitForFollow(alphaProfile));
 
+    where.Set("");
     server.Kill();
     EXPECT_TRUE(rig.WaitForFollow(0)) << "the profile selected by hand did not come back";
     // Nothing says when an X server is back: the switcher tries again after a pause, and sleeps
@@ -308,12 +322,13 @@ TEST(X11ServerLoss, SwitcherFallsBackWithoutSpinningAndFollowsTheNextServer) {
     EndX11Client(alpha);
     wm.reset();
 
-    ASSERT_TRUE(server.Start(display.Number())) << "Xvfb did not start again on the same display";
-    wm = std::make_unique<FakeWindowManager>();
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start again";
+    wm = std::make_unique<FakeWindowManager>(server.Name());
     ASSERT_TRUE(wm->Connected());
-    alpha = SpawnX11Client({alphaLook});
+    alpha = SpawnX11Client({alphaLook}, server.Name());
     ASSERT_GT(alpha.m_pid, 0);
     wm->Activate(alpha.m_window);
+    where.Set(server.Name());
     // The next try comes within the pause after the first (2 s): it reads the focus of now.
     EXPECT_TRUE(rig.WaitForFollow(alphaProfile, 10000)) << "the focus is not followed on the new server";
     EXPECT_EQ(rig.Follows(), (std::vector<int>{alphaProfile, 0, alphaProfile}));
