@@ -784,6 +784,7 @@ void KeyboardDlg::SetDeviceState(int deviceType, int state) {
 void KeyboardDlg::ShowConnection(const ConnectionState&, bool usable) {
     Post([this, usable] {
         m_usable = usable;
+        m_scanShown = true;
         Font(ID_STATUS)->SetTitle(Text(usable ? TXT_STATUS_KEYBOARD_FOUND : TXT_STATUS_NO_KEYBOARD).c_str());
         if (!usable) {
             m_shownDeviceType = 0;

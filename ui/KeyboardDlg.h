@@ -103,6 +103,11 @@ public:
     void ClosePopupsNow();
     PageTab CurrentPage() const { return m_page; }
     bool TabStripVisible() const { return m_tabsShown; }
+    // Whether a scan's result has reached the window yet, and whether it found a usable keyboard.
+    bool ScanShown() const { return m_scanShown; }
+    bool KeyboardUsable() const { return m_usable; }
+    // The wait dialog of an upload is open (it closes when the upload ends).
+    bool WaitDialogOpen() const { return m_wait != nullptr; }
     void OnCloseButton();
     void QuitSequence();
     // Shows the window again and raises it (the tray's activation, a second start).
@@ -189,6 +194,7 @@ private:
     PageTab m_page = PageTab::Home;
     bool m_tabsShown = false;
     bool m_usable = false;
+    bool m_scanShown = false;
     int m_shownDeviceType = 0;
     std::string m_programVersion; // the newer program version the button offers
 };

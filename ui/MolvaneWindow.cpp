@@ -173,6 +173,13 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
                          window.TabStripVisible() ? 1 : 0, window.IsWindowVisible());
             std::fclose(f);
         }
+    } else if (verb == "keyboard") {
+        // What a script waits for before it clicks the keyboard, or takes a picture after an upload.
+        if (FILE* f = std::fopen(arg.c_str(), "w")) {
+            std::fprintf(f, "scanned=%d usable=%d waiting=%d\n", window.ScanShown() ? 1 : 0,
+                         window.KeyboardUsable() ? 1 : 0, window.WaitDialogOpen() ? 1 : 0);
+            std::fclose(f);
+        }
     } else if (verb == "emulator") {
         WriteEmulatorReport(arg);
     } else if (verb == "light") {
