@@ -1,65 +1,41 @@
-#!/bin/sh
+#!/bin/bash
 # Starts tavik-demo on its keyboard page under a virtual X server and drives the keyboard picture with
 # xdotool: hovering a key shows the tip window, the tip leaves the focus with the demo (a key typed next
 # switches the mode), and a right-button band in the colour mode selects keys.
 # usage: xvfb_keyboard.sh <tavik-demo> <work folder>; exits 77 (skipped) when xvfb-run or xdotool is missing.
 set -u
-demo=$1
-work=$2
-XVFB_LIB=$(dirname "$0")/xvfb_lib.sh
-export XVFB_LIB
-. "$XVFB_LIB"
-xvfb_require "$work"
-log=$work/keyboard.log
-notes=$work/keyboard.notes
-rm -f "$log" "$notes"
+. "$(dirname "$0")/xvfb_demo.sh" "$1" "$2"
 
 # Client points: the picture's "Q" key is centred at (229, 354); the band runs from the gap above "Tab"
 # (140, 330) over Q, W, A, S to (330, 420).
-xvfb_run sh -c '
-    "$1" --page 6 --timeout 30 >"$2" 2>&1 &
-    pid=$!
-    . "$XVFB_LIB"
-    pos=$(demo_window_position $pid)
-    if [ -z "$pos" ]; then no_demo_window $pid "$2"; exit 1; fi
-    notes=$3
-    set -- $pos "$2"
-    sleep 0.5
-    xdotool mousemove $(($1 + 220)) $(($2 + 345))
-    sleep 0.2
-    xdotool mousemove $(($1 + 229)) $(($2 + 354))
-    tip=""
-    for i in $(seq 30); do
-        tip=$(xdotool search --onlyvisible --name "^KeyboardTip Window$" 2>/dev/null | head -n 1)
-        [ -n "$tip" ] && break
-        sleep 0.1
+demo_run '
+    start_demo "$work/keyboard.log" --page 6 --timeout 30
+    tip_window() { tip=$(xdotool search --onlyvisible --name "^KeyboardTip Window$" 2>/dev/null | head -n 1); [ -n "$tip" ]; }
+    # The pointer comes onto Q from beside it, again when a loaded server lost the first arrival.
+    for attempt in 1 2 3; do
+        xdotool mousemove $((left + 220)) $((top + 345))
+        xdotool mousemove $((left + 229)) $((top + 354))
+        wait_until -q -t 3 "" tip_window && break
+        xdotool mousemove $((left + 100)) $((top + 100))
     done
-    if [ -n "$tip" ]; then echo "tip shown" >>"$notes"; else echo "no tip" >>"$notes"; fi
-    focus=$(xdotool getwindowfocus 2>/dev/null)
-    [ -n "$tip" ] && [ "$focus" = "$tip" ] && echo "the tip took the focus" >>"$notes"
+    wait_until -t 1 "a tip window over the key Q" tip_window
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$tip" ] && fail "the tip window took the focus"
     xdotool key 4
-    sleep 0.5
-    xdotool mousemove $(($1 + 140)) $(($2 + 330))
-    sleep 0.2
+    wait_until -t 10 "the key typed after the tip to reach the demo (\"Mode 103: Per-key colour\")" \
+        has_line "$app_log" "^status: Mode 103: Per-key colour$"
+    # The band: pressed at the gap, dragged in steps the demo can follow, released.
+    xdotool mousemove $((left + 140)) $((top + 330))
+    sleep 0.2 # pacing, as in click
     xdotool mousedown 3
     for step in 1 2 3 4 5 6; do
-        xdotool mousemove $(($1 + 140 + step * 32)) $(($2 + 330 + step * 15))
+        xdotool mousemove $((left + 140 + step * 32)) $((top + 330 + step * 15))
         sleep 0.1
     done
     xdotool mouseup 3
-    for i in $(seq 50); do
-        grep -q "^status: Band selected [1-9][0-9]* keys$" "$3" && break
-        sleep 0.1
-    done
+    wait_until -t 10 "the band to select keys (\"Band selected N keys\")" \
+        has_line "$app_log" "^status: Band selected [1-9][0-9]* keys$"
     kill $pid
     wait $pid
-    exit 0
-' keyboard "$demo" "$log" "$notes"
-status=$?
-cat "$log" "$notes"
-[ $status -eq 0 ] || { echo "demo failed ($status)"; exit 1; }
-grep -q "^tip shown$" "$notes" || { echo "hovering a key showed no tip"; exit 1; }
-if grep -q "^the tip took the focus$" "$notes"; then echo "the tip window took the focus"; exit 1; fi
-grep -q "^status: Mode 103: Per-key colour$" "$log" || { echo "the key typed after the tip did not reach the demo"; exit 1; }
-grep -q "^status: Band selected [1-9][0-9]* keys$" "$log" || { echo "the band selected no keys"; exit 1; }
-echo "keyboard test passed"
+    cat "$app_log"
+    echo "keyboard test passed"
+'

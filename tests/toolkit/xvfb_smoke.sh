@@ -1,39 +1,27 @@
-#!/bin/sh
+#!/bin/bash
 # Starts tavik-demo on a virtual X server, clicks its "Apply" button with xdotool and checks the screenshot.
 # usage: xvfb_smoke.sh <tavik-demo> <work folder>; exits 77 (skipped) when xvfb-run or xdotool is missing.
 set -u
-demo=$1
-work=$2
-XVFB_LIB=$(dirname "$0")/xvfb_lib.sh
-export XVFB_LIB
-. "$XVFB_LIB"
-xvfb_require "$work"
-shot=$work/smoke.png
-log=$work/smoke.log
-rm -f "$shot" "$log"
+. "$(dirname "$0")/xvfb_demo.sh" "$1" "$2"
 
-# Inside the server: start the demo, wait for its window, click "Apply" (client 170,186), wait for the exit.
-xvfb_run sh -c '
-    "$1" --screenshot-on-click "$2" --timeout 20 >"$3" 2>&1 &
-    pid=$!
-    . "$XVFB_LIB"
-    pos=$(demo_window_position $pid)
-    if [ -z "$pos" ]; then no_demo_window $pid "$3"; exit 1; fi
-    set -- $pos
-    sleep 0.5
-    # Separate commands: a click chained right after a move can be lost by the virtual server.
-    xdotool mousemove $(($1 + 150)) $(($2 + 180))
-    sleep 0.2
-    xdotool mousemove $(($1 + 170)) $(($2 + 186))
-    sleep 0.3
-    xdotool click 1
-    wait $pid
-' smoke "$demo" "$shot" "$log"
-status=$?
-cat "$log"
-[ $status -eq 0 ] || { echo "demo failed ($status)"; exit 1; }
-grep -q "^clicked 10$" "$log" || { echo "the click did not reach the button"; exit 1; }
-colours=$(sed -n 's/^screenshot colours //p' "$log")
-[ -s "$shot" ] || { echo "no screenshot"; exit 1; }
-[ "${colours:-0}" -ge 16 ] || { echo "screenshot looks blank ($colours colours)"; exit 1; }
-echo "smoke test passed: $colours colours"
+# Apply (client 170,186) writes the screenshot and ends the demo. A click lost by a loaded server is sent
+# again; one that landed ends the demo, so a second never reaches it.
+demo_run '
+    shot=$work/smoke.png
+    rm -f "$shot"
+    start_demo "$work/smoke.log" --screenshot-on-click "$shot" --timeout 20
+    applied() { has_line "$app_log" "^clicked 10$"; }
+    for attempt in 1 2 3; do
+        xdotool mousemove $((left + 150)) $((top + 180)) # over the dialog first: the button sees the pointer enter
+        click 170 186
+        wait_until -q -t 4 "" applied && break
+    done
+    wait_until -t 4 "the click to reach the Apply button (\"clicked 10\")" applied
+    wait_until "the demo to end after writing the screenshot" ended
+    wait $pid || fail "demo failed ($?)"
+    colours=$(sed -n "s/^screenshot colours //p" "$app_log")
+    [ -s "$shot" ] || fail "no screenshot"
+    [ "${colours:-0}" -ge 16 ] || fail "screenshot looks blank ($colours colours)"
+    cat "$app_log"
+    echo "smoke test passed: $colours colours"
+'

@@ -1,52 +1,46 @@
 # Shared steps of the window's end-to-end scripts, sourced inside their xvfb-run shell: start molvane and
-# find its window, click at window coordinates, and read what the window reports through its automation
-# socket. Uses $work (the script's folder) and $XDG_RUNTIME_DIR; start_molvane sets $pid, $left and $top.
+# wait for its window and keyboard, and read what the window reports through its automation socket; the
+# waits, clicks and fail come from xvfb_session.sh, sourced before. Uses $work (the script's folder) and
+# $XDG_RUNTIME_DIR.
 
-fail() { echo "FAIL: $*"; kill $pid 2>/dev/null; exit 1; }
+# python3 can be a version manager's shim that takes a second or more to start on a loaded machine: its
+# interpreter is found once and started directly for every command.
+E2E_PYTHON=${E2E_PYTHON:-$(python3 -c "import sys; print(sys.executable)")}
 
 # One command to the running window's automation socket.
 send() {
-    python3 -c "import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.sendall((sys.argv[2]+\"\n\").encode())" \
+    "$E2E_PYTHON" -c "import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.sendall((sys.argv[2]+\"\n\").encode())" \
         "$XDG_RUNTIME_DIR/Molvane.sock" "$1"
 }
 
-# Asks the window to write report COMMAND ("state", "emulator", "macro state") into a file in $work and
-# prints it; empty when no answer came within 5 s.
+# Asks the window to write report COMMAND ("state", "keyboard", "emulator", "macro state") into a file in
+# $work and prints it; empty when no answer came within 5 s.
 ask() {
     local file="$work/$(printf %s "$*" | tr " " _)"
     rm -f "$file"
     send "$* $file"
-    for _ in $(seq 50); do [ -s "$file" ] && break; sleep 0.1; done
+    wait_until -q -t 5 "" test -s "$file"
     cat "$file" 2>/dev/null
 }
 state() { ask state; }
 
-# ask_until [-t SECONDS] [-q] PATTERN COMMAND [ARG...]
+# ask_until [wait_until's options] PATTERN COMMAND [ARG...]
 # Runs COMMAND (e.g. "ask emulator", or a function of the script) until a line of its output matches
-# PATTERN, an extended regular expression; waits up to SECONDS (10), since on a loaded machine a click
-# takes a while to show. The last output stays in $answer. On time out it fails the script with the
-# pattern and the last answer, or with -q only returns 1 (for a caller that retries something first).
+# PATTERN, an extended regular expression; waits up to 10 s unless told, since on a loaded machine a click
+# takes a while to show. The last output stays in $answer.
 ask_until() {
-    local limit=10 quiet=0
-    while :; do
-        case $1 in
-        -t) limit=$2; shift 2 ;;
-        -q) quiet=1; shift ;;
-        *) break ;;
-        esac
+    local options=(-t 10)
+    while [ "$1" = -q ] || [ "$1" = -t ]; do
+        [ "$1" = -q ] && options+=(-q) && shift && continue
+        options+=(-t "$2") && shift 2
     done
-    local pattern=$1 deadline
+    local pattern=$1
     shift
-    deadline=$((SECONDS + limit))
-    while :; do
+    answer_matches() {
         answer=$("$@" 2>&1)
-        printf "%s\n" "$answer" | grep -Eq -- "$pattern" && return 0
-        [ $SECONDS -ge $deadline ] && break
-        sleep 0.2
-    done
-    [ $quiet -eq 1 ] && return 1
-    fail "$(printf "no answer of \"%s\" matched /%s/ within %s s; the last was:\n%s" \
-        "$*" "$pattern" "$limit" "${answer:-(nothing)}")"
+        printf "%s\n" "$answer" | grep -Eq -- "$pattern"
+    }
+    wait_until "${options[@]}" "an answer of \"$*\" matching /$pattern/" answer_matches "$@"
 }
 
 # How many visible windows have the title NAME (a dialog: CustomKeyDlg, MessageBox), or the program's menus.
@@ -54,9 +48,27 @@ windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -
 windows() { windows_named Molvane; }
 menus() { windows_named "Menu Window"; }
 
-# Separate commands: a click chained right after a move can be lost by the virtual server.
-# click X Y [BUTTON]: the left button unless told (3 is the right one).
-click() { xdotool mousemove $((left + $1)) $((top + $2)); sleep 0.2; xdotool click ${3:-1}; }
+# focus_window TITLE: gives the keyboard focus to the visible window titled TITLE, so that keys typed next
+# go to it, and waits until the server has moved it there. Returns 1 when there is no such window.
+focus_window() {
+    local w
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$w" ] || return 1
+    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+    focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ]; }
+    wait_until -q -t 5 "" focused
+}
+
+# The keyboard in the device selector opens its pages at the first, the keys; open_tab PAGE Y clicks the
+# tab at height Y in the strip, which shows PAGE.
+open_keyboard() {
+    click 646 337
+    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $answer"
+}
+open_tab() {
+    click 40 "$2"
+    expect "page=$1 tabs=1 visible=1" 40 "$2" || fail "tab $1: $answer"
+}
 
 # Waits for the window to report exactly STATE; a click lost by a loaded virtual server is repeated
 # once after 3 s (every click passed here is one that may safely land twice). Returns 1 on time out.
@@ -67,22 +79,12 @@ expect() {
     ask_until -q -t 3 "$want" state
 }
 
-# Starts BIN --simulate with its output in LOG and waits for its window while it runs (up to 60 s: a loaded
-# machine can take long to show it); sets pid, left and top.
+# The window is idle again: no upload's wait dialog open, which would take the next click.
+settled() { ask_until -t 20 "waiting=0" ask keyboard; }
+
+# Starts BIN --simulate with its output in LOG, waits for its window and for the first scan to show the
+# emulated keyboard (which a click on the device selector needs); sets pid, app_log, left and top.
 start_molvane() {
-    "$1" --simulate >"$2" 2>&1 &
-    pid=$!
-    local pos="" w deadline=$((SECONDS + 60))
-    while kill -0 $pid 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-        for w in $(xdotool search --onlyvisible --name "^Molvane\$" 2>/dev/null); do
-            pos=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n "s/^ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p")
-            [ -n "$pos" ] && break 2
-        done
-        sleep 0.1
-    done
-    [ -n "$pos" ] || fail "no window; its output: $(cat "$2")"
-    set -- $pos
-    left=$1
-    top=$2
-    sleep 1.5 # the first scan finds the emulated keyboard
+    start_app "$2" "^Molvane\$" "$1" --simulate
+    ask_until -t 30 "^scanned=1 usable=1 " ask keyboard
 }

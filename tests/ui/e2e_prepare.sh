@@ -1,10 +1,9 @@
 # Sourced first by the window's end-to-end scripts, outside the virtual X server: checks the tools,
 # makes a private home for molvane in WORK with close behaviour EXIT_MODE, and exports what the
-# script's xvfb-run shell reads (bin, work, ctl and the path of e2e_lib.sh).
+# script's xvfb-run shell reads (bin, work, ctl and the path of e2e_lib.sh); e2e_run runs the steps.
 # usage: . e2e_prepare.sh MOLVANE WORK EXIT_MODE; exits 77 (skipped) when xvfb-run, xdotool or python3 is missing.
-for tool in xvfb-run xdotool python3; do
-    command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
-done
+. "$(dirname "${BASH_SOURCE[0]}")/../xvfb_session.sh"
+xvfb_require python3
 molvane=$1
 work=$2
 rm -rf "$work" && mkdir -p "$work/config/Molvane" "$work/data" "$work/run" && chmod 700 "$work/run"
@@ -14,6 +13,9 @@ export MOLVANE_E2E_CTL=$(dirname "$molvane")/molvanectl
 export MOLVANE_E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/e2e_lib.sh
 printf '[settings]\nLCID=1033\nexit_mode=%s\n' "$3" >"$work/config/Molvane/settings.ini"
 
-# The scripts' virtual X server. It must not reset when its last client leaves: a reset between two xdotool
-# calls refuses the connections made meanwhile, the window's own among them.
-e2e_xvfb() { xvfb-run -a -s "-screen 0 1600x900x24 -noreset" "$@"; }
+# e2e_run STEPS: runs the shell text STEPS on a virtual X server of its own, with e2e_lib.sh's functions,
+# bin (molvane), work (the folder) and ctl (molvanectl on the same data).
+e2e_run() {
+    in_xvfb 'bin=$MOLVANE_E2E_BIN work=$MOLVANE_E2E_WORK ctl=$MOLVANE_E2E_CTL
+        '"$1" "$MOLVANE_E2E_LIB"
+}

@@ -18,30 +18,19 @@ printf '#!/bin/sh\nexec /usr/bin/env -u DBUS_SESSION_BUS_ADDRESS PATH="%s" "%s" 
 chmod +x "$work/molvane"
 export HOME=$work/home MOLVANE_E2E_BIN=$work/molvane
 
-e2e_xvfb bash -c '
-    set -u
-    bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK; ctl=$MOLVANE_E2E_CTL
-    . "$MOLVANE_E2E_LIB"
+e2e_run '
     profiles() { "$ctl" profiles; }
     keys() { "$ctl" keys; }
     # The current profile'"'"'s id, as molvanectl marks it.
     current() { profiles | sed -n "s/^\* *\([0-9]*\).*/\1/p"; }
     # The keyboard'"'"'s own key tables are empty: no remap or macro slot holds a key.
     untouched() { ask_until -t 2 "^effect=" ask emulator; ! printf "%s\n" "$answer" | grep -Eq "^(remap|macro)slot="; }
-    focus_window() {
-        local w
-        w=$(xdotool search --onlyvisible --name "^$1\$" | head -1)
-        [ -n "$w" ] || return 1
-        xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-        sleep 0.3
-    }
     # twice STEP...: runs STEP (which clicks and then checks quietly) a second time when the first try
     # did not show; a loaded virtual server can lose a click. Only for steps that may safely land twice.
     twice() { "$@" && return 0; "$@"; }
     start_molvane "$bin" "$work/molvane.log"
 
-    click 646 337 # the keyboard in the device selector opens the keyboard page
-    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $(state)"
+    open_keyboard
     ask_until "^  3	Profile 3" profiles
     first=$(current)
     untouched || fail "tables before any change: $answer"
@@ -55,8 +44,7 @@ e2e_xvfb bash -c '
 
     # In-place rename of the selected row: the whole name starts selected, typing replaces it.
     rename() {
-        click 195 417
-        sleep 0.5
+        click 195 417 # the editor opens over the row as the click is taken, before the keys typed next
         focus_window Molvane || return 1
         xdotool type --delay 80 Work
         xdotool key Return
@@ -68,7 +56,6 @@ e2e_xvfb bash -c '
     # F2 on the keyboard picture, then C in the picker: a key assignment of the current profile.
     assign() {
         click 338 97
-        sleep 0.3
         click 565 620
         ask_until -q -t 4 "^0x3B	F2	key 6	C$" keys
     }
@@ -83,8 +70,7 @@ e2e_xvfb bash -c '
     twice path_dialog 275 || fail "no path dialog for the export"
     focus_window FilePathDlg || fail "no path dialog to type into"
     xdotool key Return
-    for _ in $(seq 50); do [ -s "$HOME/Work.xml" ] && break; sleep 0.1; done
-    [ -s "$HOME/Work.xml" ] || fail "nothing exported: $(ls -la "$HOME")"
+    wait_until -q -t 5 "" test -s "$HOME/Work.xml" || fail "nothing exported: $(ls -la "$HOME")"
     grep -q "<profileinfo name=\"Work\"/>" "$HOME/Work.xml" &&
         grep -q "key_code=\"59\" .* macro_type=\"2\" macro_value=\"6\"" "$HOME/Work.xml" ||
         fail "export: $(head -c 600 "$HOME/Work.xml")"

@@ -6,42 +6,35 @@
 set -u
 . "$(dirname "$0")/e2e_prepare.sh" "$1" "$2" 2
 
-e2e_xvfb bash -c '
-    set -u
-    bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK
-    . "$MOLVANE_E2E_LIB"
+e2e_run '
     start_molvane "$bin" "$work/molvane.log"
 
-    click 646 337 # the keyboard in the device selector
-    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $answer"
-    click 40 323 # the lighting tab
-    expect "page=3 tabs=1 visible=1" 40 323 || fail "lighting tab: $answer"
+    open_keyboard
+    open_tab 3 323 # lighting
 
     # Rows of the effect list are 24 pixels from y 412: Static is the fourth, Custom the eleventh.
     click 200 496
     # The static effect carries its colour in the report: mode 3, then red, green, brightness, blue.
     ask_until "effect=03" ask emulator
-    sleep 0.5 # the wait dialog closes after the upload
+    settled # the wait dialog closes after the upload
     click 866 614 # the green preset
     ask_until "effect=030000ff..00" ask emulator
+    settled
     click 560 402 # brightness 2 of 5 on its slider
     ask_until "effect=030000ff0100" ask emulator
+    settled
 
     click 200 664 # the custom effect
     ask_until "effect=0a" ask emulator
-    sleep 0.5
+    settled
     click 866 614 # paint in green
-    sleep 0.3
-    click 206 94 # Esc
-    sleep 0.3
-    click 294 94 # F1
-    sleep 0.3
+    click 206 94  # Esc
+    click 294 94  # F1
     click 676 454 # apply
     # Esc and F1 are light positions 0 and 1; the table travels in 8 reports.
     ask_until "colourreports=8 painted=0:00ff00,1:00ff00,$" ask emulator
 
     click 1245 35 # close
-    for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 $pid 2>/dev/null && fail "still running after close"
+    wait_until -t 5 "the program to end after close" ended
     echo "lighting end to end: ok"
 '

@@ -7,18 +7,13 @@
 set -u
 . "$(dirname "$0")/e2e_prepare.sh" "$1" "$2" 1
 
-e2e_xvfb bash -c '
-    set -u
-    bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK; ctl=$MOLVANE_E2E_CTL
-    . "$MOLVANE_E2E_LIB"
+e2e_run '
     # "ask macro state" gives the macro page'"'"'s own report: "mode=M windowkeys=W macros=N selected=ID events=E note=V", then one
     # line per shown event (name, type, key code, pause).
     start_molvane "$bin" "$work/molvane.log"
 
-    click 646 337 # the keyboard in the device selector
-    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $answer"
-    click 40 242 # the macro tab
-    expect "page=2 tabs=1 visible=1" 40 242 || fail "macro tab: $answer"
+    open_keyboard
+    open_tab 2 242 # macros
 
     click 160 578 # New
     ask_until "macros=1 selected=[1-9]" ask macro state
@@ -27,9 +22,7 @@ e2e_xvfb bash -c '
     click 1057 306 # Start Recording
     ask_until "mode=1 windowkeys=1 .* note=1" ask macro state
 
-    window=$(xdotool search --onlyvisible --name "^Molvane\$" | head -1)
-    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-    sleep 0.3
+    focus_window Molvane
     xdotool key --delay 120 a b Tab
     ask_until "events=6" ask macro state
     click 1057 306 # Stop Recording
@@ -44,10 +37,10 @@ e2e_xvfb bash -c '
 
     # On the keyboard page the macro goes to F5 of Profile 2 through the key'"'"'s menu and the assignment
     # dialog; deleting Profile 3 then makes Profile 2 current and writes its keys into the keyboard.
-    click 40 161 # the keyboard tab
-    expect "page=1 tabs=1 visible=1" 40 161 || fail "keyboard tab: $answer"
-    click 174 489 # Profile 2
-    sleep 0.5
+    open_tab 1 161 # keys
+    click 174 489 # Profile 2, current at once; the upload of its keys holds the window a moment
+    ask_until "^\* *[0-9]+	Profile 2$" "$ctl" profiles
+    settled
     click 491 97 3 # F5 with the right button: its menu opens at the pointer
     ask_until "^1$" menus
     click 591 158 # the menu'"'"'s second item, Macro
@@ -57,7 +50,8 @@ e2e_xvfb bash -c '
     "$ctl" keys >"$work/keys" 2>&1 || fail "molvanectl keys: $(cat $work/keys)"
     grep -Pq "^0x3E\tF5\tmacro $id\t" "$work/keys" || fail "assigned: $(cat $work/keys)"
     click 174 521 # Profile 3
-    sleep 0.5
+    ask_until "^\* *[0-9]+	Profile 3$" "$ctl" profiles
+    settled
     click 154 417 # Delete
     ask_until "^1$" windows_named MessageBox
     click 569 434 # Yes

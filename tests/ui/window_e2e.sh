@@ -6,31 +6,25 @@
 set -u
 . "$(dirname "$0")/e2e_prepare.sh" "$1" "$2" 1
 
-e2e_xvfb bash -c '
-    set -u
-    bin=$MOLVANE_E2E_BIN; work=$MOLVANE_E2E_WORK
-    . "$MOLVANE_E2E_LIB"
+e2e_run '
     start_molvane "$bin" "$work/first.log"
-
     [ "$(state)" = "page=0 tabs=0 visible=1" ] || fail "start: $(cat $work/state)"
-    click 646 337 # the keyboard in the device selector
-    expect "page=1 tabs=1 visible=1" 646 337 || fail "device click: $answer"
+    open_keyboard
     for tab in "2 242" "3 323" "5 640" "1 161"; do
-        set -- $tab
-        click 40 $2
-        expect "page=$1 tabs=1 visible=1" 40 $2 || fail "tab $1: $answer"
+        open_tab $tab
     done
 
+    # The second start has ended by now, and a window of its own would have gone with it: the first stays
+    # the only one, and shown.
     "$bin" --simulate >"$work/second.log" 2>&1
     [ $? -eq 0 ] || fail "second start exit code"
     grep -q "already running" "$work/second.log" || fail "second start: $(cat $work/second.log)"
-    sleep 0.5
-    [ "$(windows)" -eq 1 ] || fail "$(windows) windows after the second start"
+    ask_until -t 5 "^1$" windows
+    [ "$(state)" = "page=1 tabs=1 visible=1" ] || fail "after the second start: $(cat $work/state)"
 
     printf "[settings]\nLCID=1033\nexit_mode=2\n" >"$XDG_CONFIG_HOME/Molvane/settings.ini"
     click 1245 35 # close
-    for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 $pid 2>/dev/null && fail "still running after close with exit_mode 2"
+    wait_until -t 5 "the program to end after close with exit_mode 2" ended
     wait $pid; code=$?
     [ $code -eq 0 ] || fail "exit code $code"
     echo "window end to end: ok"
