@@ -14,12 +14,14 @@ bin="${BUILD_DIR:-build}/bin/molvane"
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
+# The tests' helpers for a program on a virtual X server, and (inside it) for the window's automation socket.
+. tests/xvfb_session.sh
 
 # One run of molvane in a private home on its own X server: `shoot ARGS -- STEP...`, each step a
 # command for the window's socket ("screenshot NAME" writes OUTDIR/NAME.png).
 # Room for the window and a dialog centred over it at either scale.
-screen=1600x900x24
-[ "${TAVIK_SCALE:-1}" = 1 ] || screen=3200x1800x24
+export XVFB_SCREEN=1600x900x24
+[ "${TAVIK_SCALE:-1}" = 1 ] || XVFB_SCREEN=3200x1800x24
 
 shoot() {
   local args=() steps=()
@@ -29,21 +31,36 @@ shoot() {
   local run="$home/run"
   rm -rf "$run" && mkdir -p "$run" && chmod 700 "$run"
   XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$run" LANG=en_US.UTF-8 \
-    MOLVANE_AUTOMATION=1 xvfb-run -a -s "-screen 0 $screen" bash -c '
-      "$0" "$@" &
+    MOLVANE_AUTOMATION=1 SHOT_BIN="$bin" SHOT_ARGS="${args[*]}" SHOT_OUT="$out" \
+    SHOT_STEPS="$(printf '%s\n' "${steps[@]}")" in_xvfb '
+      work=$XDG_RUNTIME_DIR
+      app_log=$work/molvane.log
+      # shellcheck disable=SC2086 # the arguments are words
+      "$SHOT_BIN" $SHOT_ARGS >"$app_log" 2>&1 &
       pid=$!
-      sock="$XDG_RUNTIME_DIR/Molvane.sock"
-      for _ in $(seq 100); do [ -S "$sock" ] && break; sleep 0.05; done
-      send() { python3 -c "import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.sendall((sys.argv[2]+\"\n\").encode())" "$sock" "$1"; }
-      sleep 1
+      # Pictures after the first scan has shown its keyboard, or shown that there is none.
+      case " $SHOT_ARGS " in
+        *" --simulate "*) ask_until -t 60 "^scanned=1 usable=1 " ask keyboard ;;
+        *) ask_until -t 60 "^scanned=1 " ask keyboard ;;
+      esac
       while read -r step; do
         case "$step" in
-          "screenshot "*) send "screenshot '"$out"'/${step#screenshot }.png"; sleep 0.5 ;;
-          *) send "$step"; sleep 0.5 ;;
+          "screenshot "*) send "screenshot $SHOT_OUT/${step#screenshot }.png" ;;
+          *) send "$step" ;;
         esac
-      done
+        # The window answers in turn, so a step is done once it answers behind it; an upload that the step
+        # started must end too, its wait dialog closed, unless that dialog was opened to be pictured.
+        case "$step" in
+          "dialog wait") picturing_wait=1 ;;
+          close-popups) picturing_wait=0 ;;
+        esac
+        if [ "${picturing_wait:-0}" = 1 ]; then ask_until "waiting=1" ask keyboard; else settled; fi
+        case "$step" in
+          "screenshot "*) [ -s "$SHOT_OUT/${step#screenshot }.png" ] || fail "no picture from \"$step\"" ;;
+        esac
+      done <<<"$SHOT_STEPS"
       kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-    ' "$bin" "${args[@]}" < <(printf '%s\n' "${steps[@]}")
+    ' "$PWD/tests/ui/e2e_lib.sh"
 }
 
 shoot -- "screenshot home-no-keyboard"

@@ -3,7 +3,7 @@
 // switched, the worker's job queued, run, the profile's effect read from the database and sent
 // through the link in real time. Two windows take turns; their profiles show different effects.
 // Argument 0: the cable (the 8-byte feature report, which the link sends after its 16 ms pause);
-// 1: the receiver (the 64-byte report, no pause). Needs an X server (xvfb-run -a
+// 1: the receiver (the 64-byte report, no pause). Needs an X server (xvfb-run -a -s -noreset
 // build/bench/focus_bench); p50 and p99 in microseconds as counters, from the focus change to the
 // report's time stamp on the emulator.
 #include "app/KeyboardController.h"
@@ -66,7 +66,7 @@ private:
 
 void FocusToLightingReport(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no DISPLAY: run under xvfb-run -a");
+        state.SkipWithError("no DISPLAY: run under xvfb-run -a -s -noreset");
         return;
     }
     const TempFolder folder("molvane-bench");

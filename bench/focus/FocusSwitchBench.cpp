@@ -2,7 +2,7 @@
 // on the root, the switcher's thread woken by the X11 source, the profile looked up in the
 // database, its assignments loaded and the filter's mapping switched. Two windows of two child
 // processes take turns; each belongs to a profile with 64 assignments. Needs an X server
-// (xvfb-run -a build/bench/focus_bench); p50 and p99 in microseconds as counters.
+// (xvfb-run -a -s -noreset build/bench/focus_bench); p50 and p99 in microseconds as counters.
 #include "focus/FocusSources.h"
 #include "keys/FocusProfileSwitcher.h"
 #include "keys/IMacroSource.h"
@@ -32,7 +32,7 @@ public:
 
 void FocusToReArmedFilter(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no DISPLAY: run under xvfb-run -a");
+        state.SkipWithError("no DISPLAY: run under xvfb-run -a -s -noreset");
         return;
     }
     const std::filesystem::path folder =
