@@ -4,6 +4,8 @@
 #include "TavikUI/CArea.h"
 #include "TavikUI/MPanel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace toolkit_test {
@@ -191,6 +193,87 @@ TEST_F(Painting, TextRendersIncludingChineseAndHonoursAlignment) {
         EXPECT_GE(size.cy, 14);
         cairo_surface_destroy(s);
     }
+}
+
+// The rows a line of white text inks when drawn centred in a box `height` high at `scale`, in device pixels:
+// all of it, and the left stem of its first glyph (rows at least half covered in the first inked column).
+struct LineInk {
+    int top = -1, bottom = -1; // any coverage; bottom is one past the last row
+    int stem_top = -1, stem_bottom = -1;
+};
+
+LineInk InkOfCentredLine(const std::wstring& text, const TextFont& font, int height, int scale) {
+    const int width = 240;
+    cairo_surface_t* s = MRender::CreateARGB32Bitmap(width, height, scale);
+    cairo_t* cr = cairo_create(s);
+    MRender::DrawString(cr, text, CRect(0, 0, width, height), font, 0xFFFFFFFF, 1, 4, false);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    auto alpha = [&](int x, int y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                            y * cairo_image_surface_get_stride(s));
+        return static_cast<int>(row[x] >> 24);
+    };
+    LineInk ink;
+    int first_column = width * scale;
+    for (int y = 0; y < height * scale; ++y)
+        for (int x = 0; x < width * scale; ++x)
+            if (alpha(x, y) > 0) {
+                if (ink.top < 0) ink.top = y;
+                ink.bottom = y + 1;
+                if (alpha(x, y) >= 128) first_column = std::min(first_column, x);
+            }
+    for (int y = 0; y < height * scale && first_column < width * scale; ++y)
+        if (alpha(first_column, y) >= 128) {
+            if (ink.stem_top < 0) ink.stem_top = y;
+            ink.stem_bottom = y + 1;
+        }
+    cairo_surface_destroy(s);
+    return ink;
+}
+
+// Catches single lines centred by their line box, whose deep descent (and a CJK fallback face's larger
+// ascent) left Latin capitals above the middle and put Latin and Chinese on different baselines; and
+// centring that cuts off descenders or ideographs in a tight box.
+TEST_F(Painting, SingleLinesLookCentredInTheirBoxInEveryScript) {
+    struct Case {
+        const wchar_t* text;
+        bool latin_first; // starts with a capital H, whose stem spans exactly the capitals' height
+        int size, style, height;
+    };
+    const Case cases[] = {
+        {L"Home", true, 14, FontStyleRegular, 24},
+        {L"Home", true, 14, FontStyleRegular, 31},
+        {L"Happy jogging", true, 14, FontStyleRegular, 32},
+        {L"Happy jogging", true, 14, FontStyleRegular, 17},
+        {L"Happy jogging", true, 12, FontStyleBold, 36},
+        {L"HID \u7167\u660e\u6548\u679c", true, 14, FontStyleRegular, 24},
+        {L"\u7167\u660e\u6548\u679c", false, 14, FontStyleRegular, 24},
+        {L"\u7167\u660e\u6548\u679c", false, 14, FontStyleRegular, 31},
+        {L"\u7167\u660e\u6548\u679c", false, 12, FontStyleBold, 18},
+        {L"\u914d\u7f6e\u65b9\u6848 1", false, 18, FontStyleRegular, 40},
+    };
+    for (int scale : {1, 2})
+        for (const Case& c : cases) {
+            const TextFont font{L"Arial", c.size, c.style};
+            const LineInk ink = InkOfCentredLine(c.text, font, c.height, scale);
+            const LineInk free = InkOfCentredLine(c.text, font, 200, scale);
+            SCOPED_TRACE(MRender::ToUtf8(c.text) + " in " + std::to_string(c.height) + " px at scale " +
+                         std::to_string(scale));
+            ASSERT_GE(ink.top, 0);
+            // Nothing cut off: as many rows are inked as in a box with room to spare.
+            EXPECT_EQ(ink.bottom - ink.top, free.bottom - free.top);
+            // Latin: the capitals' middle is the box's, descenders hang below; CJK: the ink's middle is.
+            const double middle =
+                c.latin_first ? (ink.stem_top + ink.stem_bottom) / 2.0 : (ink.top + ink.bottom) / 2.0;
+            EXPECT_LT(std::abs(middle / scale - c.height / 2.0), 1.0)
+                << "ink rows " << ink.top << "-" << ink.bottom << ", capital stem " << ink.stem_top << "-"
+                << ink.stem_bottom;
+        }
+    // One baseline for every script: a Chinese run beside a Latin one stands where the Latin one alone does.
+    const TextFont font{L"Arial", 14, FontStyleRegular};
+    EXPECT_EQ(InkOfCentredLine(L"Home \u7167\u660e", font, 24, 1).stem_bottom,
+              InkOfCentredLine(L"Home", font, 24, 1).stem_bottom);
 }
 
 // Catches a background image that is not drawn, or a missing one that breaks the plain background.

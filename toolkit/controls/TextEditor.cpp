@@ -553,7 +553,8 @@ CPoint TextEditor::TextOrigin() {
         if (m_style.h_align == 1) x = m_rect.left + (view - m_textWidth) / 2;
         if (m_style.h_align == 2) x = m_rect.left + view - m_textWidth;
     }
-    return {x, m_rect.top + (m_rect.Height() - m_textHeight) / 2};
+    // Where the same text stands when the field is not being edited, so opening the editor moves nothing.
+    return {x, MRender::CentredLineTop(m_layout, m_style.font, m_rect.top, m_rect.bottom)};
 }
 
 int TextEditor::HitTest(CPoint pt) {

@@ -20,6 +20,8 @@ struct TextEngine {
     PangoContext* context = nullptr;
     PangoLayout* layout = nullptr;
     std::map<std::pair<std::wstring, int>, PangoFontDescription*> fonts;
+    std::map<std::pair<std::wstring, int>, int> capHeights;
+    PangoLayout* probe = nullptr; // measures fonts without disturbing the kept layout
     std::wstring lastText;
     TextFont lastFont;
     int lastWidth = -2;
@@ -34,10 +36,12 @@ struct TextEngine {
         pango_cairo_context_set_font_options(context, options);
         cairo_font_options_destroy(options);
         layout = pango_layout_new(context);
+        probe = pango_layout_new(context);
     }
     ~TextEngine() {
         for (auto& [key, desc] : fonts)
             pango_font_description_free(desc);
+        g_object_unref(probe);
         g_object_unref(layout);
         g_object_unref(context);
     }
@@ -70,6 +74,19 @@ struct TextEngine {
         pango_layout_set_ellipsize(layout, ellipsis && !wrap ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
         pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
         return layout;
+    }
+
+    // The height of the capitals of the font's own face (not of a fallback), in pixels as hinted.
+    int CapHeight(const TextFont& font) {
+        auto key = std::make_pair(font.family, font.size * 16 + (font.style & 3));
+        if (auto it = capHeights.find(key); it != capHeights.end()) return it->second;
+        pango_layout_set_font_description(probe, Describe(font));
+        pango_layout_set_text(probe, "H", 1);
+        PangoRectangle ink;
+        pango_layout_get_pixel_extents(probe, &ink, nullptr);
+        const int cap = PANGO_PIXELS(pango_layout_get_baseline(probe)) - ink.y;
+        capHeights.emplace(key, cap);
+        return cap;
     }
 
     PangoFontDescription* Describe(const TextFont& font) {
@@ -572,6 +589,7 @@ void ShowText(cairo_t* cr, CRect rect, const std::wstring& text, uint32_t argb, 
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     CPoint origin = wrap ? MRender::GetOriginPoint(rect, CSize(rect.Width(), logical.height), 0, v)
                          : MRender::GetOriginPoint(rect, CSize(logical.width, logical.height), h, v);
+    if (!wrap && v == 4) origin.y = MRender::CentredLineTop(layout, font, rect.top, rect.bottom);
     PainterState state(cr);
     cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
     cairo_clip(cr);
@@ -606,6 +624,22 @@ CSize MRender::GetTextBounds(const std::wstring& text, const TextFont& font, int
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     return {logical.width, logical.height};
+}
+
+int MRender::CentredLineTop(PangoLayout* layout, const TextFont& font, int top, int bottom) {
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    // Ink taller than the box is clipped wherever it goes; the line box stays centred then.
+    if (ink.height > bottom - top) return top + (bottom - top - logical.height) / 2;
+    // The line box is the wrong thing to centre: its descent is deeper than any Latin descender, and a CJK
+    // fallback face makes it taller, so Latin sat high and lines in different scripts on different
+    // baselines. Centring the primary face's capitals puts Latin in the middle, and CJK ideographs, which
+    // reach about as far below the baseline as they rise above the capitals, around the same middle.
+    // Halves round up wherever the box is, also scrolled above the top, so a moving row never jitters.
+    const int baseline = static_cast<int>(std::floor((top + bottom + Engine().CapHeight(font) + 1) / 2.0));
+    const int y = baseline - PANGO_PIXELS(pango_layout_get_baseline(layout));
+    // Never so low or high that a descender or a tall glyph is cut off by the box.
+    return std::clamp(y, top - ink.y, bottom - (ink.y + ink.height));
 }
 
 CPoint MRender::GetOriginPoint(CRect outer, CSize inner, unsigned h_align, unsigned v_align) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _PangoLayout PangoLayout;
+
 namespace TavikUI {
 
 // DrawTextW format bits (their Win32 values).
@@ -104,6 +106,9 @@ public:
     static void DrawString(cairo_t* cr, const std::wstring& text, CRect rect, const TextFont& font,
                            uint32_t argb, unsigned h_align, unsigned v_align, bool wrap);
     static CSize GetTextBounds(const std::wstring& text, const TextFont& font, int max_width = -1);
+    // The top at which a one-line layout in `font` (its primary face) looks centred between `top` and
+    // `bottom`: Latin and CJK on one baseline, no ink cut off when the box has room for it.
+    static int CentredLineTop(PangoLayout* layout, const TextFont& font, int top, int bottom);
     static CPoint GetOriginPoint(CRect outer, CSize inner, unsigned h_align, unsigned v_align);
     static int SaveBitmapToFile(cairo_surface_t* surface, const std::wstring& path);
 
