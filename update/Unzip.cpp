@@ -18,6 +18,7 @@
 #include <ctime>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -284,18 +285,30 @@ UnzipStatus StatusOf(ZipDirectoryStatus status) {
 } // namespace
 
 std::string CleanEntryName(const std::string& name) {
-    static const char* const kClimbs[] = {"\\..\\", "\\../", "/../", "/..\\"};
-    std::string text = name;
+    // The name is dropped from the front only, so one offset replaces the copies, and the next climb,
+    // once found, stays the next one until the offset passes it: a long name costs one pass, where
+    // copying and searching again per step took minutes for a name of 64 KiB of slashes.
+    const std::string_view text(name);
+    auto isSlash = [&](size_t i) { return text[i] == '/' || text[i] == '\\'; };
+    auto climbFrom = [&](size_t from) {
+        for (size_t i = from; i + 4 <= text.size(); ++i)
+            if (isSlash(i) && text[i + 1] == '.' && text[i + 2] == '.' && isSlash(i + 3)) return i;
+        return std::string_view::npos;
+    };
+    size_t start = 0;
+    size_t climb = climbFrom(0);
     for (;;) {
-        std::string before = text;
-        if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])))
-            text.erase(0, 2);
-        if (!text.empty() && (text[0] == '\\' || text[0] == '/')) text.erase(0, 1);
-        size_t first = std::string::npos;
-        for (const char* climb : kClimbs)
-            first = std::min(first, text.find(climb));
-        if (first != std::string::npos) text.erase(0, first + 4);
-        if (text == before) return text;
+        const size_t before = start;
+        if (text.size() - start >= 2 && text[start + 1] == ':' &&
+            std::isalpha(static_cast<unsigned char>(text[start])))
+            start += 2;
+        if (start < text.size() && isSlash(start)) ++start;
+        if (climb != std::string_view::npos && climb < start) climb = climbFrom(start);
+        if (climb != std::string_view::npos) {
+            start = climb + 4;
+            climb = climbFrom(start);
+        }
+        if (start == before) return std::string(text.substr(start));
     }
 }
 

@@ -44,11 +44,15 @@ std::string Text(size_t size) {
 
 } // namespace
 
-// Catches a cleaning loop that stops after one pass or matches the wrong climbing patterns.
+// Catches a cleaning loop that stops after one pass or matches the wrong climbing patterns, and one
+// that copies and searches the whole name again for each step (minutes for a long run of slashes).
 TEST(CleanEntryName, DropsDrivesLeadingSlashesAndClimbs) {
+    std::string climbs = "a";
+    for (int i = 0; i < 87381; ++i) // an odd count: each cleaning step takes two of them
+        climbs += "/..";
     struct Case {
-        const char* name;
-        const char* cleaned;
+        std::string name;
+        std::string cleaned;
     } cases[] = {
         {"setup.bin", "setup.bin"},
         {"dir/file.txt", "dir/file.txt"},
@@ -61,6 +65,8 @@ TEST(CleanEntryName, DropsDrivesLeadingSlashesAndClimbs) {
         {"a/..\\b/../c", "c"},
         {"../one.txt", "../one.txt"}, // left for the component check to refuse
         {"\\..\\x", "..\\x"},         // the slash goes first, so no climb pattern is left
+        {"a/../" + std::string(256 * 1024, '/') + "x", "x"},
+        {climbs + "/x", "x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CleanEntryName(c.name), c.cleaned) << c.name;
