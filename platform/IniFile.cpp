@@ -1,7 +1,11 @@
 // INI reading and editing that keeps comments, order and unknown lines of the file intact.
 #include "platform/IniFile.h"
 
+#include <map>
+
 namespace {
+
+constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
 
 std::string Lower(std::string text) {
     for (char& c : text) {
@@ -66,18 +70,28 @@ std::string IniFile::Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
 
 void IniFile::Parse(const std::string& bytes) {
     std::string text;
+    m_utf8Mark = false;
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
         text = Utf16ToUtf8(bytes.substr(2), false);
     } else if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
         text = Utf16ToUtf8(bytes.substr(2), true);
-    } else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    } else if (bytes.compare(0, 3, kUtf8Mark) == 0) {
         text = bytes.substr(3);
+        m_utf8Mark = true;
     } else {
         text = bytes;
     }
+    // A mark repeated after the first is no part of the first line either; left there, the text
+    // written back would begin with a mark and read differently.
+    size_t marks = 0;
+    while (text.compare(marks, 3, kUtf8Mark) == 0)
+        marks += 3;
+    text.erase(0, marks);
 
     m_lines.clear();
-    std::string section;
+    m_sections.assign(1, "");
+    std::map<std::string, size_t> sectionIndex{{"", 0}};
+    size_t section = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -88,8 +102,11 @@ void IniFile::Parse(const std::string& bytes) {
         const std::string trimmed = Trim(line.m_text);
         if (!trimmed.empty() && trimmed.front() == '[') {
             const size_t close = trimmed.find(']');
-            section =
+            const std::string name =
                 Lower(Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+            const auto [found, added] = sectionIndex.emplace(name, m_sections.size());
+            if (added) m_sections.push_back(name);
+            section = found->second;
         } else if (!trimmed.empty() && trimmed.front() != ';' && trimmed.front() != '#') {
             const size_t equals = trimmed.find('=');
             if (equals != std::string::npos) line.m_key = Lower(Trim(trimmed.substr(0, equals)));
@@ -109,8 +126,15 @@ std::string IniFile::ValueOf(const Line& line) {
     return value;
 }
 
+size_t IniFile::FindSection(const std::string& name) const {
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        if (m_sections[i] == name) return i;
+    return std::string::npos;
+}
+
 std::optional<std::string> IniFile::GetValue(const std::string& section, const std::string& key) const {
-    const std::string wantedSection = Lower(section);
+    const size_t wantedSection = FindSection(Lower(section));
+    if (wantedSection == std::string::npos) return std::nullopt;
     const std::string wantedKey = Lower(key);
     for (const Line& line : m_lines) {
         if (!line.m_key.empty() && line.m_key == wantedKey && line.m_section == wantedSection)
@@ -122,12 +146,16 @@ std::optional<std::string> IniFile::GetValue(const std::string& section, const s
 void IniFile::ForEachValue(
     const std::function<void(const std::string&, const std::string&, const std::string&)>& visit) const {
     for (const Line& line : m_lines) {
-        if (!line.m_key.empty()) visit(line.m_section, line.m_key, ValueOf(line));
+        if (!line.m_key.empty()) visit(m_sections[line.m_section], line.m_key, ValueOf(line));
     }
 }
 
 void IniFile::SetValue(const std::string& section, const std::string& key, const std::string& value) {
-    const std::string wantedSection = Lower(section);
+    size_t wantedSection = FindSection(Lower(section));
+    if (wantedSection == std::string::npos) {
+        wantedSection = m_sections.size();
+        m_sections.push_back(Lower(section));
+    }
     const std::string wantedKey = Lower(key);
     Line entry{key + "=" + value, wantedSection, wantedKey};
     size_t lastOfSection = std::string::npos;
@@ -140,7 +168,7 @@ void IniFile::SetValue(const std::string& section, const std::string& key, const
         if (!Trim(m_lines[i].m_text).empty()) lastOfSection = i;
     }
     if (lastOfSection == std::string::npos) {
-        if (!m_lines.empty() && !Trim(m_lines.back().m_text).empty()) m_lines.push_back(Line{"", "", ""});
+        if (!m_lines.empty() && !Trim(m_lines.back().m_text).empty()) m_lines.push_back(Line{"", 0, ""});
         m_lines.push_back(Line{"[" + section + "]", wantedSection, ""});
         m_lines.push_back(entry);
         return;
@@ -149,7 +177,9 @@ void IniFile::SetValue(const std::string& section, const std::string& key, const
 }
 
 std::string IniFile::ToText() const {
-    std::string text;
+    // The mark goes back with the text: without it, text that follows it and looks like another
+    // mark (the bytes of a UTF-16 one) would be read as that encoding.
+    std::string text = m_utf8Mark ? kUtf8Mark : "";
     for (const Line& line : m_lines) {
         text += line.m_text;
         text += '\n';

@@ -20,7 +20,7 @@ public:
         const std::function<void(const std::string&, const std::string&, const std::string&)>& visit) const;
     // Replaces the first occurrence of the key, or appends it to the section (created at the end).
     void SetValue(const std::string& section, const std::string& key, const std::string& value);
-    // The file's text, UTF-8 with '\n' line ends.
+    // The file's text, UTF-8 with '\n' line ends, with the UTF-8 mark when the text parsed had one.
     std::string ToText() const;
 
     // UTF-16 (little or big endian, no BOM) to UTF-8; invalid surrogates become U+FFFD.
@@ -28,11 +28,17 @@ public:
 
 private:
     struct Line {
-        std::string m_text;    // the line as read, without its line end
-        std::string m_section; // lower-cased name of the section the line belongs to
-        std::string m_key;     // lower-cased key for "key=value" lines, else empty
+        std::string m_text;   // the line as read, without its line end
+        size_t m_section = 0; // the section the line belongs to, an index into m_sections
+        std::string m_key;    // lower-cased key for "key=value" lines, else empty
     };
     static std::string ValueOf(const Line& line);
+    // The index of a lower-cased section name; npos when no line belongs to it.
+    size_t FindSection(const std::string& name) const;
 
+    // Each distinct lower-cased section name once, "" (the lines before any header) first: lines only
+    // point at them, so a long name over many lines costs no copy per line.
+    std::vector<std::string> m_sections{""};
+    bool m_utf8Mark = false;
     std::vector<Line> m_lines;
 };
