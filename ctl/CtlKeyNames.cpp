@@ -201,6 +201,11 @@ std::vector<std::string> ClosestNames(const std::string& word, const std::vector
     const int limit = std::max(1, static_cast<int>(word.size()) / 3);
     std::vector<std::pair<int, std::string>> near;
     for (const std::string& candidate : candidates) {
+        // Each step changes the length by one at most: a name whose length is too far off is never
+        // near, and skipping it spares a long argument the whole table of distances.
+        const size_t gap =
+            word.size() > candidate.size() ? word.size() - candidate.size() : candidate.size() - word.size();
+        if (gap > static_cast<size_t>(limit)) continue;
         const int distance = EditDistance(word, candidate);
         if (distance > limit) continue;
         if (std::none_of(near.begin(), near.end(),

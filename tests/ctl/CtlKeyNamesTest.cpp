@@ -82,19 +82,23 @@ TEST(CtlKeyNames, OutputNamesTellKeysApart) {
         EXPECT_EQ(KeyUsageByName(name.m_name, kLayout), name.m_code) << name.m_name << " is not unique";
 }
 
-// Catches suggestions that miss a swapped or dropped letter, offer far-off names, or ignore case.
+// Catches suggestions that miss a swapped or dropped letter, offer far-off names, or ignore case, and
+// a long argument measured against every name in full (a minute and a half for 128 KiB against the
+// key names).
 TEST(CtlKeyNames, DidYouMeanOffersTheClosestNames) {
     const std::vector<std::string> commands = {"devices", "profiles", "profile", "keys",
                                                "key",     "macros",   "macro"};
     const struct {
-        const char* word;
+        std::string word;
         std::vector<std::string> closest;
     } cases[] = {
-        {"porfiles", {"profiles"}}, {"PROFILS", {"profiles", "profile"}}, {"macor", {"macro"}}, {"zzz", {}},
-        {"devcies", {"devices"}},
+        {"porfiles", {"profiles"}}, {"PROFILS", {"profiles", "profile"}},
+        {"macor", {"macro"}},       {"zzz", {}},
+        {"devcies", {"devices"}},   {"profiles" + std::string(128 * 1024, 's'), {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClosestNames(c.word, commands), c.closest) << c.word;
     EXPECT_EQ(DidYouMean("Escpe", AllKeyNames(kLayout)), " (did you mean Escape?)");
     EXPECT_EQ(DidYouMean("qqqq", AllKeyNames(kLayout)), "");
+    EXPECT_EQ(DidYouMean("Escape" + std::string(128 * 1024, 'e'), AllKeyNames(kLayout)), "");
 }
