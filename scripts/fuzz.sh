@@ -25,10 +25,11 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B "$dir" -G Ninja -DFUZZ=ON -DBUILD_TESTS=OFF \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}" >/dev/null
-targets=(markup_fuzz store_fuzz update_unzip_fuzz)
+targets=(markup_fuzz store_fuzz update_unzip_fuzz ini_fuzz programs_fuzz ctl_args_fuzz hid_reply_fuzz)
 cmake --build "$dir" --target "${targets[@]}"
 
-declare -A corpus=([markup_fuzz]=fuzz/markup [store_fuzz]=fuzz/store [update_unzip_fuzz]=fuzz/update)
+declare -A corpus=([markup_fuzz]=fuzz/markup [store_fuzz]=fuzz/store [update_unzip_fuzz]=fuzz/update
+  [ini_fuzz]=fuzz/platform [programs_fuzz]=fuzz/keys [ctl_args_fuzz]=fuzz/ctl [hid_reply_fuzz]=fuzz/link)
 root="$PWD"
 for target in "${targets[@]}"; do
   work="$root/$dir/fuzz-run/$target"
