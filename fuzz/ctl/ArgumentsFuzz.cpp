@@ -46,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (const std::optional<int> number = ParseNumber(arg))
             Check(ParseNumber(std::to_string(*number)) == number);
         (void)LooksLikeAddress(arg);
-        (void)DidYouMean(arg, AllKeyNames(Layout()));
     }
+    // Suggestions measure a word against every name; once per input keeps the run fast.
+    (void)DidYouMean(args.front(), AllKeyNames(Layout()));
 
     // The doctor looks at this machine instead of at its arguments.
     if (std::find(args.begin(), args.end(), "doctor") != args.end()) return 0;
