@@ -4,6 +4,7 @@
 #include "TavikUI/MDialog.h"
 #include "TavikUI/MPopupWnd.h"
 #include "TavikUI/Manager.h"
+#include "TavikUI/PainterState.h"
 
 #include <cairo.h>
 
@@ -35,11 +36,10 @@ bool WriteScreenCapture(MDialog& main, const std::string& path) {
             cairo_surface_t* picture = pm->GetSurface();
             if (!picture) continue;
             const CRect at = window->GetWindowRect();
-            cairo_save(cr);
+            PainterState placed(cr);
             cairo_translate(cr, at.left - frame.left, at.top - frame.top);
             cairo_set_source_surface(cr, picture, 0, 0);
             cairo_paint(cr);
-            cairo_restore(cr);
         }
     cairo_destroy(cr);
     const bool ok = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;

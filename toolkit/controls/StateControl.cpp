@@ -21,12 +21,11 @@ void StateControl::DrawControl(cairo_t* cr, CRect) {
         cairo_paint(c);
         cairo_set_operator(c, CAIRO_OPERATOR_OVER);
         for (int i = 0; i < m_states; ++i) {
-            cairo_save(c);
+            PainterState cell(c);
             cairo_rectangle(c, i * w, 0, w, h);
             cairo_clip(c);
             cairo_translate(c, i * w, 0);
             DrawState(c, i, CRect(0, 0, w, h));
-            cairo_restore(c);
         }
         cairo_destroy(c);
     }

@@ -24,13 +24,15 @@ enum class Glyph {
 };
 
 void Arrow(cairo_t* cr, double cx, double cy, double size, double angle) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, angle);
-    cairo_move_to(cr, -size * 0.35, -size * 0.5);
-    cairo_line_to(cr, size * 0.3, 0);
-    cairo_line_to(cr, -size * 0.35, size * 0.5);
-    cairo_restore(cr);
+    {
+        // The path is built turned; it is stroked untransformed so the line keeps its width.
+        TavikUI::PainterState turned(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, angle);
+        cairo_move_to(cr, -size * 0.35, -size * 0.5);
+        cairo_line_to(cr, size * 0.3, 0);
+        cairo_line_to(cr, -size * 0.35, size * 0.5);
+    }
     cairo_set_line_width(cr, 2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -52,11 +54,12 @@ void DrawGlyph(cairo_t* cr, Glyph g, double cx, double cy) {
         cairo_set_line_width(cr, 1.3);
         cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
         cairo_stroke(cr);
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy);
-        cairo_scale(cr, 0.45, 1);
-        cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
-        cairo_restore(cr);
+        {
+            TavikUI::PainterState squeezed(cr);
+            cairo_translate(cr, cx, cy);
+            cairo_scale(cr, 0.45, 1);
+            cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
+        }
         cairo_stroke(cr);
         Line(cr, cx - r, cy, cx + r, cy, 1.3);
         break;

@@ -47,11 +47,12 @@ void ColourWheel(cairo_t* cr, int size) {
         }
     }
     cairo_surface_mark_dirty(img);
-    cairo_save(cr);
-    cairo_scale(cr, 1 / scale, 1 / scale);
-    cairo_set_source_surface(cr, img, 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    {
+        TavikUI::PainterState unscaled(cr);
+        cairo_scale(cr, 1 / scale, 1 / scale);
+        cairo_set_source_surface(cr, img, 0, 0);
+        cairo_paint(cr);
+    }
     cairo_surface_destroy(img);
 }
 

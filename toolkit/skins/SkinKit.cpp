@@ -79,12 +79,11 @@ bool WriteAt(const std::string& file, int scale, int frames, int w, int h, const
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, scale, scale);
     for (int i = 0; i < frames; ++i) {
-        cairo_save(cr);
+        TavikUI::PainterState frame(cr);
         cairo_rectangle(cr, i * w, 0, w, h);
         cairo_clip(cr);
         cairo_translate(cr, i * w, 0);
         draw(cr, i);
-        cairo_restore(cr);
     }
     cairo_destroy(cr);
     bool ok = cairo_surface_write_to_png(s, file.c_str()) == CAIRO_STATUS_SUCCESS;

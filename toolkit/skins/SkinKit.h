@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "TavikUI/PainterState.h"
+
 namespace skin {
 
 // Theme: a dark slate ground, teal accent, light text.

@@ -22,7 +22,7 @@ void Stroke(cairo_t* cr, double width) {
 
 // A line icon in a 24 x 24 box at (x, y), in the current source colour.
 void DrawIcon(cairo_t* cr, Icon icon, double x, double y) {
-    cairo_save(cr);
+    TavikUI::PainterState placed(cr);
     cairo_translate(cr, x, y);
     switch (icon) {
     case Icon::Home:
@@ -102,7 +102,6 @@ void DrawIcon(cairo_t* cr, Icon icon, double x, double y) {
         cairo_fill(cr);
         break;
     }
-    cairo_restore(cr);
 }
 
 // Tab icons: normal, hover, selected; 80 x 80 cells with the icon centred.
@@ -121,11 +120,10 @@ bool TabIcon(const char* name, Icon icon) {
             cairo_fill(cr);
         }
         SetColour(cr, s == 0 ? 0xFF7D8995 : s == 1 ? 0xFFE6EDF2 : kAccentHot);
-        cairo_save(cr);
+        TavikUI::PainterState enlarged(cr);
         cairo_translate(cr, 40, 40);
         cairo_scale(cr, 1.25, 1.25);
         DrawIcon(cr, icon, -12, -12);
-        cairo_restore(cr);
     });
 }
 
@@ -140,7 +138,7 @@ bool PageIcon(const char* name, Icon icon) {
 
 // The product mark: a keycap whose face carries three rising light bars.
 void Mark(cairo_t* cr, double size) {
-    cairo_save(cr);
+    TavikUI::PainterState scaled(cr);
     cairo_scale(cr, size / 64.0, size / 64.0);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 64, 64);
     cairo_pattern_add_color_stop_rgb(p, 0, 0.22, 0.72, 0.76);
@@ -158,7 +156,6 @@ void Mark(cairo_t* cr, double size) {
         SetColour(cr, 0xFFFFFFFF);
         cairo_fill(cr);
     }
-    cairo_restore(cr);
 }
 
 namespace {
