@@ -1,5 +1,6 @@
 // Unpacking a generated 50 MB archive of mixed files: our extractor against "unzip -o -qq".
 // The archive is made at start-up with the system "zip" command in a temporary folder.
+// Also the cleaning of hostile entry names, which once grew with the square of their length.
 #include "update/Unzip.h"
 
 #include <benchmark/benchmark.h>
@@ -127,10 +128,25 @@ void BM_InfoZipUnzip(benchmark::State& state) {
     Measure(state, RunInfoZip);
 }
 
+// A name of 64 KiB: a deep path, or a climb followed by slashes.
+void BM_CleanHostileName(benchmark::State& state) {
+    std::string name;
+    if (state.range(0) == 0) {
+        while (name.size() < (64u << 10))
+            name += "d/";
+    } else {
+        name = "a/../" + std::string(64u << 10, '/');
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CleanEntryName(name));
+    state.SetLabel(state.range(0) == 0 ? "deep path" : "climb then slashes");
+}
+
 } // namespace
 
 BENCHMARK(BM_UnzipToFolder)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_InfoZipUnzip)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_CleanHostileName)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
