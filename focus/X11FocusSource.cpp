@@ -125,7 +125,9 @@ private:
             const std::string rest = wmClass.substr(end + 1);
             focus.m_windowClass = rest.substr(0, rest.find('\0'));
         }
-        focus.m_pid = static_cast<pid_t>(Cardinal(window, m_wmPid, XCB_ATOM_CARDINAL));
+        // Any 32-bit value can be set on the property; one no pid can take reads as none.
+        const uint32_t pid = Cardinal(window, m_wmPid, XCB_ATOM_CARDINAL);
+        focus.m_pid = pid <= static_cast<uint32_t>(INT32_MAX) ? static_cast<pid_t>(pid) : 0;
         // A pid is only meaningful on the machine the client runs on: a remote client's pid
         // would name some unrelated local process.
         const std::string machine = Property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, 64);

@@ -30,7 +30,7 @@ xcb_connection_t* Connect(const std::string& display) {
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(look.m_wmClass.size()), look.m_wmClass.data());
-    const uint32_t pid = static_cast<uint32_t>(getpid());
+    const uint32_t pid = look.m_pidValue ? look.m_pidValue : static_cast<uint32_t>(getpid());
     if (look.m_setPid && look.m_pidAsString) {
         const std::string text = std::to_string(pid);
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, InternAtom(connection, "_NET_WM_PID"),

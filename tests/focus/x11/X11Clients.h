@@ -2,6 +2,7 @@
 // one named.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <xcb/xcb.h>
@@ -19,6 +20,7 @@ struct X11ClientLook {
     std::string m_wmClass;
     bool m_setPid = true;
     bool m_pidAsString = false;
+    uint32_t m_pidValue = 0; // what _NET_WM_PID says; 0: the child's own pid
 };
 
 // Starts a child that maps a window looking as `look` says on `display` (empty: DISPLAY's); m_pid 0

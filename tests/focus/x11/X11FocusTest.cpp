@@ -95,7 +95,7 @@ TEST_F(X11Focus, SourceReportsEachActivationOnItsFirstEvent) {
 }
 
 // Catches replies a careless client or a stale window produces being misread: WM_CLASS without
-// its NULs, a pid of the wrong type, no pid at all, a window that no longer exists.
+// its NULs, a pid of the wrong type or beyond any pid, no pid at all, a window that no longer exists.
 TEST_F(X11Focus, OddWindowPropertiesAreReadSafely) {
     std::string whyNot;
     std::unique_ptr<IFocusSource> source = OpenX11FocusSource(nullptr, whyNot);
@@ -108,6 +108,7 @@ TEST_F(X11Focus, OddWindowPropertiesAreReadSafely) {
         {{"lonely", true, true}, "lonely", ""},
         {{std::string("inst\0cls", 8), false}, "inst", "cls"},
         {{"", true}, "", ""},
+        {{"huge", true, false, 0x80000001u}, "huge", ""},
     };
     for (const Case& c : cases) {
         X11Client client = SpawnX11Client(c.look);
@@ -117,7 +118,8 @@ TEST_F(X11Focus, OddWindowPropertiesAreReadSafely) {
         const FocusedProgram now = source->Current();
         EXPECT_EQ(now.m_instance, c.instance);
         EXPECT_EQ(now.m_windowClass, c.windowClass);
-        EXPECT_EQ(now.m_pid, c.look.m_setPid && !c.look.m_pidAsString ? client.m_pid : 0);
+        const bool ownPid = c.look.m_setPid && !c.look.m_pidAsString && c.look.m_pidValue == 0;
+        EXPECT_EQ(now.m_pid, ownPid ? client.m_pid : 0);
         EXPECT_EQ(now.m_exePath.empty(), now.m_pid == 0);
         EndX11Client(client);
     }
