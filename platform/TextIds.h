@@ -201,6 +201,13 @@ enum TextId : int {
     TXT_REMAP_UNAVAILABLE_TITLE = 1020,
     TXT_REMAP_UNAVAILABLE = 1021,
 
+    // File-type filters of the exchange files' dialogs; the pattern stays in the text, as the
+    // system file chooser shows it verbatim.
+    TXT_FILTER_PROFILE = 1022,
+    TXT_FILTER_CUSTOM_KEY = 1023,
+    TXT_FILTER_MACRO = 1024,
+    TXT_FILTER_MACROS = 1025,
+
     // Labels of the lighting page's editors, per-key colours and music settings.
     TXT_LIGHTING_EFFECTS = 1100,
     TXT_BRIGHTNESS = 1101,
@@ -475,6 +482,10 @@ inline constexpr int kAllTextIds[] = {
     TXT_DAMAGED_DATABASE_KEPT,
     TXT_REMAP_UNAVAILABLE_TITLE,
     TXT_REMAP_UNAVAILABLE,
+    TXT_FILTER_PROFILE,
+    TXT_FILTER_CUSTOM_KEY,
+    TXT_FILTER_MACRO,
+    TXT_FILTER_MACROS,
     TXT_LIGHTING_EFFECTS,
     TXT_BRIGHTNESS,
     TXT_SPEED,

@@ -35,21 +35,21 @@ FileRequest ExchangeFileRequest(ExchangeFileKind kind) {
         ExchangeFileKind kind;
         FileRequest::Mode mode;
         int title;
-        const char* filter;
+        int filter;
     } table[] = {
         {ExchangeFileKind::ExportProfile, FileRequest::Mode::Save, TXT_EXPORT_PROFILE_TITLE,
-         "Profile (*.xml)"},
+         TXT_FILTER_PROFILE},
         {ExchangeFileKind::ImportProfile, FileRequest::Mode::Open, TXT_IMPORT_PROFILE_TITLE,
-         "Custom Key (*.xml)"},
-        {ExchangeFileKind::ExportMacro, FileRequest::Mode::Save, TXT_EXPORT_MACRO_TITLE, "Macro (*.xml)"},
-        {ExchangeFileKind::ImportMacro, FileRequest::Mode::Open, TXT_IMPORT_MACRO_TITLE, "Macros (*.xml)"},
+         TXT_FILTER_CUSTOM_KEY},
+        {ExchangeFileKind::ExportMacro, FileRequest::Mode::Save, TXT_EXPORT_MACRO_TITLE, TXT_FILTER_MACRO},
+        {ExchangeFileKind::ImportMacro, FileRequest::Mode::Open, TXT_IMPORT_MACRO_TITLE, TXT_FILTER_MACROS},
     };
     FileRequest request;
     for (const auto& row : table) {
         if (row.kind != kind) continue;
         request.m_mode = row.mode;
         request.m_title = LoadText(row.title);
-        request.m_filters = {{row.filter, {"*.xml"}}};
+        request.m_filters = {{LoadText(row.filter), {"*.xml"}}};
     }
     return request;
 }

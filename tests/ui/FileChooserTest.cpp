@@ -3,6 +3,8 @@
 #include "tests/ui/PrivateBus.h"
 #include "tests/ui/WindowTestSupport.h"
 
+#include "platform/Folders.h"
+#include "platform/LanguageText.h"
 #include "platform/TextIds.h"
 #include "store/ExchangeFile.h"
 #include "ui/FileChooser.h"
@@ -331,6 +333,27 @@ TEST(FileChooserPaths, AddressesAndExtensions) {
     };
     for (const auto& n : names)
         EXPECT_EQ(WithFilterExtension(*n.request, n.in), n.out) << n.in;
+}
+
+// Catches a filter name left in English in another language, or one naming a pattern other than
+// the one the chooser filters by.
+TEST(FileChooserPaths, FilterNamesFollowTheLanguage) {
+    SetModuleFolder(MOLVANE_SOURCE_DIR "/data/");
+    for (ExchangeFileKind kind : {ExchangeFileKind::ExportProfile, ExchangeFileKind::ImportProfile,
+                                  ExchangeFileKind::ExportMacro, ExchangeFileKind::ImportMacro}) {
+        std::string names[2];
+        for (int i : {0, 1}) {
+            SetCurrentLanguage(i == 0 ? 1033 : 2052);
+            const FileRequest request = ExchangeFileRequest(kind);
+            ASSERT_EQ(request.m_filters.size(), 1u);
+            ASSERT_EQ(request.m_filters[0].m_patterns, std::vector<std::string>{"*.xml"});
+            names[i] = request.m_filters[0].m_name;
+            EXPECT_NE(names[i].find("(*.xml)"), std::string::npos) << names[i];
+        }
+        EXPECT_NE(names[0], names[1]) << "filter of kind " << static_cast<int>(kind) << " is not translated";
+    }
+    SetCurrentLanguage(1033);
+    SetModuleFolder("");
 }
 
 // Catches an import or export failure that is silent, does not say which file, or says the wrong
