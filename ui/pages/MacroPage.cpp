@@ -169,6 +169,7 @@ void MacroPage::Layout(CRect area) {
     // Three columns on one panel: the macros, the events, the macro's settings and recording.
     const int listLeft = area.left + 40;
     const int eventsLeft = listLeft + 300;
+    constexpr int kGroundBorder = 4; // a list's ground frames it by this much on each side
     const int eventsWidth = CRecordList::kDelayRight + 20 + MPanel::kScrollThickness;
     const int rightLeft = eventsLeft + eventsWidth + 40;
     const int rightWidth = std::min(300, area.right - 40 - rightLeft);
@@ -178,8 +179,10 @@ void MacroPage::Layout(CRect area) {
     const int listWidth = 260;
     place(ID_MACRO_LIST_LABEL, CRect(listLeft, top + 16, listLeft + listWidth, top + 16 + kRow));
     const int listBottom = top + 60 + 13 * kRow;
-    place(ID_MACRO_LIST, CRect(listLeft, top + 60, listLeft + listWidth, listBottom));
-    place(ID_MACRO_LIST_GROUND, CRect(listLeft - 4, top + 56, listLeft + listWidth + 4, listBottom + 4));
+    // The ground's frame lines up with the caption and the buttons; the list sits inside its border.
+    place(ID_MACRO_LIST_GROUND, CRect(listLeft, top + 56, listLeft + listWidth, listBottom + 4));
+    place(ID_MACRO_LIST,
+          CRect(listLeft + kGroundBorder, top + 60, listLeft + listWidth - kGroundBorder, listBottom));
     const int buttonWidth = (listWidth - 2 * 10) / 3;
     const unsigned rows[2][3] = {{ID_NEW_MACRO, ID_DELETE_MACRO, ID_COPY_MACRO},
                                  {ID_RENAME_MACRO, ID_IMPORT_MACRO, ID_EXPORT_MACRO}};
@@ -192,17 +195,20 @@ void MacroPage::Layout(CRect area) {
     // Event list with its column titles and buttons.
     place(ID_EVENTS_LABEL, CRect(eventsLeft, top + 16, eventsLeft + eventsWidth, top + 16 + kRow));
     const int columnsTop = top + 52;
-    place(ID_COLUMN_EVENT, CRect(eventsLeft + CRecordList::kTextLeft, columnsTop,
-                                 eventsLeft + CRecordList::kTextRight, columnsTop + 24));
-    place(ID_COLUMN_ACTION, CRect(eventsLeft + CRecordList::kTypeLeft, columnsTop,
-                                  eventsLeft + CRecordList::kTypeRight, columnsTop + 24));
-    place(ID_COLUMN_DELAY, CRect(eventsLeft + CRecordList::kDelayLeft - 10, columnsTop,
-                                 eventsLeft + CRecordList::kDelayRight + 10, columnsTop + 24));
+    // As with the macro list, the ground's frame takes the caption's edges and the rows and their
+    // column titles sit inside its border.
+    const int rowsLeft = eventsLeft + kGroundBorder;
+    place(ID_COLUMN_EVENT, CRect(rowsLeft + CRecordList::kTextLeft, columnsTop,
+                                 rowsLeft + CRecordList::kTextRight, columnsTop + 24));
+    place(ID_COLUMN_ACTION, CRect(rowsLeft + CRecordList::kTypeLeft, columnsTop,
+                                  rowsLeft + CRecordList::kTypeRight, columnsTop + 24));
+    place(ID_COLUMN_DELAY, CRect(rowsLeft + CRecordList::kDelayLeft - 10, columnsTop,
+                                 rowsLeft + CRecordList::kDelayRight + 10, columnsTop + 24));
     const int eventsTop = columnsTop + 28;
     const int eventsBottom = eventsTop + kEventRows * kEventRowHeight;
-    place(ID_EVENT_LIST, CRect(eventsLeft, eventsTop, eventsLeft + eventsWidth, eventsBottom));
+    place(ID_EVENT_LIST, CRect(rowsLeft, eventsTop, eventsLeft + eventsWidth - kGroundBorder, eventsBottom));
     place(ID_EVENT_LIST_GROUND,
-          CRect(eventsLeft - 4, columnsTop - 4, eventsLeft + eventsWidth + 4, eventsBottom + 4));
+          CRect(eventsLeft, columnsTop - 4, eventsLeft + eventsWidth, eventsBottom + 4));
     int x = eventsLeft;
     for (unsigned id : {ID_EVENT_UP, ID_EVENT_DOWN, ID_EVENT_DELETE}) {
         place(id, CRect(x, eventsBottom + 16, x + 30, eventsBottom + 46));
