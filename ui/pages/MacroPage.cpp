@@ -166,14 +166,16 @@ void MacroPage::Layout(CRect area) {
         if (MControl* c = m_page.GetControl(id)) c->SetRect(rect);
     };
     const int top = area.top + 20;
-    // Three columns on one panel: the macros, the events, the macro's settings and recording.
-    const int listLeft = area.left + 40;
+    // Three columns on one panel: the macros, the events, the macro's settings and recording. The panel
+    // keeps the keyboard and lighting pages' 10-pixel side margins, its content 20 pixels inside it.
+    const int margin = 10;
+    const int listLeft = area.left + margin + 20;
     const int eventsLeft = listLeft + 300;
     constexpr int kGroundBorder = 4; // a list's ground frames it by this much on each side
     const int eventsWidth = CRecordList::kDelayRight + 20 + MPanel::kScrollThickness;
     const int rightLeft = eventsLeft + eventsWidth + 40;
-    const int rightWidth = std::min(300, area.right - 40 - rightLeft);
-    place(ID_MACRO_BACKGROUND, CRect(area.left + 20, top, area.right - 20, area.bottom - 20));
+    const int rightWidth = std::min(300, area.right - margin - 20 - rightLeft);
+    place(ID_MACRO_BACKGROUND, CRect(area.left + margin, top, area.right - margin, area.bottom - 20));
 
     // Macro list and its buttons.
     const int listWidth = 260;

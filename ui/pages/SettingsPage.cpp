@@ -58,10 +58,10 @@ void SettingsPage::Build() {
 
 void SettingsPage::Layout(CRect area) {
     // One column of rows inside a panel, the buttons in a row below. The panel stands where the macro
-    // page's does, 20 pixels inside the page, and fits its content with that page's 20 pixels all round,
-    // so the heading and the left edge stay put when the user goes from one page to the other (the label's
-    // line box starts 6 pixels above its text).
-    const int pad = 20, left = area.left + 20 + pad, top = area.top + 20 + pad - 6;
+    // page's does, 10 pixels in from the page's side and 20 from its top, and fits its content with that
+    // page's 20 pixels all round, so the heading and the left edge stay put when the user goes from one
+    // page to the other (the label's line box starts 6 pixels above its text).
+    const int pad = 20, left = area.left + 10 + pad, top = area.top + 20 + pad - 6;
     const int width = 200, gap = 16;
     if (MControl* ground = m_page.GetControl(ID_SETTINGS_BACKGROUND))
         ground->SetRect(
