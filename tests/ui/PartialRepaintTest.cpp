@@ -118,6 +118,20 @@ protected:
                        std::to_string(static_cast<int>(i) / w / m_scale);
         return a.size() == b.size() ? "" : "sizes";
     }
+    struct Action {
+        const char* what;
+        std::function<void()> act;
+    };
+    // Each action in turn, its partial repaint compared with a full one.
+    template <size_t N> void ExpectEachLeavesTheFullRepaintsPixels(const Action (&actions)[N]) {
+        for (const Action& action : actions) {
+            action.act();
+            Pump();
+            m_window->UpdateWindow();
+            const std::vector<uint32_t> partial = Pixels();
+            EXPECT_EQ(FirstDifference(partial, FullRepaint()), "") << "after: " << action.what;
+        }
+    }
     long long WindowArea() {
         const CRect client = m_window->GetClientRect();
         return static_cast<long long>(client.Width()) * client.Height();
@@ -127,10 +141,7 @@ protected:
 // Catches a partial repaint that leaves stale pixels (an outline or a picker item drawn in its old
 // state, a cache part redrawn over an old background) or that spills wrong pixels next to what changed.
 TEST_P(PartialRepaintTest, EveryActionLeavesTheSamePixelsAsAFullRepaint) {
-    const struct {
-        const char* what;
-        std::function<void()> act;
-    } actions[] = {
+    const Action actions[] = {
         {"select F2", [&] { Click(KeyPoint(kF2)); }},
         {"assign A to F2", [&] { Click(PickerPoint(kUsageA)); }},
         {"hover Esc", [&] { Send(WM_MOUSEMOVE, 0, KeyPoint(kEsc)); }},
@@ -143,13 +154,7 @@ TEST_P(PartialRepaintTest, EveryActionLeavesTheSamePixelsAsAFullRepaint) {
         {"select the first profile", [&] { Click(ProfileRow(0)); }},
         {"select the second profile", [&] { Click(ProfileRow(1)); }},
     };
-    for (const auto& action : actions) {
-        action.act();
-        Pump();
-        m_window->UpdateWindow();
-        const std::vector<uint32_t> partial = Pixels();
-        EXPECT_EQ(FirstDifference(partial, FullRepaint()), "") << "after: " << action.what;
-    }
+    ExpectEachLeavesTheFullRepaintsPixels(actions);
 }
 
 // Catches a picker click that repaints the whole window, the whole keyboard picture or the whole
@@ -194,10 +199,7 @@ TEST_P(PartialRepaintTest, LightingActionsLeaveTheSamePixelsAsAFullRepaint) {
         Click(EffectRow(mode));
         EXPECT_EQ(EffectList()->GetCurData(), mode);
     };
-    const struct {
-        const char* what;
-        std::function<void()> act;
-    } actions[] = {
+    const Action actions[] = {
         {"choose the custom colours", [&] { m_window->SelectLightEffect(kModeCustom); }},
         {"paint Esc", [&] { Click(keyPoint(kEsc)); }},
         {"paint F1", [&] { Click(keyPoint(kF1)); }},
@@ -223,13 +225,7 @@ TEST_P(PartialRepaintTest, LightingActionsLeaveTheSamePixelsAsAFullRepaint) {
         {"click off after music", [&] { clickEffect(kModeOff); }},
         {"click breathing after off", [&] { clickEffect(kModeBreathing); }},
     };
-    for (const auto& action : actions) {
-        action.act();
-        Pump();
-        m_window->UpdateWindow();
-        const std::vector<uint32_t> partial = Pixels();
-        EXPECT_EQ(FirstDifference(partial, FullRepaint()), "") << "after: " << action.what;
-    }
+    ExpectEachLeavesTheFullRepaintsPixels(actions);
 }
 
 // Catches an effect choice that repaints the whole window, the whole effect list (its focus taken away and
