@@ -138,6 +138,9 @@ public:
     std::recursive_mutex& Mutex() { return m_mutex; }
 
 private:
+    using Lock = std::lock_guard<std::recursive_mutex>;
+    // A modifying statement succeeded when its step returned OK, ROW or DONE.
+    static bool Changed(int rc);
     [[nodiscard]] bool Prepare(SQLiteStatement& statement, const char* sql);
     // Steps and remembers a failure in m_lastError.
     [[nodiscard]] int Step(SQLiteStatement& statement);
@@ -150,6 +153,8 @@ private:
     [[nodiscard]] int InsertedId(int stepResult);
     // Inserts inside the caller's transaction; a positive `macroId` overrides the records' own.
     [[nodiscard]] bool InsertMacroEvents(int macroId, const std::vector<MacroEventRecord>& list);
+    // Removes extra record `extraId` when no key row points at it any more; true when nothing failed.
+    [[nodiscard]] bool DropExtraIfUnused(int extraId);
     [[nodiscard]] bool OpenExisting();
     void ReleaseFileLock();
 
