@@ -15,4 +15,10 @@ for ((i = 0; i < ${#order[@]}; ++i)); do
     fi
   done
 done
+# Pages and dialogs see their window through ui/IPageHost.h: the window is the only one that knows
+# every page, and a page builds and reads without it.
+if grep -rn --include='*.h' --include='*.cpp' '#include "ui/KeyboardDlg.h"' ui/pages ui/dialogs; then
+  echo "check-includes: ui/pages/ and ui/dialogs/ must not include ui/KeyboardDlg.h (ask through ui/IPageHost.h)" >&2
+  status=1
+fi
 exit $status

@@ -1,13 +1,10 @@
-// The main window: builds the frame and pages, switches pages, reacts to the controller's reports
-// on the UI thread and carries out the frame's and the settings page's buttons.
+// The main window: builds the frame and pages, switches pages, dispatches the controls' messages and
+// carries out the frame's buttons. What the pages ask of it is in KeyboardDlgHost.cpp, the settings
+// page's actions in KeyboardDlgSettings.cpp, the controller's reports in KeyboardDlgDevices.cpp.
 #include "ui/KeyboardDlg.h"
 #include "ui/UiParts.h"
 
 #include "ui/dialogs/CloseWindowTipDlg.h"
-#include "ui/dialogs/CustomKeyDlg.h"
-#include "ui/dialogs/FilePathDlg.h"
-#include "ui/dialogs/ProgramListDlg.h"
-#include "ui/dialogs/WaitDlg.h"
 #include "ui/pages/KeyboardPage.h"
 #include "ui/pages/LightingPage.h"
 #include "ui/pages/MacroPage.h"
@@ -30,7 +27,6 @@
 #include "TavikUI/MTabCtrl.h"
 #include "TavikUI/MText.h"
 #include "TavikUI/Manager.h"
-#include "TavikUI/MenuWnd.h"
 
 #include <cstdlib>
 
@@ -146,29 +142,8 @@ void KeyboardDlg::InitUI(CRect client) {
 
 void KeyboardDlg::BuildMacroPage() {
     if (!m_controller) return;
-    MacroPage::Host host;
-    host.showOutcome = [this](const ServiceOutcome& outcome) { ShowOutcome(outcome); };
-    host.showFileOutcome = [this](const std::string& path, const ServiceOutcome& outcome) {
-        ShowFileOutcome(path, outcome);
-    };
-    host.message = [this](int title, int text) { AskMessageBox(title, text, MessageBoxStyle::Ok); };
-    host.chooseFile = [this](const FileRequest& request, FileChosen done) {
-        // The answer may come after the window is gone.
-        std::weak_ptr<bool> alive = m_alive;
-        m_host.ChooseFile(request, [alive, done = std::move(done)](std::optional<std::string> path) {
-            if (auto live = alive.lock(); live && *live) done(std::move(path));
-        });
-    };
-    host.showPasteMenu = [this] {
-        auto* menu = new MenuWnd(this);
-        menu->Create(GetSafeHwnd(), ClientToScreen(m_lastRightClick), kMacroMenuMessage, L"menu_bk.png", 30,
-                     200, BackModeNineGrid);
-        menu->AddMenu(Text(TXT_PASTE), MENU_PASTE_MACRO, L"");
-        menu->ShowModal(SW_SHOW);
-    };
-    host.recording = [this](bool recording) { m_tabCtrl->SetEnabled(recording ? 0 : 1); };
-    m_macroPage = std::make_unique<MacroPage>(*m_pages[PageIndex(ID_PAGE_MACROS)], m_controller->Macros(),
-                                              std::move(host));
+    m_macroPage =
+        std::make_unique<MacroPage>(*m_pages[PageIndex(ID_PAGE_MACROS)], m_controller->Macros(), *this);
     m_macroPage->Build();
     // Keys of a grabbed keyboard are recorded on the filter's thread.
     m_controller->Macros().SetRecordListener([this] {
@@ -535,184 +510,6 @@ void KeyboardDlg::OnInstanceCommand(const std::string& command) {
     }
 }
 
-void KeyboardDlg::RunCloseBehaviourDialog() {
-    ClosePopupsNow();
-    ShowCloseBehaviourDialog(GetSafeHwnd());
-}
-
-unsigned KeyboardDlg::AskMessageBox(int title, int text, MessageBoxStyle style) {
-    std::wstring message = Text(text);
-    // The one text with an argument names the offered program version.
-    if (const auto at = message.find(L"%s"); at != std::wstring::npos)
-        message.replace(at, 2, MRender::FromUtf8(m_programVersion));
-    return ShowMessageBox(Text(title), message, GetSafeHwnd(), style);
-}
-
-void KeyboardDlg::ShowTextMessage(int title, const std::wstring& text) {
-    (void)ShowMessageBox(Text(title), text, GetSafeHwnd(), MessageBoxStyle::Ok);
-}
-
-void KeyboardDlg::ShowFileOutcome(const std::string& path, const ServiceOutcome& outcome) {
-    if (outcome.m_kind != OutcomeKind::Failed || outcome.m_text == 0) {
-        ShowOutcome(outcome);
-        return;
-    }
-    const std::string name = path.substr(path.rfind('/') + 1);
-    ShowTextMessage(outcome.m_title, MRender::FromUtf8(name) + L"\n" + Text(outcome.m_text));
-}
-
-void KeyboardDlg::RunWaitDialog() {
-    // The window exists from now on, so a close that the worker posts before the modal loop starts
-    // still finds it; its loop then ends at once.
-    if (m_wait) m_wait->DoOK();
-    auto wait = std::make_shared<WaitDlg>();
-    if (!wait->CreateOver(*this)) return;
-    m_wait = wait.get();
-    Post([this, wait] {
-        wait->ShowModal(SW_SHOW);
-        if (m_wait == wait.get()) m_wait = nullptr;
-    });
-}
-
-void KeyboardDlg::RunPopupMenu(unsigned message, const std::vector<MenuChoice>& items) {
-    auto* menu = new MenuWnd(this); // deletes itself when closed
-    const CPoint origin = ClientToScreen(m_lastRightClick);
-    if (!menu->Create(GetSafeHwnd(), origin, message, L"menu_bk.png", 30, 200, BackModeNineGrid)) {
-        delete menu;
-        return;
-    }
-    for (const MenuChoice& item : items)
-        menu->AddMenu(Text(item.m_text), static_cast<unsigned>(item.m_id), L"");
-    menu->ShowModal(SW_SHOW);
-}
-
-bool KeyboardDlg::RunCustomKeyDialog(int keyCode, KeyFunction kind) {
-    if (!m_controller) return false;
-    return ShowCustomKeyDialog(*this, m_controller->Keys().AssignmentDialog(keyCode, kind));
-}
-
-bool KeyboardDlg::RunProgramListDialog(int profileId) {
-    return ShowProgramListDialog(*this, profileId);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Settings page
-
-void KeyboardDlg::ShowOutcome(const ServiceOutcome& outcome) {
-    // A text that names something (a file) gets it from the outcome.
-    std::wstring text = outcome.m_text ? Text(outcome.m_text) : std::wstring();
-    if (const auto at = text.find(L"%s"); at != std::wstring::npos && !outcome.m_reason.empty()) {
-        const std::string name = outcome.m_reason.substr(outcome.m_reason.rfind('/') + 1);
-        ShowTextMessage(outcome.m_title, text.replace(at, 2, MRender::FromUtf8(name)));
-        return;
-    }
-    if (outcome.m_title != 0 || outcome.m_text != 0)
-        AskMessageBox(outcome.m_title, outcome.m_text, MessageBoxStyle::Ok);
-}
-
-void KeyboardDlg::OnSettingsClick(unsigned id) {
-    if (!m_controller) return;
-    switch (id) {
-    case ID_AUTOSTART:
-        m_settings->ApplyAutoStartChoice();
-        return;
-    case ID_RESTORE_DEFAULTS:
-        if (AskMessageBox(TXT_RESTORE_DEFAULTS_TITLE, TXT_RESTORE_DEFAULTS_CONFIRM, MessageBoxStyle::YesNo) ==
-            MESSAGE_BOX_SECOND)
-            return;
-        ShowOutcome(m_controller->Profiles().RestoreDefaults());
-        m_controller->ArmSoftwarePlayback();
-        if (m_keys) m_keys->ShowProfileKeys();
-        return;
-    case ID_FULL_RESET: {
-        if (AskMessageBox(TXT_FACTORY_RESET_TITLE, TXT_FACTORY_RESET_CONFIRM, MessageBoxStyle::YesNo) ==
-            MESSAGE_BOX_SECOND)
-            return;
-        const int lcid = GetCurrentLanguage() == 1033 ? 1033 : 2052;
-        OnLanguageChosen(lcid);
-        m_settings->ClearAutoStart();
-        ShowOutcome(m_controller->FullReset());
-        if (m_keys) m_keys->Show();
-        RefreshCloseTooltip();
-        return;
-    }
-    case ID_PROGRAM_UPDATE:
-        // Only a yes downloads anything.
-        if (m_settings->ProgramUpdateShown() && AskMessageBox(TXT_PROGRAM_UPDATE, TXT_UPDATE_OFFER_PROGRAM,
-                                                              MessageBoxStyle::YesNo) == MESSAGE_BOX_SECOND)
-            return;
-        ShowOutcome(m_controller->RequestProgramUpdate(m_settings->ProgramUpdateShown()));
-        return;
-    case ID_FIRMWARE_UPDATE:
-        if (AskMessageBox(TXT_FIRMWARE_UPDATE,
-                          KeyboardController::FirmwareUpdateQuestion(m_settings->FirmwareUpdateShown()),
-                          MessageBoxStyle::YesNo) == MESSAGE_BOX_SECOND)
-            return;
-        m_controller->RequestFirmwareUpdate();
-        return;
-    case ID_LANGUAGE:
-        if (int lcid = m_settings->ChosenLanguage()) OnLanguageChosen(lcid);
-        return;
-    default:
-        return;
-    }
-}
-
-void KeyboardDlg::OnLanguageChosen(int lcid) {
-    SetCurrentLanguage(lcid);
-    (void)WriteLanguageSetting(lcid);
-    ApplyTexts();
-}
-
-void KeyboardDlg::OnUpdateAvailable(UpdateTarget target, const std::string& version) {
-    if (!m_settings) return;
-    const bool program = target == UpdateTarget::Software || m_settings->ProgramUpdateShown();
-    const bool firmware = target == UpdateTarget::Firmware || m_settings->FirmwareUpdateShown();
-    if (target == UpdateTarget::Software) m_programVersion = version;
-    m_settings->SetUpdateAvailable(program, firmware);
-}
-
-void KeyboardDlg::ShowDownloadProgress(UpdateTarget target, int percent) {
-    const int text = target == UpdateTarget::Software ? TXT_DOWNLOADING_PROGRAM : TXT_DOWNLOADING_FIRMWARE;
-    const CRect client = GetClientRect();
-    const CRect box(client.Width() / 2 - 200, client.Height() - 120, client.Width() / 2 + 200,
-                    client.Height() - 70);
-    SetProgress(percent, Text(text), box);
-}
-
-void KeyboardDlg::OnUpdateFinished(UpdateOutcome outcome) {
-    // A transfer that stopped short leaves its bar: let it fade like a finished one.
-    if (m_pm.GetOverlayAlpha() > 0) SetProgress(100, L"", m_pm.GetOverlayRect());
-    int text = 0;
-    switch (outcome) {
-    case UpdateOutcome::InstallerStarted:
-        m_host.Quit(0); // the installer replaces this program
-        return;
-    case UpdateOutcome::DownloadFailed:
-        text = TXT_UPDATE_DOWNLOAD_FAILED;
-        break;
-    case UpdateOutcome::UnpackFailed:
-        text = TXT_UPDATE_ARCHIVE_REFUSED;
-        break;
-    case UpdateOutcome::NoInstaller:
-        text = TXT_UPDATE_NO_INSTALLER;
-        break;
-    case UpdateOutcome::InstallerFailed:
-        text = TXT_UPDATE_INSTALLER_FAILED;
-        break;
-    case UpdateOutcome::NoVersion:
-        text = TXT_UPDATE_NO_VERSION;
-        break;
-    default:
-        return;
-    }
-    AskMessageBox(TXT_PROGRAM_UPDATE, text, MessageBoxStyle::Ok);
-}
-
-void KeyboardDlg::SetUpdateAvailable(bool program, bool firmware) {
-    if (m_settings) m_settings->SetUpdateAvailable(program, firmware);
-}
-
 void KeyboardDlg::ApplyTexts() {
     for (size_t i = 0; i < std::size(kTabs); ++i)
         m_tabCtrl->SetTabTooltip(static_cast<int>(i), Text(kTabs[i].text));
@@ -729,124 +526,4 @@ void KeyboardDlg::ApplyTexts() {
     if (m_lighting) m_lighting->ApplyTexts();
     if (m_keys) m_keys->ApplyTexts();
     OnTabSelected(TabIndex(m_page));
-}
-
-// ---------------------------------------------------------------------------------------------
-// The controller's reports
-
-void KeyboardDlg::EnableWindow(bool enabled) {
-    // Input is ignored while a device job runs; painting goes on.
-    Post([this, enabled] { MWindow::EnableWindow(enabled ? 1 : 0); });
-}
-
-void KeyboardDlg::CloseWaitDialog() {
-    Post([this] {
-        if (m_wait) m_wait->DoOK();
-    });
-}
-
-void KeyboardDlg::JobFinished(int, JobOutcome) {}
-
-void KeyboardDlg::OpenWaitDialog() {
-    RunWaitDialog();
-}
-
-void KeyboardDlg::CloseAllPopups() {
-    Post([this] { ClosePopupsNow(); });
-}
-
-void KeyboardDlg::ClosePopupsNow() {
-    // Only the windows open now: a dialog opened after this call must stay.
-    static const wchar_t* const captions[] = {
-        CloseWindowTipDlg::kCaption, FilePathDlg::kCaption, L"CustomKeyDlg", ProgramListDlg::kCaption,
-        CUIMessageBox::kCaption,     WaitDlg::kCaption,     L"Menu Window"};
-    for (MWindow* window : Manager::GetWindows())
-        for (const wchar_t* caption : captions)
-            if (window->GetWindowTextW() == caption)
-                window->PostMessageW(WM_CLOSE, caption == CUIMessageBox::kCaption ? unsigned{IDCANCEL} : 0u,
-                                     0);
-}
-
-void KeyboardDlg::ResetAllDeviceStates() {
-    Post([this] {
-        m_devices->ResetAllState();
-        m_devices->UpdateControl(1, 1);
-    });
-}
-
-void KeyboardDlg::SetDeviceState(int deviceType, int state) {
-    Post([this, deviceType, state] {
-        m_devices->SetDeviceState(deviceType, state);
-        m_devices->UpdateControl(1, 1);
-    });
-}
-
-void KeyboardDlg::ShowConnection(const ConnectionState&, bool usable) {
-    Post([this, usable] {
-        m_usable = usable;
-        m_scanShown = true;
-        Font(ID_STATUS)->SetTitle(Text(usable ? TXT_STATUS_KEYBOARD_FOUND : TXT_STATUS_NO_KEYBOARD).c_str());
-        if (!usable) {
-            m_shownDeviceType = 0;
-            SwitchPage(PageTab::Home);
-        }
-    });
-}
-
-void KeyboardDlg::ReloadPages(int mask) {
-    Post([this, mask] { LoadPages(mask); });
-}
-
-void KeyboardDlg::FirmwareVersionRead(int) {}
-
-void KeyboardDlg::RunOnPageThread(std::function<void()> task) {
-    // A profile switch from a key changes what the lighting page shows.
-    Post([this, task = std::move(task)] {
-        task();
-        if (m_page == PageTab::Lighting && m_controller) m_controller->LoadLightingPage();
-        RefreshLightingPage();
-        if (m_keys) m_keys->Show();
-    });
-}
-
-// ---------------------------------------------------------------------------------------------
-// Lighting page and music capture
-
-void KeyboardDlg::SelectLightEffect(int mode) {
-    // Opening a page repaints the whole window; the page already shown just takes the effect.
-    if (m_page != PageTab::Lighting || !m_tabsShown) OpenPage(PageTab::Lighting);
-    if (m_lighting) m_lighting->SelectEffectMode(mode);
-}
-
-void KeyboardDlg::RefreshLightingPage() {
-    if (!m_lighting) return;
-    m_lighting->Refresh();
-    UpdateAudioCapture();
-}
-
-void KeyboardDlg::UpdateAudioCapture() {
-    const bool wanted = m_controller && m_lighting && m_page == PageTab::Lighting &&
-                        m_controller->Lighting().Page().m_musicPanelVisible;
-    // Started once each time the effect is shown: without a sound server the thread ends at once
-    // and is not tried again on every change of the page.
-    if (wanted == m_audioWanted) return;
-    m_audioWanted = wanted;
-    if (!wanted) {
-        m_audio.StopAudioCapture();
-        return;
-    }
-    m_audio.SetPeriod(m_controller->Lighting().Music().PeriodMs());
-    using Proxy = AudioCapture::Proxy<KeyboardDlg>;
-    (void)m_audio.StartAudioCapture(
-        m_host.OpenAudioSource(),
-        std::make_unique<Proxy>(this, nullptr, &KeyboardDlg::OnMusicPacket, nullptr));
-}
-
-void KeyboardDlg::OnMusicPacket(const int16_t* samples, int count, int, int, int) {
-    // Capture thread. The controller stays attached while the capture runs (Attach stops it first).
-    const int sent = m_controller ? m_controller->Lighting().Music().OnMusicPacket(samples, count) : -1;
-    if (sent < 0) return;
-    Post([this, sent] {
-        if (m_lighting) m_lighting->ShowMusicLevel(sent);
-    });
 }

@@ -5,6 +5,7 @@
 #include "app/KeyboardController.h"
 #include "lighting/AudioCapture.h"
 #include "ui/FileChooser.h"
+#include "ui/IPageHost.h"
 #include "ui/WindowIds.h"
 #include "ui/dialogs/CUIMessageBox.h"
 #include "update/UpdateJobs.h"
@@ -29,12 +30,6 @@ class KeyboardPage;
 class SettingsPage;
 class WaitDlg;
 
-// One item of a popup menu: its command id and its text id.
-struct MenuChoice {
-    int m_id;
-    int m_text;
-};
-
 // What the window needs of its surroundings that a test replaces: the tray, the process end.
 class IWindowHost {
 public:
@@ -55,7 +50,7 @@ public:
     virtual std::unique_ptr<IAudioSource> OpenAudioSource();
 };
 
-class KeyboardDlg : public TavikUI::MDialog, public IControllerFrontEnd {
+class KeyboardDlg : public TavikUI::MDialog, public IControllerFrontEnd, public IPageHost {
 public:
     explicit KeyboardDlg(IWindowHost& host);
     ~KeyboardDlg() override;
@@ -66,8 +61,6 @@ public:
     // The controller the window shows; set before Create, cleared before the controller goes away.
     // Detaching stops the music capture first, as it calls into the controller.
     void Attach(KeyboardController* controller);
-    KeyboardController* Controller() const { return m_controller; }
-    IWindowHost& Host() { return m_host; }
     // Creates the window centred on the desktop; shown unless `hidden` (a start at login).
     bool CreateMainWindow(bool hidden);
     // One line on the home page saying what this system lacks for the keyboard and how to fix it.
@@ -125,22 +118,22 @@ public:
     // The close button's tooltip follows the stored close behaviour.
     void RefreshCloseTooltip();
 
-    // Tells the user how an import or export ended: nothing when it worked; a failure names the file
-    // (its name, not the whole path) and the reason; other messages as the outcome gives them.
-    void ShowFileOutcome(const std::string& path, const ServiceOutcome& outcome);
+    // IPageHost: what the pages and dialogs ask of the window. The modal steps are what a test
+    // scripts instead of answering them by hand.
+    KeyboardController* Controller() const override { return m_controller; }
+    TavikUI::MWindow& DialogOwner() override { return *this; }
+    unsigned AskMessageBox(int title, int text, MessageBoxStyle style) override;
+    void ShowTextMessage(int title, const std::wstring& text) override;
+    void ShowOutcome(const ServiceOutcome& outcome) override;
+    void ShowFileOutcome(const std::string& path, const ServiceOutcome& outcome) override;
+    void ChooseFile(const FileRequest& request, FileChosen done) override;
+    void RunPopupMenu(unsigned message, const std::vector<MenuChoice>& items) override;
+    bool RunCustomKeyDialog(int keyCode, KeyFunction kind) override;
+    bool RunProgramListDialog(int profileId) override;
+    void LockPageSwitching(bool locked) override;
 
-    // Modal steps a test scripts instead of answering them by hand.
-    virtual unsigned AskMessageBox(int title, int text, MessageBoxStyle style);
-    // An information message (style 0) with a text composed here rather than a text id.
-    virtual void ShowTextMessage(int title, const std::wstring& text);
     virtual void RunCloseBehaviourDialog();
     virtual void RunWaitDialog();
-    // Opens a popup menu at the cursor; the chosen item's id arrives as window message `message`.
-    virtual void RunPopupMenu(unsigned message, const std::vector<MenuChoice>& items);
-    // Runs the assignment dialog of `kind` for `keyCode` in the current profile; true when it stored one.
-    virtual bool RunCustomKeyDialog(int keyCode, KeyFunction kind);
-    // Runs the dialog of the programs profile `profileId` follows; true when it stored a list.
-    virtual bool RunProgramListDialog(int profileId);
 
     KeyboardPage* KeysPage() const { return m_keys.get(); }
 
@@ -173,7 +166,6 @@ private:
     void FillDeviceSelector();
     void OnDevicePressed();
     void OnSettingsClick(unsigned id);
-    void ShowOutcome(const ServiceOutcome& outcome);
     void RefreshLightingPage();
     void UpdateAudioCapture();
     void HideToTray();

@@ -439,7 +439,7 @@ class CustomKeyDialogTest : public KeyboardPageTest {
 protected:
     std::unique_ptr<CustomKeyDlg> Open(KeyFunction requested) {
         auto dialog = std::make_unique<CustomKeyDlg>(
-            m_controller->Keys().AssignmentDialog(kF2, requested), m_host,
+            m_controller->Keys().AssignmentDialog(kF2, requested), *m_window,
             [this](const ServiceOutcome& outcome) { m_told.push_back(outcome); });
         EXPECT_TRUE(dialog->Create(m_window->GetSafeHwnd(), CustomKeyDlg::kCaption, 0x96020000u, 0,
                                    CRect(0, 0, CustomKeyDlg::kWidth, CustomKeyDlg::kHeight)));

@@ -5,7 +5,7 @@
 #include "ui/WindowIds.h"
 #include "ui/dialogs/DialogLook.h"
 
-#include "ui/KeyboardDlg.h"
+#include "ui/IPageHost.h"
 
 #include "device/KeyUsageNames.h"
 #include "platform/LanguageText.h"
@@ -64,7 +64,7 @@ bool UsesText(KeyFunction kind) {
 
 } // namespace
 
-CustomKeyDlg::CustomKeyDlg(CustomKeyModel model, IWindowHost& host,
+CustomKeyDlg::CustomKeyDlg(CustomKeyModel model, IPageHost& host,
                            std::function<void(const ServiceOutcome&)> tell)
     : m_model(std::move(model)), m_host(host), m_tell(std::move(tell)), m_requested(m_model.Kind()) {}
 
@@ -342,13 +342,13 @@ long CustomKeyDlg::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
     return MDialog::OnWindowMessage(msg, wparam, lparam);
 }
 
-bool ShowCustomKeyDialog(KeyboardDlg& owner, CustomKeyModel model) {
-    CustomKeyDlg dialog(std::move(model), owner.Host(), [&owner](const ServiceOutcome& outcome) {
+bool ShowCustomKeyDialog(IPageHost& owner, CustomKeyModel model) {
+    CustomKeyDlg dialog(std::move(model), owner, [&owner](const ServiceOutcome& outcome) {
         owner.AskMessageBox(outcome.m_title, outcome.m_text, MessageBoxStyle::Ok);
     });
-    if (!dialog.Create(owner.GetSafeHwnd(), CustomKeyDlg::kCaption, 0x96020000u, 0,
+    if (!dialog.Create(owner.DialogOwner().GetSafeHwnd(), CustomKeyDlg::kCaption, 0x96020000u, 0,
                        CRect(0, 0, CustomKeyDlg::kWidth, CustomKeyDlg::kHeight)))
         return false;
-    dialog.CenterWindow(&owner);
+    dialog.CenterWindow(&owner.DialogOwner());
     return dialog.ShowModal(SW_SHOW) == IDOK;
 }

@@ -10,8 +10,7 @@
 #include <functional>
 #include <memory>
 
-class IWindowHost;
-class KeyboardDlg;
+class IPageHost;
 
 class CustomKeyDlg final : public TavikUI::MDialog {
 public:
@@ -40,7 +39,7 @@ public:
     };
 
     // `host` answers the program chooser; `tell` shows a refusal's message box.
-    CustomKeyDlg(CustomKeyModel model, IWindowHost& host,
+    CustomKeyDlg(CustomKeyModel model, IPageHost& host,
                  std::function<void(const ServiceOutcome&)> tell = nullptr);
     ~CustomKeyDlg() override { *m_alive = false; }
 
@@ -70,7 +69,7 @@ private:
     void ShowCombination();
 
     CustomKeyModel m_model;
-    IWindowHost& m_host;
+    IPageHost& m_host;
     std::function<void(const ServiceOutcome&)> m_tell;
     KeyCombinationCapture m_capture;
     KeyFunction m_requested;
@@ -78,4 +77,4 @@ private:
 };
 
 // Runs the dialog modally over the main window; true when it stored an assignment.
-bool ShowCustomKeyDialog(KeyboardDlg& owner, CustomKeyModel model);
+bool ShowCustomKeyDialog(IPageHost& owner, CustomKeyModel model);

@@ -3,8 +3,9 @@
 #include "ui/dialogs/ProgramListDlg.h"
 #include "ui/UiParts.h"
 
-#include "ui/KeyboardDlg.h"
+#include "ui/IPageHost.h"
 
+#include "app/KeyboardController.h"
 #include "keys/ProfileService.h"
 #include "platform/TextIds.h"
 
@@ -165,11 +166,11 @@ ServiceOutcome ProgramListDlg::Apply() {
     return outcome;
 }
 
-bool ShowProgramListDialog(KeyboardDlg& owner, int profileId) {
+bool ShowProgramListDialog(IPageHost& owner, int profileId) {
     KeyboardController* controller = owner.Controller();
     if (!controller) return false;
     ProgramListDlg dialog(controller->Profiles(), profileId);
-    if (!dialog.CreateCentred(owner.GetSafeHwnd(), ProgramListDlg::kCaption,
+    if (!dialog.CreateCentred(owner.DialogOwner().GetSafeHwnd(), ProgramListDlg::kCaption,
                               CRect(0, 0, ProgramListDlg::kWidth, ProgramListDlg::kHeight)))
         return false;
     return dialog.ShowModal(SW_SHOWNORMAL) == IDOK;

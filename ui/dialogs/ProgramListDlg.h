@@ -8,7 +8,7 @@
 
 #include <string>
 
-class KeyboardDlg;
+class IPageHost;
 class ProfileService;
 
 class ProgramListDlg final : public PromptDialog {
@@ -49,4 +49,4 @@ private:
 };
 
 // Runs the dialog modally over the main window; true when it stored a list.
-bool ShowProgramListDialog(KeyboardDlg& owner, int profileId);
+bool ShowProgramListDialog(IPageHost& owner, int profileId);

@@ -2,7 +2,7 @@
 #include "ui/pages/KeyboardPage.h"
 #include "ui/UiParts.h"
 
-#include "ui/KeyboardDlg.h"
+#include "ui/IPageHost.h"
 #include "ui/WindowIds.h"
 
 #include "app/KeyboardController.h"
@@ -356,7 +356,7 @@ void KeyboardPage::EndRename(int row) {
 
 void KeyboardPage::ImportProfile() {
     const FileRequest request = ExchangeFileRequest(ExchangeFileKind::ImportProfile);
-    m_window.Host().ChooseFile(request, [this](std::optional<std::string> path) {
+    m_window.ChooseFile(request, [this](std::optional<std::string> path) {
         KeyboardController* controller = m_window.Controller();
         if (!path || !controller) return;
         m_window.ShowFileOutcome(*path, controller->Profiles().ImportProfile(*path, &controller->Macros()));
@@ -376,7 +376,7 @@ void KeyboardPage::ExportProfile() {
     FileRequest request = ExchangeFileRequest(ExchangeFileKind::ExportProfile);
     request.m_suggestedName = profiles.Items()[static_cast<size_t>(index)].m_shownName + ".xml";
     const int profileId = profiles.Items()[static_cast<size_t>(index)].m_id;
-    m_window.Host().ChooseFile(request, [this, profileId](std::optional<std::string> path) {
+    m_window.ChooseFile(request, [this, profileId](std::optional<std::string> path) {
         KeyboardController* controller = m_window.Controller();
         if (!path || !controller) return;
         // The list may have changed while the chooser was open: export the profile that was asked for.

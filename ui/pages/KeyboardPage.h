@@ -15,12 +15,12 @@ class KeyboardCtrl;
 class MPanel;
 class MText;
 } // namespace TavikUI
-class KeyboardDlg;
+class IPageHost;
 struct ServiceOutcome;
 
 class KeyboardPage {
 public:
-    KeyboardPage(TavikUI::MPanel& page, KeyboardDlg& window) : m_page(page), m_window(window) {}
+    KeyboardPage(TavikUI::MPanel& page, IPageHost& window) : m_page(page), m_window(window) {}
 
     // Creates the page's controls inside the page panel and the keys of the loaded layout.
     void Build();
@@ -71,7 +71,7 @@ private:
     bool Tell(const ServiceOutcome& outcome);
 
     TavikUI::MPanel& m_page;
-    KeyboardDlg& m_window;
+    IPageHost& m_window;
     TavikUI::CImageButton* m_rename = nullptr;
     TavikUI::DListBox* m_list = nullptr;
     TavikUI::KeyboardCtrl* m_picture = nullptr;

@@ -1,6 +1,7 @@
 // The macro page's controls, their texts and layout, and the handlers that pass the user's
 // actions to the macro editor and show its answer.
 #include "ui/pages/MacroPage.h"
+#include "ui/IPageHost.h"
 #include "ui/UiParts.h"
 
 #include "ui/WindowIds.h"
@@ -56,8 +57,8 @@ int DelayTypeOfRadio(unsigned id) {
 
 } // namespace
 
-MacroPage::MacroPage(MPanel& page, MacroEditor& editor, Host host)
-    : m_page(page), m_editor(editor), m_host(std::move(host)) {}
+MacroPage::MacroPage(MPanel& page, MacroEditor& editor, IPageHost& host)
+    : m_page(page), m_editor(editor), m_host(host) {}
 
 // ---------------------------------------------------------------------------------------------
 // Building
@@ -364,7 +365,7 @@ void MacroPage::ShowRecordedEvents() {
 }
 
 void MacroPage::Run(const ServiceOutcome& outcome) {
-    if (m_host.showOutcome) m_host.showOutcome(outcome);
+    m_host.ShowOutcome(outcome);
 }
 
 void MacroPage::AfterEventEdit(const ServiceOutcome& outcome) {
@@ -388,7 +389,7 @@ bool MacroPage::OnNotify(unsigned id, unsigned code, unsigned wparam, long lpara
             return true;
         }
         if (code == NOTIFY_RCLICK) {
-            if (m_editor.CanPaste() && m_host.showPasteMenu) m_host.showPasteMenu();
+            if (m_editor.CanPaste()) m_host.RunPopupMenu(kMacroMenuMessage, {{MENU_PASTE_MACRO, TXT_PASTE}});
             return true;
         }
         if (code == NOTIFY_EDIT_END) {
@@ -561,7 +562,7 @@ void MacroPage::StartRecording() {
     if (!m_editor.StartRecording().Ok()) return;
     m_events->SetCurSel(-1);
     EnableEditing();
-    if (m_host.recording) m_host.recording(true);
+    m_host.LockPageSwitching(true);
     // The window's keys reach the page only while it has the focus; keep it off the fields.
     if (PaintManager* pm = m_page.GetManager()) pm->SetFocusControl(m_stop);
 }
@@ -570,17 +571,16 @@ void MacroPage::StopRecording() {
     const ServiceOutcome outcome = m_editor.StopRecording();
     ShowRecordedEvents();
     EnableEditing();
-    if (m_host.recording) m_host.recording(false);
+    m_host.LockPageSwitching(false);
     AfterEventEdit(outcome);
 }
 
 void MacroPage::Import() {
-    if (!m_host.chooseFile) return;
-    m_host.chooseFile(ExchangeFileRequest(ExchangeFileKind::ImportMacro),
+    m_host.ChooseFile(ExchangeFileRequest(ExchangeFileKind::ImportMacro),
                       [this](std::optional<std::string> path) {
                           if (!path) return; // cancelled
                           const ServiceOutcome outcome = m_editor.ImportMacro(*path);
-                          if (m_host.showFileOutcome) m_host.showFileOutcome(*path, outcome);
+                          m_host.ShowFileOutcome(*path, outcome);
                           if (!outcome.Ok()) return;
                           FillList();
                           EnableEditing();
@@ -589,14 +589,13 @@ void MacroPage::Import() {
 
 void MacroPage::Export() {
     if (m_editor.SelectedMacroId() <= 0) {
-        if (m_host.message) m_host.message(TXT_EXPORT_MACRO_TITLE, TXT_SELECT_MACRO_FIRST);
+        m_host.AskMessageBox(TXT_EXPORT_MACRO_TITLE, TXT_SELECT_MACRO_FIRST, MessageBoxStyle::Ok);
         return;
     }
-    if (!m_host.chooseFile) return;
     FileRequest request = ExchangeFileRequest(ExchangeFileKind::ExportMacro);
     request.m_suggestedName = m_editor.Items()[m_editor.SelectedIndex()].m_storedName + ".xml";
     const int id = m_editor.SelectedMacroId();
-    m_host.chooseFile(request, [this, id](std::optional<std::string> path) {
+    m_host.ChooseFile(request, [this, id](std::optional<std::string> path) {
         if (!path) return;
         // The answer comes later: export the macro that was asked for, even if another is selected now.
         const int index = m_editor.IndexOf(id);
@@ -607,7 +606,7 @@ void MacroPage::Export() {
             ShowSelected();
         }
         const ServiceOutcome outcome = m_editor.ExportSelectedMacro(*path);
-        if (m_host.showFileOutcome) m_host.showFileOutcome(*path, outcome);
+        m_host.ShowFileOutcome(*path, outcome);
     });
 }
 

@@ -1,16 +1,13 @@
 // The macro page: the macro list, the selected macro's settings and event list, insertion,
 // recording. A view over MacroEditor; what it cannot do itself (message boxes, file choosers,
-// menus, the tab strip) it asks of the window through Host.
+// menus, the tab strip) it asks of the window through IPageHost.
 #pragma once
-
-#include "ui/FileChooser.h"
 
 #include "keys/CapturedInputEvent.h"
 #include "platform/ServiceOutcome.h"
 
 #include "TavikUI/Geometry.h"
 
-#include <functional>
 #include <string>
 
 namespace TavikUI {
@@ -23,6 +20,7 @@ class MEdit;
 class MPanel;
 class MText;
 } // namespace TavikUI
+class IPageHost;
 class MacroEditor;
 
 enum MacroPageId : unsigned {
@@ -71,19 +69,7 @@ inline constexpr unsigned kMacroMenuMessage = 1827;
 
 class MacroPage {
 public:
-    struct Host {
-        std::function<void(const ServiceOutcome&)> showOutcome;
-        // How an import or export of file PATH ended, said as the other pages say it.
-        std::function<void(const std::string& path, const ServiceOutcome&)> showFileOutcome;
-        std::function<void(int title, int text)> message;
-        std::function<void(const FileRequest&, FileChosen)> chooseFile;
-        // The list's menu at the last pointer position, with a paste item.
-        std::function<void()> showPasteMenu;
-        // Recording started (true) or stopped: the window locks or frees its tab strip.
-        std::function<void(bool)> recording;
-    };
-
-    MacroPage(TavikUI::MPanel& page, MacroEditor& editor, Host host);
+    MacroPage(TavikUI::MPanel& page, MacroEditor& editor, IPageHost& host);
 
     void Build();
     // Places the controls inside `area`, the page's rectangle in window pixels.
@@ -130,7 +116,7 @@ private:
 
     TavikUI::MPanel& m_page;
     MacroEditor& m_editor;
-    Host m_host;
+    IPageHost& m_host;
     TavikUI::DListBox* m_list = nullptr;
     TavikUI::CRecordList* m_events = nullptr;
     TavikUI::MComboBox* m_where = nullptr;
