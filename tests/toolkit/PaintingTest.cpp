@@ -236,6 +236,9 @@ LineInk InkOfCentredLine(const std::wstring& text, const TextFont& font, int hei
 // ascent) left Latin capitals above the middle and put Latin and Chinese on different baselines; and
 // centring that cuts off descenders or ideographs in a tight box.
 TEST_F(Painting, SingleLinesLookCentredInTheirBoxInEveryScript) {
+    // A face the set-up installs under its own name: "Arial" is whatever face the machine's other font
+    // packages alias it to, and the ink moves with it.
+    const wchar_t* const face = L"DejaVu Sans";
     struct Case {
         const wchar_t* text;
         bool latin_first; // starts with a capital H, whose stem spans exactly the capitals' height
@@ -255,7 +258,7 @@ TEST_F(Painting, SingleLinesLookCentredInTheirBoxInEveryScript) {
     };
     for (int scale : {1, 2})
         for (const Case& c : cases) {
-            const TextFont font{L"Arial", c.size, c.style};
+            const TextFont font{face, c.size, c.style};
             const LineInk ink = InkOfCentredLine(c.text, font, c.height, scale);
             const LineInk free = InkOfCentredLine(c.text, font, 200, scale);
             SCOPED_TRACE(MRender::ToUtf8(c.text) + " in " + std::to_string(c.height) + " px at scale " +
@@ -271,7 +274,7 @@ TEST_F(Painting, SingleLinesLookCentredInTheirBoxInEveryScript) {
                 << ink.stem_bottom;
         }
     // One baseline for every script: a Chinese run beside a Latin one stands where the Latin one alone does.
-    const TextFont font{L"Arial", 14, FontStyleRegular};
+    const TextFont font{face, 14, FontStyleRegular};
     EXPECT_EQ(InkOfCentredLine(L"Home \u7167\u660e", font, 24, 1).stem_bottom,
               InkOfCentredLine(L"Home", font, 24, 1).stem_bottom);
 }
