@@ -113,7 +113,9 @@ public:
     // is wrong). The reply's 8 bytes, or nothing when the write or the reads failed.
     std::optional<Report8> ReadFeatureReply(const Report8& request);
 
-    // The failure text of the last failed write or read.
+    // The failure text of the last failed write or read. The primitives answer with a bool rather than a
+    // ServiceOutcome: they run for every report (the music level many times a second), and the text is
+    // only wanted when a failure is told.
     std::string LastError() const;
 
 private:

@@ -8,6 +8,8 @@
 
 class MarkupDocument;
 
+// What an import or export found. It stays a kind rather than a ServiceOutcome: which message box
+// tells it depends on the page that asked, so keys/ExchangeOutcome.h turns it into one there.
 enum class ExchangeStatus {
     Done,
     NothingSelected,    // export without a selected profile or macro: the window shows its message
