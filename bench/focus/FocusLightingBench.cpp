@@ -7,9 +7,7 @@
 // build/bench/focus_bench); p50 and p99 in microseconds as counters, from the focus change to the
 // report's time stamp on the emulator.
 #include "app/KeyboardController.h"
-#include "focus/FocusSources.h"
-#include "keys/FocusProfileSwitcher.h"
-#include "keys/IMacroSource.h"
+#include "bench/focus/FocusBenchRig.h"
 #include "keys/SoftwarePlayback.h"
 #include "keys/VHidev.h"
 #include "link/DeviceLink.h"
@@ -20,7 +18,6 @@
 #include "store/ProfileDatabase.h"
 #include "store/ProgramList.h"
 #include "tests/TempFolder.h"
-#include "tests/focus/x11/X11Clients.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,12 +30,6 @@
 namespace {
 
 constexpr int kStatic = 4, kWave = 5;
-
-class NoMacros final : public IMacroSource {
-public:
-    bool LoadMacro(int, MacroRecord&) override { return false; }
-    std::vector<MacroEventRecord> LoadMacroEvents(int) override { return {}; }
-};
 
 // Wakes the benchmark when the worker has finished a follow job.
 class FollowFrontEnd final : public IControllerFrontEnd {
@@ -107,14 +98,8 @@ void FocusToLightingReport(benchmark::State& state) {
     (void)controller.WaitUntilIdle(std::chrono::seconds(10));
 
     FocusProfileSwitcher switcher(db, [&](int profile) { controller.FollowFocusProfile(profile); });
-    X11Client clients[2] = {SpawnX11Client({std::string("alpha\0Alpha\0", 12)}),
-                            SpawnX11Client({std::string("beta\0Beta\0", 10)})};
-    FakeWindowManager wm;
-    std::string whyNot;
-    if (clients[0].m_pid <= 0 || clients[1].m_pid <= 0 || !wm.Connected() ||
-        !switcher.Start(OpenX11FocusSource, whyNot)) {
-        state.SkipWithError(("no X11 focus: " + whyNot).c_str());
-    } else {
+    TwoWindowDesktop desktop;
+    if (desktop.Follow(switcher, state)) {
         (void)controller.WaitUntilIdle(std::chrono::seconds(10));
         std::vector<double> micros;
         int turn = 0, missed = 0;
@@ -123,7 +108,7 @@ void FocusToLightingReport(benchmark::State& state) {
             emulator.ClearLog();
             const int follows = frontEnd.Follows();
             const std::chrono::microseconds start = clock.Now();
-            wm.Activate(clients[turn].m_window);
+            desktop.Activate(turn);
             frontEnd.WaitForFollows(follows + 1);
             state.PauseTiming();
             const EmulatorState shown = emulator.State();
@@ -136,17 +121,10 @@ void FocusToLightingReport(benchmark::State& state) {
                 micros.push_back(static_cast<double>((report->time - start).count()));
             state.ResumeTiming();
         }
-        std::sort(micros.begin(), micros.end());
-        if (!micros.empty()) {
-            state.counters["p50_us"] = micros[micros.size() / 2];
-            state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-            state.counters["max_us"] = micros.back();
-        }
+        CountLatencies(state, micros);
         state.counters["missed"] = missed; // focus changes that sent nothing: should be 0
     }
     switcher.Stop();
-    for (X11Client& client : clients)
-        EndX11Client(client);
     controller.Stop();
     controller.SetPlayback(nullptr);
     db.Close();

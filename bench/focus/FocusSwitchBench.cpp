@@ -3,15 +3,12 @@
 // database, its assignments loaded and the filter's mapping switched. Two windows of two child
 // processes take turns; each belongs to a profile with 64 assignments. Needs an X server
 // (xvfb-run -a -s -noreset build/bench/focus_bench); p50 and p99 in microseconds as counters.
-#include "focus/FocusSources.h"
-#include "keys/FocusProfileSwitcher.h"
-#include "keys/IMacroSource.h"
+#include "bench/focus/FocusBenchRig.h"
 #include "keys/SoftwarePlayback.h"
 #include "keys/VHidev.h"
 #include "link/PacingClock.h"
 #include "store/ProfileDatabase.h"
 #include "store/ProgramList.h"
-#include "tests/focus/x11/X11Clients.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NoMacros final : public IMacroSource {
-public:
-    bool LoadMacro(int, MacroRecord&) override { return false; }
-    std::vector<MacroEventRecord> LoadMacroEvents(int) override { return {}; }
-};
 
 void FocusToReArmedFilter(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
@@ -74,33 +65,22 @@ void FocusToReArmedFilter(benchmark::State& state) {
         armedProfile = profile;
         armed.notify_all();
     });
-    X11Client clients[2] = {SpawnX11Client({std::string("alpha\0Alpha\0", 12)}),
-                            SpawnX11Client({std::string("beta\0Beta\0", 10)})};
-    FakeWindowManager wm;
-    std::string whyNot;
-    if (clients[0].m_pid <= 0 || clients[1].m_pid <= 0 || !wm.Connected() ||
-        !switcher.Start(OpenX11FocusSource, whyNot)) {
-        state.SkipWithError(("no X11 focus: " + whyNot).c_str());
-    } else {
+    TwoWindowDesktop desktop;
+    if (desktop.Follow(switcher, state)) {
         std::vector<double> micros;
         int turn = 0;
         for (auto _ : state) {
             turn ^= 1;
             const auto start = std::chrono::steady_clock::now();
-            wm.Activate(clients[turn].m_window);
+            desktop.Activate(turn);
             std::unique_lock<std::mutex> guard(lock);
             armed.wait(guard, [&] { return armedProfile == ids[turn]; });
             micros.push_back(
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
-        std::sort(micros.begin(), micros.end());
-        state.counters["p50_us"] = micros[micros.size() / 2];
-        state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-        state.counters["max_us"] = micros.back();
+        CountLatencies(state, micros);
     }
     switcher.Stop();
-    for (X11Client& client : clients)
-        EndX11Client(client);
     db.Close();
     std::filesystem::remove_all(folder);
 }
