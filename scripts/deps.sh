@@ -12,7 +12,7 @@ packages=(
   libwayland-dev libwayland-bin wayland-protocols
   fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth xdotool unzip zip python3
-  desktop-file-utils appstream lintian
+  desktop-file-utils appstream lintian debhelper
 )
 # The kernel tests' virtual machine (scripts/kernel-test.sh), and the headless compositor the wlroots
 # focus source is tested against; recommends would bring a desktop's worth.
