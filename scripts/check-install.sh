@@ -59,6 +59,18 @@ devices=$(cd / && "$root/bin/molvanectl" --simulate devices) || fail "the instal
 echo "$devices" | grep -q . || fail "the installed molvanectl --simulate devices listed nothing"
 echo "$devices"
 
+# One version everywhere: the programs (from the catalogue), the manual pages, the AppStream metadata.
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$root/share/metainfo/$app_id.metainfo.xml")
+for program in molvane molvanectl; do
+  said=$(cd / && "$root/bin/$program" --version) || true
+  [ "${said##* }" = "$release" ] || fail "$program --version says '$said', the AppStream release is '$release'"
+  zcat "$root/share/man/man1/$program.1.gz" | head -n1 | grep -qF "\"Molvane $release\"" ||
+    fail "man $program's header does not give version $release"
+done
+# Nothing the installed program has no use for: placeholders, Windows icons, the toolkit demo's images.
+clutter=$(cd "$root" && find . -name .keep -o -name '*.ico' -o -name 'demo_*' -o -name 'tavik-demo')
+[ -z "$clutter" ] || fail "installed but of no use: $clutter"
+
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --explain "$root/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
 bash -n "$root/share/bash-completion/completions/molvanectl" || fail "the bash completion does not parse"
