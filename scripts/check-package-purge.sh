@@ -15,16 +15,19 @@ trap 'rm -rf "$scratch"' EXIT
 failed=0
 fail() { echo "check-package-purge: $*" >&2; failed=1; }
 
-# Left out: the kernel's and the session's virtual folders, scratch and log space, the package
-# manager's own records, the user's home (the program's data there is the user's, as with any
-# package), and the caches other packages' triggers rebuild whenever any package adds a manual page,
-# an icon, a desktop entry or AppStream metadata.
+# Left out: scratch and log space, the package manager's own records, the homes (the program's data
+# there is the user's, as with any package), and the caches other packages' triggers rebuild whenever
+# any package adds a manual page, an icon, a desktop entry or AppStream metadata.
+# Only the system's own folders are listed, so builds elsewhere on the machine do not count.
 snapshot() {
-  find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp -o -path /var/tmp \
-    -o -path /var/log -o -path /var/lib/dpkg -o -path /var/lib/apt -o -path /var/cache/apt \
-    -o -path /var/cache/man -o -path /var/cache/app-info -o -path /var/cache/swcatalog -o -path /root \
-    -o -path /home -o -path "$scratch" -o -path /usr/share/icons/hicolor/icon-theme.cache \
-    -o -path /usr/share/applications/mimeinfo.cache \) -prune -o -print | LC_ALL=C sort
+  local roots=()
+  for folder in /bin /boot /etc /lib /lib32 /lib64 /libx32 /opt /sbin /srv /usr /var; do
+    if [ -d "$folder" ] && [ ! -L "$folder" ]; then roots+=("$folder"); fi
+  done
+  find "${roots[@]}" -xdev \( -path /var/tmp -o -path /var/log -o -path /var/lib/dpkg -o -path /var/lib/apt \
+    -o -path /var/cache/apt -o -path /var/cache/man -o -path /var/cache/app-info -o -path /var/cache/swcatalog \
+    -o -path /usr/share/icons/hicolor/icon-theme.cache -o -path /usr/share/applications/mimeinfo.cache \) \
+    -prune -o -print | LC_ALL=C sort
 }
 snapshot >"$scratch/before"
 
