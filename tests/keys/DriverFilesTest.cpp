@@ -54,7 +54,10 @@ TEST(DriverFiles, InstallerMakesFoldersAndUninstalls) {
         int exit;
         bool filesAfter;
     };
-    const Step steps[] = {{"", 0, true}, {"", 0, true}, {"--frobnicate", 2, true}, {"--uninstall", 0, false},
+    const Step steps[] = {{"", 0, true},
+                          {"", 0, true},
+                          {"--frobnicate", 2, true},
+                          {"--uninstall", 0, false},
                           {"--uninstall", 0, false}};
     for (const Step& step : steps) {
         const std::string command = "DESTDIR='" + root.Root() + "' sh '" + (kDriver / "install.sh").string() +
@@ -63,11 +66,13 @@ TEST(DriverFiles, InstallerMakesFoldersAndUninstalls) {
         ASSERT_TRUE(WIFEXITED(status)) << step.argument;
         EXPECT_EQ(WEXITSTATUS(status), step.exit) << step.argument;
         for (const std::string& file : installed) {
-            EXPECT_EQ(std::filesystem::exists(root.Path(file)), step.filesAfter) << step.argument << " " << file;
+            EXPECT_EQ(std::filesystem::exists(root.Path(file)), step.filesAfter)
+                << step.argument << " " << file;
         }
     }
     // What it installs is what the folder ships, byte for byte.
-    std::system(("DESTDIR='" + root.Root() + "' sh '" + (kDriver / "install.sh").string() + "' >/dev/null").c_str());
+    std::system(
+        ("DESTDIR='" + root.Root() + "' sh '" + (kDriver / "install.sh").string() + "' >/dev/null").c_str());
     EXPECT_EQ(ReadFile(root.Path(installed[0])), ReadFile(kDriver / "70-molvane.rules"));
     EXPECT_EQ(ReadFile(root.Path(installed[1])), ReadFile(kDriver / "molvane-uinput.conf"));
 }
