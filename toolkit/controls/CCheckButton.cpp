@@ -63,7 +63,7 @@ int CCheckButton::OnControlLButtonUp(unsigned, CPoint pt) {
     if (!was_pressed) return SetState(Checked(1));
     Activate();
     int changed = SetState(Checked(1));
-    SendMessageW(NOTIFY_CLICK, 0, 0);
+    NotifyToggle(false);
     return changed;
 }
 
@@ -74,8 +74,15 @@ int CCheckButton::OnControlKeyDown(unsigned key, unsigned repeat, unsigned modif
     Activate();
     m_state = Checked(m_state % 4);
     UpdateControl(0, 0);
-    SendMessageW(NOTIFY_CHECK, 0, m_check);
+    NotifyToggle(true);
     return 1;
+}
+
+void CCheckButton::NotifyToggle(bool by_key) {
+    if (by_key)
+        SendMessageW(NOTIFY_CHECK, 0, m_check);
+    else
+        SendMessageW(NOTIFY_CLICK, 0, 0);
 }
 
 void CCheckButton::SetControlEnabled(int enabled) {

@@ -206,6 +206,20 @@ void MEdit::SetControlEnabled(int enabled) {
     m_state = enabled ? (m_editor.IsOpen() ? 2 : 0) : 3;
 }
 
+void MEdit::DrawClosedText(cairo_t* cr, CRect text) {
+    std::wstring shown = m_password ? std::wstring(m_title.size(), m_passwordChar) : m_title;
+    uint32_t colour = m_enabled ? m_textColor : kGrey;
+    if (shown.empty()) {
+        shown = m_tip;
+        colour = kGrey;
+    }
+    MRender::DrawString(cr, shown, text, GetGDIFont(), colour,
+                        m_hAlign == 1   ? 1
+                        : m_hAlign == 2 ? 2
+                                        : 0,
+                        m_multiLine ? 0 : 4, m_multiLine != 0);
+}
+
 long MEdit::OnWindowMessage(unsigned msg, unsigned wparam, long lparam) {
     if (msg == WM_NCACTIVATE) {
         const bool editing = m_editor.IsOpen() && m_editor.HasFocus();
@@ -328,18 +342,7 @@ void MEdit::DrawControl(cairo_t* cr, CRect) {
                                        m_rect.Height() - 4, 3, MRender::ARGBFromCOLORREF(m_editBackColor));
         m_editor.Draw(cr);
     } else {
-        CRect text = EditorRect(*this, m_rect, m_multiLine);
-        std::wstring shown = m_password ? std::wstring(m_title.size(), m_passwordChar) : m_title;
-        uint32_t colour = m_enabled ? m_textColor : kGrey;
-        if (shown.empty()) {
-            shown = m_tip;
-            colour = kGrey;
-        }
-        MRender::DrawString(cr, shown, text, GetGDIFont(), colour,
-                            m_hAlign == 1   ? 1
-                            : m_hAlign == 2 ? 2
-                                            : 0,
-                            m_multiLine ? 0 : 4, m_multiLine != 0);
+        DrawClosedText(cr, EditorRect(*this, m_rect, m_multiLine));
     }
     if (m_icon) {
         CRect icon = GetIconRect();

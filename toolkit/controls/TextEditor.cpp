@@ -55,6 +55,7 @@ void TextEditor::Open(CRect rect, const std::wstring& text, bool select_all) {
     m_rect = rect;
     m_open = true;
     m_text = text.substr(0, static_cast<size_t>(m_limit));
+    ClipRuns();
     m_composition.clear();
     m_caret = static_cast<int>(m_text.size());
     m_anchor = select_all ? 0 : m_caret;
@@ -111,6 +112,7 @@ void TextEditor::SetLimit(int limit) {
 
 void TextEditor::SetText(const std::wstring& text) {
     m_text = text.substr(0, static_cast<size_t>(m_limit));
+    ClipRuns();
     m_caret = m_anchor = static_cast<int>(m_text.size());
     m_canUndo = false;
     m_lastEdit = EditKind::None;
@@ -303,6 +305,7 @@ void TextEditor::Insert(const std::wstring& raw, EditKind kind) {
     Remember(kind);
     const int start = GetSelStart();
     m_text.replace(static_cast<size_t>(start), static_cast<size_t>(selected), text);
+    ShiftRuns(start, selected, static_cast<int>(text.size()));
     m_caret = m_anchor = start + static_cast<int>(text.size());
     Changed();
 }
@@ -314,8 +317,56 @@ void TextEditor::DeleteRange(int from, int to, EditKind kind) {
     if (from >= to) return;
     Remember(kind);
     m_text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    ShiftRuns(from, to - from, 0);
     m_caret = m_anchor = from;
     Changed();
+}
+
+void TextEditor::SetRuns(std::vector<TextRun> runs) {
+    m_runs = std::move(runs);
+    ClipRuns();
+    m_layoutValid = false;
+    Repaint();
+}
+
+void TextEditor::ApplyRun(int from, int to, uint32_t colour, int style) {
+    const int len = static_cast<int>(m_text.size());
+    from = std::clamp(from, 0, len);
+    to = std::clamp(to, 0, len);
+    if (from >= to) return;
+    std::vector<TextRun> runs;
+    for (const TextRun& r : m_runs) {
+        const int end = r.start + r.length;
+        if (r.start < from) runs.push_back({r.start, std::min(end, from) - r.start, r.colour, r.style});
+        if (end > to) runs.push_back({std::max(r.start, to), end - std::max(r.start, to), r.colour, r.style});
+    }
+    if (colour >> 24 || style) runs.push_back({from, to - from, colour, style});
+    std::sort(runs.begin(), runs.end(), [](const TextRun& a, const TextRun& b) { return a.start < b.start; });
+    m_runs = std::move(runs);
+    m_layoutValid = false;
+    Repaint();
+}
+
+void TextEditor::ShiftRuns(int at, int removed, int inserted) {
+    // A boundary inside the removed stretch lands after the inserted text, so a run that ends where the
+    // edit starts grows with what is typed there.
+    auto map = [&](int x) { return x < at ? x : x >= at + removed ? x - removed + inserted : at + inserted; };
+    std::vector<TextRun> runs;
+    for (const TextRun& r : m_runs) {
+        const int start = map(r.start), end = map(r.start + r.length);
+        if (end > start) runs.push_back({start, end - start, r.colour, r.style});
+    }
+    m_runs = std::move(runs);
+}
+
+void TextEditor::ClipRuns() {
+    const int len = static_cast<int>(m_text.size());
+    std::vector<TextRun> runs;
+    for (TextRun r : m_runs) {
+        r.length = std::min(r.start + r.length, len) - r.start;
+        if (r.start >= 0 && r.length > 0) runs.push_back(r);
+    }
+    m_runs = std::move(runs);
 }
 
 void TextEditor::Remember(EditKind kind) {
@@ -323,6 +374,7 @@ void TextEditor::Remember(EditKind kind) {
     const bool continues = kind != EditKind::Other && kind == m_lastEdit;
     if (!continues) {
         m_undoText = m_text;
+        m_undoRuns = m_runs;
         m_undoAnchor = m_anchor;
         m_undoCaret = m_caret;
         m_canUndo = true;
@@ -334,6 +386,7 @@ void TextEditor::Undo() {
     if (!m_canUndo || m_readOnly) return;
     // Swapping makes a second undo bring the edit back.
     std::swap(m_text, m_undoText);
+    std::swap(m_runs, m_undoRuns);
     std::swap(m_anchor, m_undoAnchor);
     std::swap(m_caret, m_undoCaret);
     const int len = static_cast<int>(m_text.size());
@@ -501,6 +554,32 @@ void TextEditor::Layout() {
             u->start_index = static_cast<guint>(ByteIndex(m_caret));
             u->end_index = static_cast<guint>(ByteIndex(m_caret + static_cast<int>(m_composition.size())));
             pango_attr_list_insert(attrs, u);
+        }
+        if (!m_style.password) {
+            const int comp = static_cast<int>(m_composition.size());
+            auto shown = [&](int i) { return ByteIndex(i >= m_caret ? i + comp : i); };
+            for (const TextRun& run : m_runs) {
+                const auto from = static_cast<guint>(shown(run.start));
+                const auto to = static_cast<guint>(shown(run.start + run.length));
+                std::vector<PangoAttribute*> add;
+                if (run.colour >> 24) {
+                    auto channel = [&](int shift) {
+                        return static_cast<guint16>(((run.colour >> shift) & 0xFF) * 257);
+                    };
+                    add.push_back(pango_attr_foreground_new(channel(16), channel(8), channel(0)));
+                    add.push_back(pango_attr_foreground_alpha_new(channel(24)));
+                }
+                if (run.style & FontStyleBold) add.push_back(pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+                if (run.style & FontStyleItalic) add.push_back(pango_attr_style_new(PANGO_STYLE_ITALIC));
+                if (run.style & FontStyleUnderline)
+                    add.push_back(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+                if (run.style & FontStyleStrikeout) add.push_back(pango_attr_strikethrough_new(TRUE));
+                for (PangoAttribute* a : add) {
+                    a->start_index = from;
+                    a->end_index = to;
+                    pango_attr_list_insert(attrs, a);
+                }
+            }
         }
         pango_layout_set_attributes(m_layout, attrs);
         pango_attr_list_unref(attrs);

@@ -89,6 +89,14 @@ void DemoDialog::InitUI(CRect client) {
         AddPage(L"Keyboard", L"icon/tab_customkey.png", L"Keyboard, key functions and macros",
                 L"The shipped layout's picture in its five modes, the key function picker, a long "
                 L"macro."));
+    BuildMorePage(
+        AddPage(L"More", L"icon/tab_config.png", L"More controls",
+                L"Progress, level, repeat and help buttons, switches, spin boxes, edits, a list and "
+                L"sensitivity stages."));
+    BuildPickersPage(
+        AddPage(L"Pickers", L"icon/tab_light.png", L"Colour pickers and pictures",
+                L"A palette, a colour field, a colour combo and the colour selector; a framed photo "
+                L"and a slide show (click its sides)."));
 
     m_status = static_cast<MText*>(m_pm.AddControl(
         std::make_unique<MText>(self, kStatus,
@@ -98,10 +106,12 @@ void DemoDialog::InitUI(CRect client) {
     m_status->SetTextColor(kTextDim);
     // The page tabs: a column of icon tabs, each showing its page beside the column.
     const int count = GetPageCount();
-    m_tabs = static_cast<MTabCtrl*>(
-        m_pm.AddControl(std::make_unique<MTabCtrl>(self, kTabs, CRect(8, 66, 88, 66 + count * 84), 1, 1), 1));
+    // As tall as the column allows, up to 84 pixels a tab.
+    const int tab = std::min(84, (client.Height() - 110) / std::max(count, 1));
+    m_tabs = static_cast<MTabCtrl*>(m_pm.AddControl(
+        std::make_unique<MTabCtrl>(self, kTabs, CRect(8, 66, 88, 66 + count * tab), 1, 1), 1));
     m_tabs->SetTabType(1);
-    m_tabs->SetItemHeight(84, 84, 0);
+    m_tabs->SetItemHeight(tab, tab, 0);
     m_tabs->SetTabStop(1);
     for (int i = 0; i < count; ++i) {
         m_tabs->InsertItem(kTabs + 1 + static_cast<unsigned>(i), L"", m_pages[i].icon, m_pages[i].panel, 3,
@@ -463,6 +473,7 @@ void DemoDialog::ShowMenu() {
 long DemoDialog::OnMessage(unsigned id, unsigned code, unsigned wparam, long lparam) {
     if (OnListsMessage(id, code, wparam, lparam)) return 0;
     if (OnKeyboardMessage(id, code, wparam, lparam)) return 0;
+    if (OnMoreMessage(id, code, wparam, lparam)) return 0;
     if (id == kTabs) {
         if (code == NOTIFY_CLICK) PageShown(static_cast<int>(wparam));
         return 0;

@@ -60,7 +60,18 @@ public:
         kKeyFunctions = 73, // keyboard page: the key function picker
         kMacroEvents = 74,  // keyboard page: the macro event list
         kKbModes = 75,      // keyboard page: 75..79 the picture's modes
-        kControls = 100,    // ids of the showcase controls that only report what they do
+        kProgress = 60,     // more page: the progress bar, 61 the level meter
+        kLevel = 61,
+        kLess = 62, // more page: repeat buttons moving the progress
+        kMore = 63,
+        kSpinArrows = 64, // more page: spin arrows and the label showing their value
+        kSpinValue = 65,
+        kPickPalette = 66, // pickers page: the palette, the colour field, the colour combo and its label
+        kPickField = 67,
+        kPickCombo = 68,
+        kPicked2 = 69,
+        kPickSelect = 98, // pickers page: the colour selector
+        kControls = 100,  // ids of the showcase controls that only report what they do
     };
     static constexpr unsigned kMenuNotify = TavikUI::WM_USER + 1425;
 
@@ -81,6 +92,10 @@ private:
     void BuildTextPage(TavikUI::MPanel* page);
     void BuildListsPage(TavikUI::MPanel* page);
     void BuildKeyboardPage(TavikUI::MPanel* page);
+    void BuildMorePage(TavikUI::MPanel* page);
+    void BuildPickersPage(TavikUI::MPanel* page);
+    // Notifications of the more and pickers pages; true when handled.
+    bool OnMoreMessage(unsigned id, unsigned code, unsigned wparam, long lparam);
     // Notifications of the keyboard page; true when handled.
     bool OnKeyboardMessage(unsigned id, unsigned code, unsigned wparam, long lparam);
     // Mode 100 + `index` for the keyboard picture.

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
             options.timeout_s = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: tavik-demo [--page 1-6] [--screenshot out.png | "
+            std::fprintf(stderr, "usage: tavik-demo [--page 1-8] [--screenshot out.png | "
                                  "--screenshot-on-click out.png] [--timeout s]\n");
             return 2;
         }

@@ -94,6 +94,9 @@ int MDialog::PreTranslateMessage(MSG* msg) {
 
 int MDialog::OnInitDialog() {
     m_pm.Init(m_hwnd, this);
+    // Every dialog has its animation timer; it sleeps until a control asks for ticks, so it costs nothing
+    // in a window where nothing moves.
+    SetMTimer(kAnimationPeriodMs);
     m_client = GetClientRect();
     InitUI(m_client);
     return 1;

@@ -24,6 +24,8 @@ protected:
     void DrawState(cairo_t* cr, int state, CRect box) override;
     // What a completed click or a key press does to the flag.
     virtual void Activate() { m_check = m_check ? 0 : 1; }
+    // Reports a toggle: NOTIFY_CLICK after a click, NOTIFY_CHECK with the flag after a key.
+    virtual void NotifyToggle(bool by_key);
     // The state of the same kind (normal 0, hover 1, pressed 2, disabled 3) for the current flag.
     int Checked(int base) const { return base + (m_check ? 4 : 0); }
 

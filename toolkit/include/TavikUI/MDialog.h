@@ -66,6 +66,8 @@ public:
     void DoClose() { PostMessageW(UM_CLOSE_WINDOW, IDCANCEL, 0); }
     void DoYes() { PostMessageW(UM_CLOSE_WINDOW, IDYES, 0); }
     void DoNo() { PostMessageW(UM_CLOSE_WINDOW, IDNO, 0); }
+    // The animation timer's period; every dialog starts it (asleep) when its window is made.
+    static constexpr unsigned kAnimationPeriodMs = 10;
     unsigned SetMTimer(unsigned period_ms) { return m_pm.SetAnimationTimer(period_ms); }
     void KillMTimer(unsigned id) { m_pm.KillMTimer(id); }
     int LoadBKImage(const std::wstring& name) { return m_pm.LoadBKImage(name); }

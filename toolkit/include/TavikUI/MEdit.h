@@ -70,6 +70,10 @@ public:
     int m_charMessage = 1;
     int m_limitText = 120;
 
+protected:
+    // The text (or the tip) while the editor is closed, inside the text part `text`.
+    virtual void DrawClosedText(cairo_t* cr, CRect text);
+
 private:
     void SetState(int state);
     void SetIconState(int state);

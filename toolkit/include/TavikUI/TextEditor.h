@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
@@ -23,6 +24,16 @@ typedef struct _PangoLayout PangoLayout;
 namespace TavikUI {
 
 class MControl;
+
+// A styled stretch of the text: [start, start + length) in characters, a colour (ARGB; 0 keeps the text
+// colour) and FontStyle bits.
+struct TextRun {
+    int start = 0;
+    int length = 0;
+    uint32_t colour = 0;
+    int style = 0;
+    bool operator==(const TextRun&) const = default;
+};
 
 class TextEditor {
 public:
@@ -74,6 +85,12 @@ public:
     const std::wstring& GetText() const { return m_text; }
     // Replaces the text without a change notification; the caret goes after the last character.
     void SetText(const std::wstring& text);
+    // Styled runs follow the edits: text typed at the end of a run takes its style, a deleted stretch takes
+    // its share of the runs with it, undo brings the runs back with the text.
+    void SetRuns(std::vector<TextRun> runs);
+    const std::vector<TextRun>& GetRuns() const { return m_runs; }
+    // Gives [from, to) the colour and style; the parts of other runs it covers are cut away.
+    void ApplyRun(int from, int to, uint32_t colour, int style);
     int GetCaret() const { return m_caret; }
     int GetSelStart() const { return std::min(m_anchor, m_caret); }
     int GetSelEnd() const { return std::max(m_anchor, m_caret); }
@@ -115,6 +132,9 @@ private:
     void Insert(const std::wstring& text, EditKind kind);
     void DeleteRange(int from, int to, EditKind kind);
     void Remember(EditKind kind);
+    // Moves the runs for `removed` characters at `at` replaced by `inserted` ones.
+    void ShiftRuns(int at, int removed, int inserted);
+    void ClipRuns();
     void Undo();
     void Copy();
     void Paste();
@@ -156,6 +176,8 @@ private:
     int m_compCursor = 0;
 
     // The state before the last edit, and what kind of edit that was (typing runs count as one).
+    std::vector<TextRun> m_runs;
+    std::vector<TextRun> m_undoRuns;
     std::wstring m_undoText;
     int m_undoAnchor = 0;
     int m_undoCaret = 0;
