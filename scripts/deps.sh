@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libcairo2-dev libpango1.0-dev libgif-dev libxcb1-dev
   libpugixml-dev
   libwayland-dev libwayland-bin wayland-protocols
-  fonts-dejavu-core fonts-wqy-microhei
+  fonts-dejavu-core fonts-wqy-microhei fonts-open-sans fonts-liberation2
   xvfb xauth xdotool unzip zip python3
   desktop-file-utils appstream lintian debhelper
 )

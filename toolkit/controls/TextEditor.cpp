@@ -6,6 +6,7 @@
 #include "TavikUI/Manager.h"
 #include "TavikUI/PaintManager.h"
 #include "TavikUI/PainterState.h"
+#include "TavikUI/PrivateFonts.h"
 
 #include <cwctype>
 #include <pango/pangocairo.h>
@@ -525,7 +526,7 @@ int TextEditor::ShownIndexFromByte(int byte_index) const {
 
 void TextEditor::Layout() {
     if (!m_context) {
-        m_context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        m_context = pango_font_map_create_context(PrivateFonts::FontMap());
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);

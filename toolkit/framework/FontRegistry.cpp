@@ -3,6 +3,7 @@
 
 #include "TavikUI/MRender.h"
 #include "TavikUI/Manager.h"
+#include "TavikUI/PrivateFonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -12,6 +13,7 @@ namespace TavikUI {
 
 bool FontRegistry::AddFontFile(const wchar_t* name, const wchar_t* file) {
     if (!name || !file) return false;
+    PrivateFonts::Install(); // the file joins the process's own configuration
     std::string path = MRender::ToUtf8(file);
     if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str())))
         return false;

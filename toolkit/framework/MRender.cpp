@@ -2,6 +2,7 @@
 #include "TavikUI/MRender.h"
 
 #include "TavikUI/PainterState.h"
+#include "TavikUI/PrivateFonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ struct TextEngine {
     bool lastEllipsis = false;
 
     TextEngine() {
-        context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        context = pango_font_map_create_context(PrivateFonts::FontMap());
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);

@@ -2,6 +2,7 @@
 #include "TavikUI/Manager.h"
 
 #include "TavikUI/MWindow.h"
+#include "TavikUI/PrivateFonts.h"
 
 #include <algorithm>
 #include <deque>
@@ -175,6 +176,8 @@ std::wstring Manager::GetSkinFolder() {
 }
 
 bool Manager::InitGdiplus(std::unique_ptr<Backend> backend) {
+    // Before any text is shaped, so that no layout is ever made from the machine's own font set.
+    PrivateFonts::Install();
     if (!backend) backend = CreateSdlBackend();
     if (!backend) return false;
     delete s_backend;
