@@ -30,13 +30,28 @@ const char* const kFaces[] = {
 };
 
 // "Arial" is Liberation Sans, which has Arial's metrics; every other family, and every character a face
-// lacks, falls back in a fixed order: Liberation Sans, DejaVu Sans, WenQuanYi Micro Hei.
+// lacks, falls back in a fixed order: Liberation Sans, DejaVu Sans, WenQuanYi Micro Hei. A face without a
+// bold or italic of its own (the Chinese one) is emboldened or slanted, as the system's rules would.
 const char kRules[] = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
 <fontconfig>
   <match target="pattern">
     <test name="family" qual="any"><string>Arial</string></test>
     <edit name="family" mode="prepend" binding="strong"><string>Liberation Sans</string></edit>
+  </match>
+  <match target="font">
+    <test name="weight" compare="less_eq"><const>medium</const></test>
+    <test target="pattern" name="weight" compare="more_eq"><const>bold</const></test>
+    <edit name="embolden" mode="assign"><bool>true</bool></edit>
+    <edit name="weight" mode="assign"><const>bold</const></edit>
+  </match>
+  <match target="font">
+    <test name="slant"><const>roman</const></test>
+    <test target="pattern" name="slant" compare="not_eq"><const>roman</const></test>
+    <edit name="matrix" mode="assign"><times><name>matrix</name>
+      <matrix><double>1</double><double>0.2</double><double>0</double><double>1</double></matrix>
+    </times></edit>
+    <edit name="slant" mode="assign"><const>oblique</const></edit>
   </match>
   <match target="pattern">
     <edit name="family" mode="append_last" binding="strong">
