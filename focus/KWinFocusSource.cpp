@@ -5,10 +5,10 @@
 #include "focus/ProcessExe.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
+#include "platform/RuntimeFolder.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -33,9 +33,12 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-std::string RuntimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && *runtime ? std::string(runtime) + "/" : "/tmp/";
+// A copy this user's earlier process of the same pid left: a plain file of ours, not a link and
+// not linked elsewhere; anything else under the name stays, and the new copy is not written.
+void RemoveOwnLeftover(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() && st.st_nlink == 1)
+        unlink(path.c_str());
 }
 
 class KWinFocusSource final : public BusFocusSource {
@@ -99,10 +102,16 @@ private:
         for (size_t at = 0; (at = script.find(kServicePlaceholder, at)) != std::string::npos;)
             script.replace(at, std::string(kServicePlaceholder).size(), unique);
         m_pluginName = kPluginPrefix + std::to_string(getpid());
-        m_scriptPath = RuntimeFolder() + m_pluginName + ".js";
-        // Never through a link someone planted under the name, where the runtime folder is /tmp.
-        const int fd =
-            open(m_scriptPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // KWin runs whatever this file says: it goes where only this user can write, and is always
+        // a new file, never one that was there already (nor through a link under its name).
+        const std::string folder = GetPrivateRuntimeFolder();
+        if (folder.empty()) {
+            whyNot = "there is no private runtime folder to write the KWin script to";
+            return false;
+        }
+        m_scriptPath = folder + m_pluginName + ".js";
+        RemoveOwnLeftover(m_scriptPath);
+        const int fd = open(m_scriptPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         const bool written = fd >= 0 && WriteAll(fd, script.data(), script.size());
         if (fd >= 0) close(fd);
         if (!written) {
@@ -118,7 +127,7 @@ private:
     // on every activation until KWin restarts; the copy it left names it.
     void UnloadLeftovers() {
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(RuntimeFolder(), error)) {
+        for (const auto& entry : std::filesystem::directory_iterator(GetPrivateRuntimeFolder(), error)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind(kPluginPrefix, 0) != 0 || name.size() < 4 || name.substr(name.size() - 3) != ".js")
                 continue;

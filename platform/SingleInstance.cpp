@@ -2,10 +2,10 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Folders.h"
+#include "platform/RuntimeFolder.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,18 +22,6 @@ constexpr size_t kMaxCommand = 4096;
 // The whole command must arrive within this: the window reads it on its UI thread.
 constexpr auto kCommandDeadline = std::chrono::milliseconds(200);
 constexpr int kClaimAttempts = 40;
-
-// A private per-user folder below /tmp, accepted only when it is ours and closed to others.
-std::string PrivateTempFolder() {
-    const std::string folder = "/tmp/" + GetProductName() + "-" + std::to_string(getuid());
-    mkdir(folder.c_str(), 0700);
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0) {
-        return {};
-    }
-    return folder + "/";
-}
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
     std::memset(&address, 0, sizeof(address));
@@ -62,13 +50,7 @@ SingleInstance::~SingleInstance() {
 }
 
 std::string SingleInstance::GetRuntimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
-        std::string folder = runtime;
-        if (folder.back() != '/') folder += '/';
-        return folder;
-    }
-    return PrivateTempFolder();
+    return GetPrivateRuntimeFolder();
 }
 
 std::string SingleInstance::GetLockPath() {
@@ -94,7 +76,8 @@ std::string SingleInstance::SocketProblem() {
 
 bool SingleInstance::IsHeldElsewhere() {
     const std::string lockPath = GetLockPath();
-    const int fd = lockPath.empty() ? -1 : open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd =
+        lockPath.empty() ? -1 : open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
     int result;
     while ((result = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
@@ -106,7 +89,9 @@ bool SingleInstance::IsHeldElsewhere() {
 
 SingleInstance::Role SingleInstance::Claim(const std::string& command) {
     const std::string lockPath = GetLockPath();
-    m_lockFd = lockPath.empty() ? -1 : open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_lockFd = lockPath.empty()
+                   ? -1
+                   : open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     // Without a lock file nothing can be coordinated; run rather than refuse to start.
     if (m_lockFd < 0) return Role::Primary;
 
@@ -150,9 +135,7 @@ std::optional<std::string> SingleInstance::AcceptCommand() {
     if (m_listenFd < 0) return std::nullopt;
     const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return std::nullopt;
-    ucred peer{};
-    socklen_t length = sizeof(peer);
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid()) {
+    if (!PeerIsThisUser(fd)) {
         close(fd);
         return std::nullopt;
     }
@@ -195,7 +178,9 @@ bool SingleInstance::SendCommand(const std::string& command) {
     if (fd < 0) return false;
     timeval timeout{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-    bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    // Whoever listens must be this user: the command may carry what the user asked for.
+    bool sent =
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && PeerIsThisUser(fd);
     const std::string line = command + "\n";
     size_t done = 0;
     while (sent && done < line.size()) {

@@ -4,9 +4,8 @@
 #include <optional>
 #include <string>
 
-// Lock file $XDG_RUNTIME_DIR/<product>.lock (flock) and socket $XDG_RUNTIME_DIR/<product>.sock
-// (mode 0600, peers must be the same user). Without XDG_RUNTIME_DIR a private folder
-// /tmp/<product>-<uid>/ is used.
+// Lock file <product>.lock (flock) and socket <product>.sock (mode 0600) in the private runtime
+// folder (GetPrivateRuntimeFolder); both ends of the socket must be the same user.
 class SingleInstance {
 public:
     enum class Role {
@@ -32,7 +31,7 @@ public:
     // within a fraction of a second give nullopt. Never blocks for longer than that.
     std::optional<std::string> AcceptCommand();
 
-    // Sends a command to the running primary; false when none listens.
+    // Sends a command to the running primary; false when none listens or the listener is another user.
     static bool SendCommand(const std::string& command);
     // True while another process holds the lock (the window runs). Creates no file.
     static bool IsHeldElsewhere();

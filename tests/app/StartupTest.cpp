@@ -155,6 +155,8 @@ TEST(Molvane, SecondStartThatCannotReachTheFirstSaysSoAndStartsNothing) {
     SetProductName("Molvane");
     const std::string deep = folder.Path("runtime/" + std::string(100, 'r'));
     std::filesystem::create_directories(deep);
+    std::filesystem::permissions(deep, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
     SingleInstance first;
     ASSERT_EQ(first.Claim(), SingleInstance::Role::Primary);

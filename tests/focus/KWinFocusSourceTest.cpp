@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -348,8 +349,8 @@ TEST_F(KWinFocusSourceTest, UnloadsTheScriptOfAMolvaneThatDied) {
     EXPECT_TRUE(std::filesystem::exists(m_runtime.Path() + "molvane-focus-x.js"));
 }
 
-// Catches a source that writes its script through a link planted under its name (the runtime
-// folder falls back to the shared /tmp), overwriting whatever the link points at.
+// Catches a source that writes its script through a link under its name, overwriting whatever the
+// link points at.
 TEST_F(KWinFocusSourceTest, NeverWritesThroughALinkUnderTheScriptsName) {
     const std::string target = m_runtime.Path() + "precious";
     std::ofstream(target) << "keep me\n";
@@ -362,4 +363,32 @@ TEST_F(KWinFocusSourceTest, NeverWritesThroughALinkUnderTheScriptsName) {
     EXPECT_NE(whyNot.find("cannot write the KWin script"), std::string::npos) << whyNot;
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep me\n");
+}
+
+// Catches a script written into a runtime folder others can write to, where another user's file
+// (or a hard link to one) of the script's name was reused and so decided what KWin runs: the script
+// goes to a new file in the private replacement folder, and the planted file stays as it was.
+TEST_F(KWinFocusSourceTest, ScriptNeverGoesIntoASharedFolder) {
+    SetProductName("MolvaneKWinTest-" + std::to_string(getpid()));
+    const std::string replacement = "/tmp/" + GetProductName() + "-" + std::to_string(getuid()) + "/";
+    const std::string shared = m_runtime.Path("shared/");
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+    const std::string planted = shared + "molvane-focus-" + std::to_string(getpid()) + ".js";
+    std::ofstream(planted) << "// the other user's script\n";
+    {
+        FakeKWin kwin(KWinKind::Plasma6);
+        ASSERT_TRUE(kwin.Ready());
+        std::string whyNot;
+        auto source = OpenKWinFocusSource([](const FocusedProgram&) {}, whyNot);
+        ASSERT_NE(source, nullptr) << whyNot;
+        EXPECT_EQ(kwin.LoadedScript(), replacement + "molvane-focus-" + std::to_string(getpid()) + ".js");
+        EXPECT_FALSE(kwin.ProgramName().empty());
+    }
+    std::ifstream in(planted);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "// the other user's script\n");
+    std::filesystem::remove_all(replacement);
+    SetProductName("Molvane");
 }

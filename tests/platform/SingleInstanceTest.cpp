@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -158,6 +159,8 @@ TEST(SingleInstance, UnreachableHolderIsReportedNotHandedOver) {
     TestFolder folder;
     const std::string deep = folder.Path("runtime/" + std::string(60, 'd') + "/" + std::string(60, 'e'));
     std::filesystem::create_directories(deep);
+    std::filesystem::permissions(deep, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     const struct {
         std::string runtime;
         bool holderListens; // held by a SingleInstance; otherwise only the lock file is locked
@@ -191,4 +194,99 @@ TEST(SingleInstance, UnreachableHolderIsReportedNotHandedOver) {
         EXPECT_FALSE(SingleInstance::SendCommand("activate"));
         if (lockFd >= 0) close(lockFd);
     }
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// A process of another user that listens on `socketPath`, holding `lockPath` locked when given;
+// it writes 'L' to `reportFd` once listening and 'C' for every command it receives.
+pid_t StartStranger(const std::string& socketPath, const std::string& lockPath, int reportFd) {
+    return Fork([=] {
+        // Bound as root but listening as the stranger: the listener's credentials are taken at listen().
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        socketPath.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        unlink(socketPath.c_str());
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return 1;
+        if (chmod(socketPath.c_str(), 0666) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return 2;
+        if (!lockPath.empty()) {
+            const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (lockFd < 0 || flock(lockFd, LOCK_EX) != 0) return 3;
+        }
+        if (listen(fd, 8) != 0 || write(reportFd, "L", 1) != 1) return 4;
+        for (;;) {
+            const int client = accept(fd, nullptr, nullptr);
+            if (client < 0) continue;
+            char line[64];
+            if (read(client, line, sizeof line) > 0 && write(reportFd, "C", 1) != 1) return 5;
+            close(client);
+        }
+    });
+}
+
+// Stops the stranger and returns what it reported after listening ("C" per command).
+std::string StopStranger(pid_t stranger, int reportFd) {
+    kill(stranger, SIGKILL);
+    WaitExit(stranger);
+    fcntl(reportFd, F_SETFL, O_NONBLOCK);
+    std::string reported;
+    char c;
+    while (read(reportFd, &c, 1) == 1)
+        reported += c;
+    return reported;
+}
+
+} // namespace
+
+// Catches another user who holds the lock and listens on the socket in a world-writable runtime
+// folder making this copy say "already running" and hand it the command, and a holder that could
+// be told apart only by its folder: the stranger must hear nothing and this copy must run.
+TEST(SingleInstance, StrangerInASharedRuntimeFolderIsIgnored) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TestFolder folder;
+    SetProductName("MolvaneShared-" + std::to_string(getpid()));
+    const std::string shared = folder.Path("shared");
+    ASSERT_EQ(chmod(folder.Root().c_str(), 0711), 0); // the stranger may pass through to it
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const std::string name = GetProductName();
+    const pid_t stranger =
+        StartStranger(shared + "/" + name + ".sock", shared + "/" + name + ".lock", pipeFds[1]);
+    ASSERT_EQ(ReadByte(pipeFds[0]), 'L');
+
+    EXPECT_EQ(SingleInstance::GetRuntimeFolder().rfind(shared, 0), std::string::npos);
+    EXPECT_FALSE(SingleInstance::IsHeldElsewhere());
+    {
+        SingleInstance instance;
+        EXPECT_EQ(instance.Claim(), SingleInstance::Role::Primary);
+        EXPECT_GE(instance.GetListenFd(), 0);
+        EXPECT_TRUE(SingleInstance::SendCommand("reload 1")); // reaches this copy, not the stranger
+        EXPECT_EQ(instance.AcceptCommand(), std::optional<std::string>("reload 1"));
+    }
+    EXPECT_EQ(StopStranger(stranger, pipeFds[0]), "");
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    std::error_code ignored;
+    std::filesystem::remove_all(SingleInstance::GetRuntimeFolder(), ignored);
+}
+
+// Catches a command handed to whoever listens on the socket's path: in our own folder too, the
+// listener must be this user, or the command (and what it says) goes to someone else.
+TEST(SingleInstance, CommandsGoOnlyToAListenerOfThisUser) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TestFolder folder;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t stranger = StartStranger(SingleInstance::GetSocketPath(), "", pipeFds[1]);
+    ASSERT_EQ(ReadByte(pipeFds[0]), 'L');
+    EXPECT_FALSE(SingleInstance::SendCommand("activate"));
+    EXPECT_EQ(StopStranger(stranger, pipeFds[0]), "") << "the stranger was told the command";
+    close(pipeFds[0]);
+    close(pipeFds[1]);
 }

@@ -14,6 +14,9 @@ public:
     // the product name, so no test reads or writes the real user's files.
     TestFolder() {
         std::filesystem::create_directories(Path("runtime"));
+        // A runtime folder open to others is not used (see GetPrivateRuntimeFolder).
+        std::filesystem::permissions(Path("runtime"), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
         if (const char* home = std::getenv("HOME")) m_home = home;
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
         setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
