@@ -13,6 +13,7 @@
 #include "platform/Settings.h"
 #include "platform/Spawn.h"
 #include "platform/TextIds.h"
+#include "platform/WebAddress.h"
 #include "store/ProfileDatabase.h"
 
 #include <sys/stat.h>
@@ -24,10 +25,15 @@ namespace {
 // in the settings file, so the next process that sees the keyboard arrive sends it.
 constexpr char kLightingUnsent[] = "light_unsent";
 
-// Starts `target` apart from the program: an executable file runs, anything else (an address, a
-// document) goes to the desktop's opener.
+// Starts `target` apart from the program: an address key's URL and anything else that is not an
+// executable file (a document) go to the desktop's opener, an executable file runs.
 void OpenWithDesktop(const std::string& target) {
     if (target.empty()) return;
+    // A URL is never looked up as a file: "http://x" names a path below the working folder too.
+    if (const std::optional<std::string> url = AddressKeyUrl(target); url && *url == target) {
+        (void)OpenWebAddress(target);
+        return;
+    }
     struct stat info {};
     const bool exists = stat(target.c_str(), &info) == 0;
     const bool program = exists && S_ISREG(info.st_mode) && access(target.c_str(), X_OK) == 0;
@@ -307,11 +313,11 @@ ServiceOutcome KeyboardController::RunKeyAction(int extraId,
         open(parameter);
         return ServiceOutcome::Done();
     case KeyFunction::WebAddress: {
-        // An empty address opens nothing; one with a scheme or "www." already is used as it is.
+        // Only a web or mail address is opened: an imported profile's "address" could name a program.
         if (description.empty()) return ServiceOutcome::Ignored();
-        const bool complete =
-            description.find("www.") != std::string::npos || description.find("://") != std::string::npos;
-        open(complete ? description : "www." + description);
+        const std::optional<std::string> url = AddressKeyUrl(description);
+        if (!url) return ServiceOutcome::Refused("not a web or mail address: " + description);
+        open(*url);
         return ServiceOutcome::Done();
     }
     case KeyFunction::Text:

@@ -6,6 +6,7 @@
 #include "keys/NameRules.h"
 #include "platform/LanguageText.h"
 #include "platform/TextIds.h"
+#include "platform/WebAddress.h"
 #include "store/ProfileDatabase.h"
 
 #include <algorithm>
@@ -198,6 +199,8 @@ ServiceOutcome CustomKeyModel::ApplyText(const std::string& text) {
         std::string label = std::filesystem::path(text).filename().string();
         return StoreExtra(label.empty() ? text : label, text);
     }
+    if (m_kind == KeyFunction::WebAddress && !AddressKeyUrl(text))
+        return ServiceOutcome::Refused(TitleText(), TXT_NOT_A_WEB_ADDRESS);
     return StoreExtra(text, "");
 }
 

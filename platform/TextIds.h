@@ -241,6 +241,8 @@ enum TextId : int {
     TXT_WEB_ADDRESS = 1204,
     TXT_TEXT_TO_TYPE = 1205,
     TXT_FILL_IN_FIRST = 1206,
+    // An address key refused: it opens web and mail addresses only, never a file or program.
+    TXT_NOT_A_WEB_ADDRESS = 1207,
     // The full reset refused while another process has the profile database open.
     TXT_DATABASE_IN_USE = 1210,
 
@@ -515,6 +517,7 @@ inline constexpr int kAllTextIds[] = {
     TXT_WEB_ADDRESS,
     TXT_TEXT_TO_TYPE,
     TXT_FILL_IN_FIRST,
+    TXT_NOT_A_WEB_ADDRESS,
     TXT_DATABASE_IN_USE,
     TXT_PROGRAMS_TITLE,
     TXT_PROGRAMS_HINT,

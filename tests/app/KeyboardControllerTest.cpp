@@ -118,8 +118,8 @@ TEST_F(ServiceFixture, ControllerRunsProgramKeys) {
         std::string opened;
         std::string typed;
     } cases[] = {
-        {KeyFunction::WebAddress, "example.org", "www.example.org", ""},
-        {KeyFunction::WebAddress, "www.example.org/x", "www.example.org/x", ""},
+        {KeyFunction::WebAddress, "example.org", "http://www.example.org", ""},
+        {KeyFunction::WebAddress, "www.example.org/x", "http://www.example.org/x", ""},
         {KeyFunction::WebAddress, "https://example.org", "https://example.org", ""},
         {KeyFunction::Program, "/usr/bin/true", "/usr/bin/true", ""},
         {KeyFunction::Text, "gg wp", "", "gg wp"},
@@ -203,7 +203,7 @@ TEST_F(ServiceFixture, PressedProgramKeysRunOnTheWorker) {
     ASSERT_TRUE(rig.controller.WaitUntilIdle(10s));
     {
         std::lock_guard guard(lock);
-        EXPECT_EQ(opened, (std::vector<std::string>{"/usr/bin/true", "www.example.org"}));
+        EXPECT_EQ(opened, (std::vector<std::string>{"/usr/bin/true", "http://www.example.org"}));
         EXPECT_FALSE(openedOnFilterThread);
     }
 
@@ -261,6 +261,54 @@ TEST_F(ServiceFixture, DefaultOpenerRunsProgramsAndOpensAddresses) {
         for (int i = 0; i < 500 && TestFolder::Read(log).empty(); ++i)
             std::this_thread::sleep_for(10ms);
         EXPECT_EQ(TestFolder::Read(log), c.logged);
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+    rig.database.Close();
+}
+
+// Catches an address key (as an imported profile brings it, past the dialog's check) that starts a
+// local program because its path holds "www." or "://", or hands the opener a local file: only a web
+// or mail address reaches the opener, and nothing else runs.
+TEST_F(ServiceFixture, AddressKeysNeverStartLocalPrograms) {
+    ControllerRig<NoKeyboardFrontEnd> rig;
+    ASSERT_TRUE(rig.LoadCatalogue());
+    rig.controller.LoadPages(LOAD_ALL);
+    const int profile = rig.controller.Profiles().CurrentProfile();
+    const std::string log = m_folder.Path("opened.txt");
+    const std::string opener =
+        m_folder.Write("bin/xdg-open", "#!/bin/sh\necho \"opener $1\" >> '" + log + "'\n");
+    const std::string tool = m_folder.Write("www.tool/x://y", "#!/bin/sh\necho program >> '" + log + "'\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (m_folder.Path("bin") + ":" + oldPath).c_str(), 1);
+    const struct {
+        std::string address;
+        std::string logged;
+    } cases[] = {
+        {tool, ""},
+        {"file://" + tool, ""},
+        {"mailto:someone@example.org", "opener mailto:someone@example.org\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::filesystem::remove(log);
+        // Stored as an import stores it: the description is the whole address.
+        const int extraId =
+            rig.database.InsertKeyExtra(c.address, "", static_cast<int>(KeyFunction::WebAddress));
+        ASSERT_GT(extraId, 0);
+        std::string opened;
+        const ServiceOutcome outcome = rig.controller.RunKeyAction(
+            extraId, [&](const std::string& t) { opened = t; }, nullptr);
+        EXPECT_EQ(outcome.Ok(), !c.logged.empty()) << outcome.m_reason;
+        rig.controller.CarryOutKeyAction(QueuedKeyAction{KeyFunction::WebAddress, extraId});
+        for (int i = 0; i < 100 && TestFolder::Read(log).empty(); ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(TestFolder::Read(log), c.logged);
+        // The dialog (and so molvanectl) refuses to store it in the first place.
+        EXPECT_EQ(
+            CustomKeyModel(rig.database, 0x3A, profile, KeyFunction::WebAddress).ApplyText(c.address).Ok(),
+            !c.logged.empty());
     }
     setenv("PATH", oldPath.c_str(), 1);
     rig.database.Close();
