@@ -12,7 +12,7 @@ enum class UnzipStatus {
     Zip64,          // ZIP64 archive, not supported
     MultiDisk,      // split archive, not supported
     TooManyEntries, // more than 10000 entries
-    TooLarge,       // declared contents over 1 GiB
+    TooLarge,       // declared contents over 1 GiB, or an entry that would expand 100 times or more
     Overlapping,    // entries share data
     DuplicateNames, // two entries name the same file: the second would replace (or, broken, delete) the first
     BadFolder,      // the target folder cannot be created or opened

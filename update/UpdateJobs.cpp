@@ -44,8 +44,9 @@ std::string UpdateJobs::InstallerName(UpdateTarget target, const std::string& ve
 std::string UpdateJobs::FetchVersion(const std::string& base) {
     if (base.empty()) return {};
     HttpTextResult reply = m_downloader.HttpGetText(base + "version");
-    if (reply.code != 1 || !IsAcceptableVersionText(reply.body)) return {};
-    return reply.body;
+    const std::string version = VersionTextOfBody(reply.body);
+    if (reply.code != 1 || !IsAcceptableVersionText(version)) return {};
+    return version;
 }
 
 void UpdateJobs::Offer(UpdateTarget target, const std::string& version) {
@@ -57,7 +58,6 @@ UpdateOutcome UpdateJobs::CheckSoftware() {
     std::string latest = FetchVersion(m_context.softwareBaseAddress);
     if (latest.empty()) return UpdateOutcome::NoUpdate;
     m_latestSoftware = latest;
-    // 2 (a different number of parts) counts as newer too.
     if (CompareVersions(m_context.installedSoftwareVersion, latest) < 1) return UpdateOutcome::NoUpdate;
     Offer(UpdateTarget::Software, latest);
     return UpdateOutcome::UpdateAvailable;
@@ -95,12 +95,23 @@ UpdateOutcome UpdateJobs::RunUpdate(UpdateTarget target, const std::string& base
     unlink(archive.c_str());
     if (m_downloader.HttpDownload(base + "//" + archiveName, archive, m_context.progress) != 1)
         return UpdateOutcome::DownloadFailed;
-    // Only an installer unpacked from this archive may be started, never a leftover.
-    std::string installer = folder + InstallerName(target, version);
-    unlink(installer.c_str());
-    if (!UnzipToFolder(archive, folder)) return UpdateOutcome::UnpackFailed;
-    unlink(archive.c_str());
-    if (!IsRegularFile(installer)) return UpdateOutcome::NoInstaller;
-    pid_t pid = m_context.startProgram ? m_context.startProgram(installer) : StartProgram(installer);
-    return pid > 0 ? UpdateOutcome::InstallerStarted : UpdateOutcome::InstallerFailed;
+    // Unpacked into a folder of its own, so that a failure takes away everything it wrote, and only
+    // an installer unpacked from this archive may be started, never a leftover.
+    const std::string installerName = InstallerName(target, version);
+    const std::string unpacked = folder + installerName;
+    std::filesystem::remove_all(unpacked, error);
+    const UnzipResult result = UnzipArchive(archive, unpacked);
+    if (result.status == UnzipStatus::Done) unlink(archive.c_str());
+    // A partial unpack (a full disk, a damaged or refused entry) is never started: the installer
+    // would run without what it brings along.
+    UpdateOutcome outcome = UpdateOutcome::InstallerStarted;
+    const std::string installer = unpacked + "/" + installerName;
+    if (result.status != UnzipStatus::Done || result.failed > 0 || result.refused > 0)
+        outcome = UpdateOutcome::UnpackFailed;
+    else if (!IsRegularFile(installer))
+        outcome = UpdateOutcome::NoInstaller;
+    else if ((m_context.startProgram ? m_context.startProgram(installer) : StartProgram(installer)) <= 0)
+        outcome = UpdateOutcome::InstallerFailed;
+    if (outcome != UpdateOutcome::InstallerStarted) std::filesystem::remove_all(unpacked, error);
+    return outcome;
 }

@@ -12,9 +12,10 @@ enum class UpdateOutcome {
     UpdateAvailable,  // newer version found: button marked and the update offered to the user
     NoVersion,        // an update was asked for but no acceptable version text is known
     DownloadFailed,   // the archive did not arrive completely; nothing is left on disk
-    UnpackFailed,     // the archive was refused or unreadable; it stays on disk
-    NoInstaller,      // the archive did not hold the expected installer
-    InstallerFailed,  // the installer could not be started
+    UnpackFailed,     // the archive was refused or unreadable (it stays on disk), or an entry could not
+                      // be written (it is removed); nothing unpacked is left
+    NoInstaller,      // the archive did not hold the expected installer; nothing unpacked is left
+    InstallerFailed,  // the installer could not be started; nothing unpacked is left
     InstallerStarted, // the caller ends the program now, with exit code 0
 };
 
@@ -39,7 +40,8 @@ public:
     // "<user data folder>temp/".
     std::string UpdateFolder() const;
     static std::string ArchiveName(UpdateTarget target, const std::string& version);
-    // The installer inside the archive: the archive's name without ".zip" (no ".exe" here).
+    // The installer inside the archive: the archive's name without ".zip" (no ".exe" here). The
+    // archive is unpacked into the update folder's subfolder of the same name.
     static std::string InstallerName(UpdateTarget target, const std::string& version);
 
 private:

@@ -1,6 +1,7 @@
 // Version comparison and version-text checks for the update jobs.
 #include "update/Version.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <vector>
@@ -48,14 +49,25 @@ int ParseDecimal(const std::string& text) {
 int CompareVersions(const std::string& installed, const std::string& latest) {
     std::vector<std::string> mine = SplitAtDots(installed);
     std::vector<std::string> theirs = SplitAtDots(latest);
-    if (mine.size() != theirs.size()) return 2;
-    for (size_t i = 0; i < mine.size(); ++i) {
+    // Missing parts count as 0: "1.0" is "1.0.0", and "0.9" is older than "1.0.0", not newer.
+    const size_t parts = std::max(mine.size(), theirs.size());
+    mine.resize(parts, "0");
+    theirs.resize(parts, "0");
+    for (size_t i = 0; i < parts; ++i) {
         int a = ParseDecimal(mine[i]);
         int b = ParseDecimal(theirs[i]);
         if (a > b) return -1;
         if (a < b) return 1;
     }
     return 0;
+}
+
+std::string VersionTextOfBody(const std::string& body) {
+    std::string text = body;
+    // A file saved by an editor ends in a line break; the version is the line, not the break.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
 }
 
 int FirmwareVersionAsDecimal(int reported) {

@@ -134,6 +134,12 @@ ZipDirectoryStatus ZipDirectory::ReadCentralDirectory(int fd) {
         total += entry.uncompressedSize;
         if (total > kMaxTotalSize)
             return Fail(ZipDirectoryStatus::TooLarge, "declared contents larger than 1 GiB");
+        // Deflate can expand a megabyte to a gigabyte; no installer compresses like that, a bomb does.
+        if (entry.uncompressedSize > kMaxPlainEntrySize &&
+            entry.uncompressedSize / std::max<uint64_t>(entry.compressedSize, 1) >= kMaxExpansion)
+            return Fail(ZipDirectoryStatus::TooLarge, "an entry would expand from " +
+                                                          std::to_string(entry.compressedSize) + " to " +
+                                                          std::to_string(entry.uncompressedSize) + " bytes");
         m_entries.push_back(std::move(entry));
         pos += kCentralSize + nameSize + extraSize + commentSize;
     }

@@ -30,7 +30,7 @@ enum class ZipDirectoryStatus {
     Zip64,          // ZIP64 records or sizes, not supported
     MultiDisk,      // split archives, not supported
     TooManyEntries, // more than kMaxEntries
-    TooLarge,       // declared sizes add up to more than kMaxTotalSize
+    TooLarge,       // declared sizes add up to more than kMaxTotalSize, or an entry expands too far
     Overlapping,    // two entries share bytes (a known zip-bomb construction)
 };
 
@@ -39,6 +39,9 @@ public:
     static constexpr size_t kMaxEntries = 10000;
     static constexpr uint64_t kMaxTotalSize = 1ULL << 30;
     static constexpr uint32_t kMaxDirectorySize = 64U << 20;
+    // An entry larger than this may expand at most kMaxExpansion - 1 times its compressed size.
+    static constexpr uint32_t kMaxPlainEntrySize = 1U << 20;
+    static constexpr uint64_t kMaxExpansion = 100;
 
     // Reads and checks the archive's table of contents through pread on fd.
     [[nodiscard]] ZipDirectoryStatus Read(int fd);

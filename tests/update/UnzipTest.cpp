@@ -220,7 +220,9 @@ TEST(UnzipArchive, NeverCreatesOrFollowsSymbolicLinks) {
     EXPECT_EQ(TempFolder::Read(run.folder + "/linked-file.txt"), "c");
 }
 
-// Catches the classic bombs: lying sizes, shared data, huge declared totals, entry floods, ZIP64.
+// Catches the classic bombs: lying sizes, shared data, huge declared totals, an entry expanding a
+// thousand times (8 MiB from 8 KiB; a 1 MB archive wrote 1 GiB), entry floods, ZIP64; and a large
+// entry of ordinary text refused with them.
 TEST(UnzipArchive, RefusesBombsAndUnsupportedArchives) {
     ZipBuildEntry liar{"liar.bin", std::string(4 << 20, '\0')};
     liar.declaredSize = 1000;
@@ -239,6 +241,9 @@ TEST(UnzipArchive, RefusesBombsAndUnsupportedArchives) {
     } cases[] = {
         {"declared size exceeded", ZipBuilder().Add(liar).AddFile("after.txt", "ok"), UnzipStatus::Done},
         {"declared total over 1 GiB", ZipBuilder().Add(huge), UnzipStatus::TooLarge},
+        {"expands a thousand times", ZipBuilder().AddFile("f0", std::string(8 << 20, '\0')),
+         UnzipStatus::TooLarge},
+        {"large ordinary text", ZipBuilder().AddFile("manual.txt", Text(3 << 20)), UnzipStatus::Done},
         {"overlapping entries", ZipBuilder().AddFile("first.bin", std::string(100000, 'a')).Add(shared),
          UnzipStatus::Overlapping},
         {"more than 10000 entries", flood, UnzipStatus::TooManyEntries},

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -62,7 +64,9 @@ struct JobHarness {
 
 } // namespace
 
-// Catches an update started without the user's yes, the body length rule, or wrong comparisons.
+// Catches an update started without the user's yes, the body length rule, wrong comparisons (an
+// older or equal version with fewer parts offered as newer), or a version ending in a line break
+// ignored.
 TEST(UpdateJobs, SoftwareCheckOnlyMarksAndOffersNewerVersions) {
     struct Case {
         const char* installed;
@@ -75,7 +79,11 @@ TEST(UpdateJobs, SoftwareCheckOnlyMarksAndOffersNewerVersions) {
         {"1.0.0.1", std::string("1.0.0.10000"), UpdateOutcome::NoUpdate},
         {"1.0.2", std::nullopt, UpdateOutcome::NoUpdate},
         {"1.0.2", std::string("1.0.10"), UpdateOutcome::UpdateAvailable},
-        {"1.0", std::string("1.0.0"), UpdateOutcome::UpdateAvailable},
+        {"1.0", std::string("1.0.0"), UpdateOutcome::NoUpdate},
+        {"1.0.0", std::string("1.0"), UpdateOutcome::NoUpdate},
+        {"1.0.0", std::string("0.9"), UpdateOutcome::NoUpdate},
+        {"1.0.0", std::string("1.0.1\n"), UpdateOutcome::UpdateAvailable},
+        {"1.0.0", std::string("1.0.1\r\n"), UpdateOutcome::UpdateAvailable},
         {"1.2.0", std::string("1.1.9"), UpdateOutcome::NoUpdate},
         {"1.0.3", std::string("1.0.3"), UpdateOutcome::NoUpdate},
     };
@@ -87,7 +95,8 @@ TEST(UpdateJobs, SoftwareCheckOnlyMarksAndOffersNewerVersions) {
         EXPECT_EQ(jobs.CheckSoftware(), c.outcome) << label;
         bool available = c.outcome == UpdateOutcome::UpdateAvailable;
         EXPECT_EQ(harness.marked.size(), available ? 1u : 0u) << label;
-        EXPECT_EQ(harness.offered, available ? std::vector<std::string>{*c.body} : std::vector<std::string>{})
+        const std::string version = c.body ? c.body->substr(0, c.body->find_first_of("\r\n")) : "";
+        EXPECT_EQ(harness.offered, available ? std::vector<std::string>{version} : std::vector<std::string>{})
             << label;
         EXPECT_FALSE(harness.AskedForArchive()) << label;
         EXPECT_TRUE(harness.started.empty()) << label;
@@ -136,9 +145,10 @@ TEST(UpdateJobs, SoftwareUpdateDownloadsUnpacksAndStartsInstaller) {
     ASSERT_EQ(jobs.CheckSoftware(), UpdateOutcome::UpdateAvailable);
     ASSERT_EQ(jobs.UpdateSoftware(), UpdateOutcome::InstallerStarted);
     std::string folder = harness.temp.Path("temp/");
-    EXPECT_EQ(harness.started, std::vector<std::string>{folder + "Keyboard-Software-1.0.10"});
-    EXPECT_EQ(TempFolder::Read(folder + "Keyboard-Software-1.0.10.ran"), "ran\n");
-    EXPECT_EQ(TempFolder::Read(folder + "readme.txt"), "notes");
+    std::string unpacked = folder + "Keyboard-Software-1.0.10/";
+    EXPECT_EQ(harness.started, std::vector<std::string>{unpacked + "Keyboard-Software-1.0.10"});
+    EXPECT_EQ(TempFolder::Read(unpacked + "Keyboard-Software-1.0.10.ran"), "ran\n");
+    EXPECT_EQ(TempFolder::Read(unpacked + "readme.txt"), "notes");
     EXPECT_FALSE(fs::exists(folder + "Keyboard-Software-1.0.10.zip"));
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress.back(), 100);
@@ -157,15 +167,20 @@ TEST(UpdateJobs, FirmwareUpdateFetchesVersionAndStartsWindowsPackedTool) {
                             TestHttpRoute{200, ZipBuilder().Add(tool).Build()});
     UpdateJobs jobs(harness.Context("1.0"));
     ASSERT_EQ(jobs.UpdateFirmware(), UpdateOutcome::InstallerStarted);
-    EXPECT_EQ(TempFolder::Read(harness.temp.Path("temp/FirmwareUpdateTool-106.ran")), "ran\n");
+    EXPECT_EQ(TempFolder::Read(harness.temp.Path("temp/FirmwareUpdateTool-106/FirmwareUpdateTool-106.ran")),
+              "ran\n");
 }
 
-// Catches installers started after a failed download or unpack, or a stale installer started.
+// Catches installers started after a failed download, a refused archive or a partial unpack (a
+// damaged, refused or bomb entry beside a good installer), a stale installer started, and what was
+// unpacked (a bomb's gigabyte) left behind.
 TEST(UpdateJobs, NothingIsStartedWhenTheArchiveDoesNotDeliverTheInstaller) {
     ZipBuildEntry damaged{"Keyboard-Software-2.0", std::string(30000, 'x')};
     damaged.damageData = true;
     ZipBuildEntry link{"Keyboard-Software-2.0", "/bin/sh", false};
     link.externalAttributes = 0120777u << 16;
+    ZipBuildEntry damagedData{"data.bin", std::string(30000, 'x')};
+    damagedData.damageData = true;
     struct Case {
         const char* what;
         std::optional<std::string> archive; // nullopt: 404
@@ -176,8 +191,17 @@ TEST(UpdateJobs, NothingIsStartedWhenTheArchiveDoesNotDeliverTheInstaller) {
         {"not an archive", std::string("<html>error</html>"), UpdateOutcome::UnpackFailed, true},
         {"installer absent", ZipBuilder().AddFile("other.txt", "x").Build(), UpdateOutcome::NoInstaller,
          false},
-        {"installer damaged", ZipBuilder().Add(damaged).Build(), UpdateOutcome::NoInstaller, false},
-        {"installer is a link", ZipBuilder().Add(link).Build(), UpdateOutcome::NoInstaller, false},
+        {"installer damaged", ZipBuilder().Add(damaged).Build(), UpdateOutcome::UnpackFailed, false},
+        {"installer is a link", ZipBuilder().Add(link).Build(), UpdateOutcome::UnpackFailed, false},
+        {"another entry damaged",
+         ZipBuilder().AddFile("Keyboard-Software-2.0", kScript).Add(damagedData).Build(),
+         UpdateOutcome::UnpackFailed, false},
+        {"an entry expanding a thousand times",
+         ZipBuilder()
+             .AddFile("Keyboard-Software-2.0", kScript)
+             .AddFile("data.bin", std::string(8 << 20, '\0'))
+             .Build(),
+         UpdateOutcome::UnpackFailed, true},
     };
     for (const Case& c : cases) {
         JobHarness harness;
@@ -194,5 +218,34 @@ TEST(UpdateJobs, NothingIsStartedWhenTheArchiveDoesNotDeliverTheInstaller) {
         if (c.outcome != UpdateOutcome::DownloadFailed) {
             EXPECT_FALSE(fs::exists(folder + "Keyboard-Software-2.0")) << c.what;
         }
+        EXPECT_FALSE(fs::exists(folder + "data.bin")) << c.what;
     }
+}
+
+// Catches an installer started although the disk filled up while unpacking what it brings along,
+// and the part that was written left in the update folder.
+TEST(UpdateJobs, FullDiskWhileUnpackingStartsNothingAndLeavesNothing) {
+    JobHarness harness;
+    harness.server.SetRoute("/upgrade/version", TestHttpRoute{200, "2.0"});
+    std::string data;
+    for (int i = 0; data.size() < 400000; ++i)
+        data += "line " + std::to_string(i) + " of what the installer brings\n";
+    harness.server.SetRoute(
+        "/upgrade///Keyboard-Software-2.0.zip",
+        TestHttpRoute{
+            200, ZipBuilder().AddFile("Keyboard-Software-2.0", kScript).AddFile("data.txt", data).Build()});
+    UpdateJobs jobs(harness.Context("1.0"));
+    // A file size limit stands in for the full disk: writes beyond it fail as ENOSPC would.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 200000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const UpdateOutcome outcome = jobs.UpdateSoftware();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(outcome, UpdateOutcome::UnpackFailed);
+    EXPECT_TRUE(harness.started.empty());
+    EXPECT_FALSE(fs::exists(harness.temp.Path("temp/Keyboard-Software-2.0")));
 }
