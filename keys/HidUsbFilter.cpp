@@ -71,6 +71,11 @@ void HidUsbFilter::SetPanicHandler(std::function<void()> handler) {
     m_panicHandler = std::move(handler);
 }
 
+void HidUsbFilter::SetSourceGoneHandler(std::function<void(std::uint64_t)> handler) {
+    std::lock_guard<std::mutex> guard(m_proxyLock);
+    m_sourceGoneHandler = std::move(handler);
+}
+
 bool HidUsbFilter::Start(std::vector<std::unique_ptr<IKeyboardNode>> nodes,
                          std::unique_ptr<IKeyboardNodeSource> source) {
     Stop();
@@ -125,6 +130,7 @@ void HidUsbFilter::AddNode(std::unique_ptr<IKeyboardNode> node) {
         if (!state.removed && state.node->Name() == node->Name()) return; // already filtered
     NodeState state;
     state.node = std::move(node);
+    state.serial = ++m_nextSerial;
     m_nodes.push_back(std::move(state));
 }
 
@@ -281,6 +287,13 @@ void HidUsbFilter::Remove(NodeState& state) {
     state.down.reset();
     state.removed = true;
     state.grabbed = false;
+    // What the keyboard started may still run on (a macro); its owner decides what to stop.
+    std::function<void(std::uint64_t)> handler;
+    {
+        std::lock_guard<std::mutex> guard(m_proxyLock);
+        handler = m_sourceGoneHandler;
+    }
+    if (handler) handler(state.serial);
 }
 
 bool HidUsbFilter::ReadEvents(NodeState& state) {
@@ -338,8 +351,11 @@ void HidUsbFilter::HandleKey(NodeState& state, const input_event& event) {
             // Held from the table's word to the proxies' answer: a switch lands before or after it.
             std::lock_guard<std::mutex> guard(m_tableLock);
             if (usage > 0 && usage < kMaxKeys && m_table.test(static_cast<std::size_t>(usage))) {
+                // The same key held on a second keyboard (or node) is no second press for the proxies.
+                m_reportingSource = state.serial;
+                if (!HeldElsewhere(state, code)) Report(usage, true);
+                m_reportingSource = 0;
                 state.withheld.set(code);
-                Report(usage, true);
                 return;
             }
         }
@@ -353,7 +369,7 @@ void HidUsbFilter::HandleKey(NodeState& state, const input_event& event) {
     } else if (state.withheld.test(code)) {
         if (event.value == 0) {
             state.withheld.reset(code);
-            Report(usage, false);
+            if (!HeldElsewhere(state, code)) Report(usage, false);
         }
     } else {
         if (event.value == 0) state.forwarded.reset(code);
@@ -398,12 +414,22 @@ void HidUsbFilter::ReleaseHeld(NodeState& state) {
     state.forwarded.reset();
     state.forwardedWritten.reset();
     (void)state.pending.Flush(state.node->OutputFd());
-    for (std::size_t code = 0; code < state.withheld.size(); ++code)
-        if (state.withheld.test(code)) Report(EvdevToHidUsage(static_cast<int>(code)), false);
-    state.withheld.reset();
+    for (std::size_t code = 0; code < state.withheld.size(); ++code) {
+        if (!state.withheld.test(code)) continue;
+        state.withheld.reset(code);
+        if (!HeldElsewhere(state, static_cast<int>(code)))
+            Report(EvdevToHidUsage(static_cast<int>(code)), false);
+    }
     for (std::size_t code = 0; code < state.recorded.size(); ++code)
         if (state.recorded.test(code)) (void)Record(static_cast<int>(code), 0);
     state.recorded.reset();
+}
+
+bool HidUsbFilter::HeldElsewhere(const NodeState& state, int code) const {
+    for (const NodeState& other : m_nodes)
+        if (&other != &state && !other.removed && other.withheld.test(static_cast<std::size_t>(code)))
+            return true;
+    return false;
 }
 
 void HidUsbFilter::Report(int keyCode, bool pressed) {

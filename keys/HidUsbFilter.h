@@ -88,6 +88,13 @@ public:
     void SetPanicHandler(std::function<void()> handler);
     bool Panicked() const { return m_panicked.load(); }
 
+    // Each node gets a number of its own when it is added (never 0, never reused while running).
+    // Inside a proxy's OnKey: the number of the node the key came from; 0 elsewhere.
+    std::uint64_t ReportingSource() const { return m_reportingSource; }
+    // Called on the event thread after a node went away (unplugged, or reading failed) and its keys
+    // were released, with the node's number. Set it before Start.
+    void SetSourceGoneHandler(std::function<void(std::uint64_t source)> handler);
+
     // Starts the event thread on `nodes`. Each node is grabbed once it reports no key held. With a
     // `source`, nodes that appear later are taken the same way and those that go are dropped.
     bool Start(std::vector<std::unique_ptr<IKeyboardNode>> nodes,
@@ -104,6 +111,7 @@ public:
 private:
     struct NodeState {
         std::unique_ptr<IKeyboardNode> node;
+        std::uint64_t serial = 0;
         bool grabbed = false;
         bool removed = false;
         KeyBits down;             // what the device holds, whatever route each key took
@@ -136,6 +144,9 @@ private:
     void FlushPending(NodeState& state, const input_event* report);
     void Resync(NodeState& state);
     void ReleaseHeld(NodeState& state);
+    // True when a node other than `state` holds the withheld key `code` (evdev): the proxies see one
+    // press when the first source presses a key and one release when the last lets go.
+    bool HeldElsewhere(const NodeState& state, int code) const;
     void Report(int keyCode, bool pressed);
     bool Record(int evdevCode, int value);
 
@@ -153,6 +164,9 @@ private:
     std::vector<std::string> m_names; // of the live nodes, for other threads
     std::atomic<int> m_grabbedCount{0};
     std::function<void()> m_panicHandler;
+    std::function<void(std::uint64_t)> m_sourceGoneHandler;
+    std::uint64_t m_nextSerial = 0;
+    std::uint64_t m_reportingSource = 0; // event thread only
     std::atomic<bool> m_panicked{false};
     std::optional<std::chrono::steady_clock::time_point> m_panicSince;
     int m_stopFd = -1;

@@ -9,6 +9,7 @@
 #include "link/KeyCodeTable.h"
 #include "link/MediaCodes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -39,6 +40,16 @@ SoftwarePlayback::SoftwarePlayback(VHidev& device, IMacroSource& macros, PacingC
             onPanic = m_onPanic;
         }
         if (onPanic) onPanic();
+    });
+    // A macro typing on after its keyboard was unplugged types into whatever has the focus by then.
+    m_filter.SetSourceGoneHandler([this](std::uint64_t source) {
+        bool started = false;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            started = m_playingSource == source ||
+                      std::find(m_macroSources.begin(), m_macroSources.end(), source) != m_macroSources.end();
+        }
+        if (started) CancelMacros();
     });
 }
 
@@ -182,7 +193,13 @@ int SoftwarePlayback::OnFilteredKey(int keyCode, bool pressed) {
         m_device.SetConsumerUsage(pressed ? kFurtherUsages[action.value - 1] : 0);
         break;
     case KeyFunction::Macro:
-        if (pressed && queue) queue(action.value);
+        if (pressed && queue) {
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_macroSources.push_back(m_filter.ReportingSource());
+            }
+            queue(action.value);
+        }
         break;
     case KeyFunction::Program:
     case KeyFunction::WebAddress:
@@ -222,6 +239,15 @@ void SoftwarePlayback::HoldUsage(int usage, bool pressed) {
 
 bool SoftwarePlayback::PlayMacro(int macroId) {
     const PlaybackCancel::Token token = m_cancel.Current();
+    std::uint64_t source = 0;
+    {
+        // The queue hands macros over in the order they were queued.
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_macroSources.empty()) {
+            source = m_macroSources.front();
+            m_macroSources.pop_front();
+        }
+    }
     if (!m_device.Open()) return false;
     m_device.ReleaseAll();
     MacroRecord macro;
@@ -236,7 +262,14 @@ bool SoftwarePlayback::PlayMacro(int macroId) {
                 static_cast<uint16_t>(EvdevToConsumerUsage(VirtualKeyToEvdev(event.m_value)));
         steps.push_back(step);
     }
-    return m_device.PlayMacro(steps, macro.m_playTimes, m_clock, &m_cancel, token);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_playingSource = source;
+    }
+    const bool played = m_device.PlayMacro(steps, macro.m_playTimes, m_clock, &m_cancel, token);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_playingSource = 0;
+    return played;
 }
 
 void SoftwarePlayback::CancelMacros() {
@@ -251,6 +284,8 @@ void SoftwarePlayback::CancelMacros() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_pressed.clear();
+        m_macroSources.clear();
+        m_playingSource = 0;
     }
     {
         std::lock_guard<std::mutex> guard(m_holdLock);

@@ -10,6 +10,8 @@
 #include "keys/PlaybackCancel.h"
 #include "store/ProfileRecords.h"
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,7 +62,8 @@ public:
     // Event-thread callback: produces the function assigned to `keyCode`. Always 0.
     int OnFilteredKey(int keyCode, bool pressed);
     // Worker thread: plays macro `macroId` with its stored pauses `play_times` times, unless
-    // CancelMacros comes first. False when it was cancelled or could not play.
+    // CancelMacros comes first or the keyboard whose key queued it goes away. False when it was
+    // cancelled or could not play.
     bool PlayMacro(int macroId);
     // Any thread: ends the macro playing now at once, drops the queued ones and releases every key
     // the virtual device holds. Re-arming and disarming do it too.
@@ -112,4 +115,8 @@ private:
     // How many held assignments hold each output usage: it goes up with the first and down with the last.
     std::mutex m_holdLock;
     std::unordered_map<int, int> m_holders;
+    // The filter's node number of the key behind each queued macro, in queue order, and of the one
+    // playing (0: none or unknown); under m_lock. Unplugging that keyboard stops its macro.
+    std::deque<std::uint64_t> m_macroSources;
+    std::uint64_t m_playingSource = 0;
 };

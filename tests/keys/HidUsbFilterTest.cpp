@@ -276,6 +276,50 @@ TEST_F(FilterTest, FollowsNodesAsTheyComeAndGo) {
     m_filter.Stop();
 }
 
+// Catches a key held on two keyboards (two of one model, or two nodes of one) reported twice and
+// released once: the assignment's output (Shift+B) stayed held after both releases. The proxies see
+// one press with the first source and one release with the last, also when a holder goes away.
+TEST_F(FilterTest, SameKeyOnTwoKeyboardsIsReleasedByTheLast) {
+    auto source = std::make_unique<FakeNodeSource>();
+    FakeNodeSource* udev = source.get();
+    EventPipe in2, out2;
+    auto script2 = std::make_shared<NodeScript>();
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes;
+    nodes.push_back(
+        std::make_unique<FakeKeyboardNode>(m_in.ReadFd(), m_out.WriteFd(), m_script, -1, "event3"));
+    nodes.push_back(std::make_unique<FakeKeyboardNode>(in2.ReadFd(), out2.WriteFd(), script2, -1, "event4"));
+    ASSERT_TRUE(m_filter.Start(std::move(nodes), std::move(source)));
+    ASSERT_TRUE(m_script->WaitFor([&] { return m_filter.GrabbedCount() == 2; }));
+
+    const struct {
+        EventPipe* pipe;
+        input_event key;
+        Reports after; // everything reported so far
+    } script[] = {
+        {&m_in, Key(KEY_A, 1), {{0x04, true}}},
+        {&in2, Key(KEY_A, 1), {{0x04, true}}},
+        {&m_in, Key(KEY_A, 0), {{0x04, true}}},
+        {&in2, Key(KEY_A, 0), {{0x04, true}, {0x04, false}}},
+        {&in2, Key(KEY_A, 1), {{0x04, true}, {0x04, false}, {0x04, true}}},
+        {&m_in, Key(KEY_A, 1), {{0x04, true}, {0x04, false}, {0x04, true}}},
+    };
+    for (const auto& step : script) {
+        step.pipe->Write({step.key, Syn()});
+        // A marker through the same node proves the step was handled before the log is read.
+        step.pipe->Write({Key(KEY_M, 1), Syn(), Key(KEY_M, 0), Syn()});
+        (step.pipe == &m_in ? m_out : out2).ReadCount(4);
+        EXPECT_EQ(m_log->WaitFor(step.after.size()), step.after);
+    }
+    // The second keyboard unplugged while the first still holds the key: no release yet.
+    udev->Remove("event4");
+    ASSERT_TRUE(script2->WaitFor([&] { return script2->closed; }));
+    EXPECT_EQ(m_log->WaitFor(3).size(), 3u);
+    m_in.Write({Key(KEY_A, 0), Syn()});
+    EXPECT_EQ(m_log->WaitFor(4), (Reports{{0x04, true}, {0x04, false}, {0x04, true}, {0x04, false}}));
+    m_filter.Stop();
+    EXPECT_EQ(m_log->WaitFor(4).size(), 4u);
+}
+
 // Catches recording that lets keys through or loses repeats and releases the recorder needs.
 TEST_F(FilterTest, RecordingTakesEveryKey) {
     struct Sink final : HidUsbFilter::IRecordingSink {

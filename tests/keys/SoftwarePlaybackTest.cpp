@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -323,3 +325,60 @@ INSTANTIATE_TEST_SUITE_P(
                       MacroCancelWay{"Rearm", [](SoftwarePlayback& p) { (void)p.ArmSoftwarePlayback({}); }},
                       MacroCancelWay{"Disarm", [](SoftwarePlayback& p) { p.DisarmFilter(); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Catches a macro that types on after the keyboard that started it was unplugged (into whatever has
+// the focus by then, its key held), and one stopped when another keyboard goes.
+TEST(SoftwarePlaybackUnplug, UnpluggingTheMacrosKeyboardStopsItAndReleasesItsKeys) {
+    EventPipe out;
+    VHidev device;
+    device.UseOutput(out.WriteFd());
+    FakeMacros macros;
+    MacroRecord macro;
+    macro.m_macroId = 1;
+    macro.m_playTimes = 3;
+    macros.m_macros[1] = macro;
+    macros.m_events[1] = {MacroEvent(2, 65, 60000), MacroEvent(3, 65, 0)}; // A held a minute, thrice
+    SteadyPacingClock clock;
+    SoftwarePlayback playback(device, macros, clock);
+    std::atomic<int> queued{0};
+    playback.SetMacroQueue([&](int) { ++queued; });
+    ASSERT_TRUE(playback.InitSoftwarePlayback());
+    playback.ArmSoftwarePlayback({Assignment(0x3A, KeyFunction::Macro, 1)}); // F1 plays the macro
+    out.ReadAvailable();
+
+    auto source = std::make_unique<FakeNodeSource>();
+    FakeNodeSource* udev = source.get();
+    EventPipe keyboard, clone, other, otherClone;
+    auto script = std::make_shared<NodeScript>();
+    auto otherScript = std::make_shared<NodeScript>();
+    std::vector<std::unique_ptr<IKeyboardNode>> nodes;
+    nodes.push_back(
+        std::make_unique<FakeKeyboardNode>(keyboard.ReadFd(), clone.WriteFd(), script, -1, "event3"));
+    nodes.push_back(
+        std::make_unique<FakeKeyboardNode>(other.ReadFd(), otherClone.WriteFd(), otherScript, -1, "event4"));
+    ASSERT_TRUE(playback.AttachKeyboard(std::move(nodes), std::move(source)));
+    ASSERT_TRUE(script->WaitFor([&] { return playback.Filter().GrabbedCount() == 2; }));
+
+    keyboard.Write({Key(KEY_F1, 1), Syn(), Key(KEY_F1, 0), Syn()});
+    ASSERT_TRUE(script->WaitFor([&] { return queued == 1; }));
+    std::atomic<bool> done{false};
+    bool completed = true;
+    std::thread worker([&] {
+        completed = playback.PlayMacro(1); // as the worker takes it from the queue
+        done = true;
+    });
+    EXPECT_EVENTS(out.ReadCount(2), {Key(KEY_A, 1), Syn()});
+
+    udev->Remove("event4"); // another keyboard: the macro plays on
+    ASSERT_TRUE(otherScript->WaitFor([&] { return otherScript->closed; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done);
+    udev->Remove("event3");
+    const bool stopped = script->WaitFor([&] { return done.load(); });
+    EXPECT_TRUE(stopped) << "the macro plays on after its keyboard went";
+    if (!stopped) playback.CancelMacros();
+    worker.join();
+    EXPECT_FALSE(completed);
+    EXPECT_EVENTS(out.ReadAvailable(), {Key(KEY_A, 0), Syn()});
+    playback.DisarmFilter();
+}
