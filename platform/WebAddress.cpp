@@ -32,8 +32,8 @@ std::string SchemeOf(const std::string& text) {
 bool IsHostName(const std::string& text) {
     const std::string host = text.substr(0, text.find_first_of("/?#"));
     const std::string name = host.substr(0, host.find(':'));
-    if (name.empty() || name.find('.') == std::string::npos || !IsAlnum(name.front()) ||
-        name.back() == '.' || name.find("..") != std::string::npos)
+    if (name.empty() || name.find('.') == std::string::npos || !IsAlnum(name.front()) || name.back() == '.' ||
+        name.find("..") != std::string::npos)
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) { return IsAlnum(c) || c == '-' || c == '.'; });
 }
@@ -41,9 +41,8 @@ bool IsHostName(const std::string& text) {
 } // namespace
 
 std::optional<std::string> AddressKeyUrl(const std::string& text) {
-    if (text.empty() || std::any_of(text.begin(), text.end(), [](char c) {
-            return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
-        }))
+    if (text.empty() || std::any_of(text.begin(), text.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; }))
         return std::nullopt;
     const std::string scheme = SchemeOf(text);
     if (scheme.empty()) {
