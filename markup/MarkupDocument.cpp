@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <numeric>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -32,26 +34,33 @@ void AddResult(std::string& log, std::string_view name, LogAttributes attributes
     log += "/>";
 }
 
-// Reads the whole file; false with errno set when it cannot be opened or read.
+// Reads the whole file; false with errno set when it cannot be opened or read. A regular file is read
+// straight into place, one byte more than its size so that the first read normally reaches the end.
 bool ReadWholeFile(const std::string& path, std::string& bytes, bool& truncated) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat info {};
-    const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-    bytes.clear();
-    if (regular) bytes.reserve(static_cast<size_t>(info.st_size));
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bytes.resize(regular ? static_cast<size_t>(info.st_size) + 1 : 65536);
+    size_t used = 0;
+    int error = 0;
+    while (true) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got > 0) {
+            used += static_cast<size_t>(got);
+        } else if (got == 0 || errno != EINTR) {
+            error = got == 0 ? 0 : errno;
+            break;
+        }
+    }
+    ::close(fd);
+    bytes.resize(used);
+    if (error != 0) {
         errno = error;
         return false;
     }
-    truncated = regular && bytes.size() < static_cast<size_t>(info.st_size);
+    truncated = regular && used < static_cast<size_t>(info.st_size);
     return true;
 }
 
@@ -63,6 +72,11 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     const bool closed = std::fclose(file) == 0;
     if (!written) errno = error;
     return written && closed;
+}
+
+// The bytes as UTF-8 text: taken over whole when valid, repaired otherwise.
+std::string TakeUtf8(std::string& bytes, size_t& losses) {
+    return IsValidUtf8(bytes) ? std::move(bytes) : RepairUtf8(bytes, losses);
 }
 
 std::string ErrorText() {
@@ -80,12 +94,16 @@ struct MarkupDocument::Impl {
     // How the loaded file was stored, so that saving writes it back the same way.
     EncodingKind fileEncoding = EncodingKind::Utf8;
     bool fileUtf8Bom = false;
+    // The attributes of one element, listed on its first read: loaders read several attributes of
+    // each element, and one pass over its tag then serves them all. Any change to the text drops it.
+    uint32_t listed = 0;
+    std::vector<AttributeSpan> attributes;
 
     bool Parse();
     void Clear();
     void LogProblems(const std::vector<MarkupProblem>& problems);
-    std::string Decode(std::string_view bytes);
-    std::string DecodeUnmarked(std::string_view bytes);
+    std::string Decode(std::string& bytes);
+    std::string DecodeUnmarked(std::string& bytes);
     std::string_view NameOf(uint32_t index) const {
         return std::string_view(text).substr(elements[index].start + 1, elements[index].nameLength);
     }
@@ -96,6 +114,10 @@ struct MarkupDocument::Impl {
                              std::string& markup) const;
     uint32_t Append(const MarkupElement& element);
     void Encode(std::string& bytes, std::string& encodingName);
+    std::string_view StartTagOf(uint32_t index) const {
+        return std::string_view(text).substr(elements[index].start, elements[index].startTagLength);
+    }
+    const std::vector<AttributeSpan>& AttributesOf(uint32_t index);
 };
 
 bool MarkupDocument::Impl::Parse() {
@@ -104,6 +126,7 @@ bool MarkupDocument::Impl::Parse() {
     const bool wellFormed = parser.Parse();
     LogProblems(problems);
     parent = current = 0;
+    listed = 0;
     return wellFormed;
 }
 
@@ -111,6 +134,7 @@ void MarkupDocument::Impl::Clear() {
     text.clear();
     elements.assign(1, MarkupElement{});
     parent = current = 0;
+    listed = 0;
 }
 
 // Offsets in the log count characters (code points); problems arrive roughly in text order, so one
@@ -137,16 +161,19 @@ void MarkupDocument::Impl::LogProblems(const std::vector<MarkupProblem>& problem
     }
 }
 
-std::string MarkupDocument::Impl::Decode(std::string_view bytes) {
+// Consumes `bytes`: valid UTF-8, the usual case, becomes the text without a copy.
+std::string MarkupDocument::Impl::Decode(std::string& bytes) {
     size_t losses = 0;
     std::string decoded;
     fileEncoding = EncodingKind::Utf8;
     fileUtf8Bom = false;
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    const std::string_view view = bytes;
+    if (view.substr(0, 3) == "\xEF\xBB\xBF") {
         AddResult(result, "bom", {{"encoding", "UTF-8"}});
         fileUtf8Bom = true;
-        decoded = RepairUtf8(bytes.substr(3), losses);
-    } else if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+        bytes.erase(0, 3);
+        decoded = TakeUtf8(bytes, losses);
+    } else if (view.substr(0, 2) == "\xFF\xFE" || view.substr(0, 2) == "\xFE\xFF") {
         const bool bigEndian = bytes[0] == '\xFE';
         fileEncoding = bigEndian ? EncodingKind::Utf16BE : EncodingKind::Utf16LE;
         const char* name = bigEndian ? "UTF-16BE" : "UTF-16LE";
@@ -154,7 +181,7 @@ std::string MarkupDocument::Impl::Decode(std::string_view bytes) {
         if (bigEndian) AddResult(result, "endian_swap");
         if (bytes.size() % 2 != 0)
             AddResult(result, "truncation_error", {{"msg", "odd number of bytes in UTF-16 text"}});
-        decoded = Utf16ToUtf8(bytes.substr(2), bigEndian, losses);
+        decoded = Utf16ToUtf8(view.substr(2), bigEndian, losses);
         AddResult(
             result, "converted_to",
             {{"encoding", "UTF-8"}, {"type", name}, {"length", std::to_string(CountCodePoints(decoded))}});
@@ -166,14 +193,14 @@ std::string MarkupDocument::Impl::Decode(std::string_view bytes) {
 }
 
 // Without a byte-order mark: the declaration, then an HTML meta charset, then UTF-8, then the code page.
-std::string MarkupDocument::Impl::DecodeUnmarked(std::string_view bytes) {
+std::string MarkupDocument::Impl::DecodeUnmarked(std::string& bytes) {
     size_t losses = 0;
     std::string declared = DeclaredXmlEncoding(bytes);
     if (declared.empty()) declared = HtmlMetaCharset(bytes);
     const EncodingKind kind = ClassifyEncoding(declared);
     std::string decoded;
     if (!declared.empty() && kind == EncodingKind::Utf8) {
-        decoded = RepairUtf8(bytes, losses);
+        decoded = TakeUtf8(bytes, losses);
     } else if (!declared.empty() && kind == EncodingKind::Other &&
                IconvConvert(bytes, declared, "UTF-8", decoded, losses)) {
         AddResult(result, "converted_to",
@@ -183,7 +210,7 @@ std::string MarkupDocument::Impl::DecodeUnmarked(std::string_view bytes) {
     } else if (IsValidUtf8(bytes)) {
         // A declared UTF-16 without a mark cannot be: its declaration was readable byte by byte.
         AddResult(result, "utf8_detection");
-        decoded.assign(bytes);
+        decoded = std::move(bytes);
     } else {
         decoded = Windows1252ToUtf8(bytes);
         AddResult(result, "converted_to",
@@ -201,6 +228,7 @@ std::string MarkupDocument::Impl::DecodeUnmarked(std::string_view bytes) {
 void MarkupDocument::Impl::Replace(uint32_t container, size_t pos, size_t oldLength,
                                    std::string_view replacement) {
     text.replace(pos, oldLength, replacement);
+    listed = 0;
     const auto delta = static_cast<ptrdiff_t>(replacement.size()) - static_cast<ptrdiff_t>(oldLength);
     for (uint32_t node = container;; node = elements[node].parent) {
         // Children after the change, walked back from the last one (the first child's previous link).
@@ -267,6 +295,17 @@ MarkupElement MarkupDocument::Impl::NewElement(size_t start, std::string_view na
     return element;
 }
 
+const std::vector<AttributeSpan>& MarkupDocument::Impl::AttributesOf(uint32_t index) {
+    if (listed == index) return attributes;
+    const std::string_view tag = StartTagOf(index);
+    attributes.clear();
+    for (AttributeSpan span = NextAttribute(tag, FirstAttributePosition(tag)); span.found;
+         span = NextAttribute(tag, span.end))
+        attributes.push_back(span);
+    listed = index;
+    return attributes;
+}
+
 uint32_t MarkupDocument::Impl::Append(const MarkupElement& element) {
     elements.push_back(element);
     return static_cast<uint32_t>(elements.size() - 1);
@@ -289,7 +328,9 @@ bool MarkupDocument::LoadFile(const std::string& path) {
     AddResult(d.result, "read", {{"length", std::to_string(bytes.size())}});
     if (truncated) AddResult(d.result, "truncation_error");
     std::string text = d.Decode(bytes);
-    const size_t nulls = static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
+    const size_t nulls = text.find('\0') == std::string::npos
+                             ? 0
+                             : static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
     if (nulls > 0) {
         text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
         AddResult(d.result, "nulls_removed", {{"count", std::to_string(nulls)}});
@@ -364,7 +405,7 @@ void MarkupDocument::ResetPosition() {
     m_impl->current = 0;
 }
 
-bool MarkupDocument::FindElement(const std::string& name) {
+bool MarkupDocument::FindElement(std::string_view name) {
     Impl& d = *m_impl;
     if (d.elements.size() <= 1) return false;
     uint32_t at = d.current ? d.elements[d.current].nextSibling : d.elements[d.parent].firstChild;
@@ -393,13 +434,14 @@ bool MarkupDocument::OutOfElement() {
     return true;
 }
 
-std::string MarkupDocument::GetAttribute(const std::string& name) const {
-    const Impl& d = *m_impl;
+std::string MarkupDocument::GetAttribute(std::string_view name) const {
+    Impl& d = *m_impl;
     if (d.current == 0) return {};
-    const MarkupElement& e = d.elements[d.current];
-    const AttributeSpan span =
-        FindAttribute(std::string_view(d.text).substr(e.start, e.startTagLength), name);
-    return span.found ? DecodeMarkupEntities(span.value) : std::string();
+    const std::string_view tag = d.StartTagOf(d.current);
+    // The first of equal names counts, as in FindAttribute.
+    for (const AttributeSpan& span : d.AttributesOf(d.current))
+        if (span.HasName(tag, name)) return DecodeMarkupEntities(span.value);
+    return {};
 }
 
 bool MarkupDocument::SetAttribute(const std::string& name, const std::string& value) {

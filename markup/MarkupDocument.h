@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class MarkupDocument {
 public:
@@ -28,13 +29,14 @@ public:
     void ResetPosition();
     // Searches forward among the siblings after the current element (or from the parent's first child);
     // an empty name matches any element. On failure the cursor stays where it was.
-    bool FindElement(const std::string& name);
+    bool FindElement(std::string_view name);
     // The current element becomes the parent; the cursor stands before its first child.
     bool IntoElement();
     // The parent becomes the current element again.
     bool OutOfElement();
-    // The current element's attribute with its entities decoded; empty when absent.
-    std::string GetAttribute(const std::string& name) const;
+    // The current element's attribute with its entities decoded; empty when absent. Not safe to call
+    // from two threads at once: the current element's attributes are listed once and kept for the next read.
+    std::string GetAttribute(std::string_view name) const;
     // Adds or replaces an attribute of the current element, value escaped; false without a current element,
     // for an invalid name, or when a malformed start tag would swallow the new attribute.
     bool SetAttribute(const std::string& name, const std::string& value);

@@ -75,6 +75,25 @@ size_t CharLength(std::string_view s, size_t pos) {
     return len == 0 ? 1 : len;
 }
 
+// Where the valid UTF-8 starting at `from` ends: the first byte that begins no valid sequence, or the size.
+size_t ValidUtf8End(std::string_view bytes, size_t from) {
+    size_t pos = from;
+    while (pos < bytes.size()) {
+        // Plain ASCII runs are the common case; skip them eight bytes at a time.
+        while (pos + 8 <= bytes.size()) {
+            uint64_t word;
+            __builtin_memcpy(&word, bytes.data() + pos, 8);
+            if (word & 0x8080808080808080ull) break;
+            pos += 8;
+        }
+        if (pos >= bytes.size()) break;
+        const size_t len = ValidUtf8Length(bytes, pos);
+        if (len == 0) return pos;
+        pos += len;
+    }
+    return bytes.size();
+}
+
 } // namespace
 
 EncodingKind ClassifyEncoding(std::string_view name) {
@@ -125,35 +144,20 @@ std::string HtmlMetaCharset(std::string_view text) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-    for (size_t pos = 0; pos < bytes.size();) {
-        // Plain ASCII runs are the common case; skip them eight bytes at a time.
-        while (pos + 8 <= bytes.size()) {
-            uint64_t word;
-            __builtin_memcpy(&word, bytes.data() + pos, 8);
-            if (word & 0x8080808080808080ull) break;
-            pos += 8;
-        }
-        if (pos >= bytes.size()) break;
-        const size_t len = ValidUtf8Length(bytes, pos);
-        if (len == 0) return false;
-        pos += len;
-    }
-    return true;
+    return ValidUtf8End(bytes, 0) == bytes.size();
 }
 
+// Valid spans are copied whole: on the usual, entirely valid file this is one check and one copy.
 std::string RepairUtf8(std::string_view bytes, size_t& losses) {
     std::string out;
     out.reserve(bytes.size());
     for (size_t pos = 0; pos < bytes.size();) {
-        const size_t len = ValidUtf8Length(bytes, pos);
-        if (len == 0) {
-            AppendUtf8(out, 0xFFFD);
-            ++losses;
-            ++pos;
-        } else {
-            out.append(bytes.substr(pos, len));
-            pos += len;
-        }
+        const size_t end = ValidUtf8End(bytes, pos);
+        out.append(bytes.data() + pos, end - pos);
+        if (end == bytes.size()) break;
+        AppendUtf8(out, 0xFFFD);
+        ++losses;
+        pos = end + 1;
     }
     return out;
 }

@@ -1,7 +1,9 @@
 // Builds the element index of a markup text in one pass, noting the syntax problems it meets.
 #include "markup/MarkupParser.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,44 +19,62 @@ bool IsNameStart(char c) {
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
 }
 
-// A tag name runs until white space or a character that ends or structures the tag.
+// A tag name runs until white space or a character that ends or structures the tag; a table, as every
+// start tag's name is read byte by byte.
+constexpr std::array<bool, 256> kTagNameEnds = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view(" \t\r\n/><\"'="))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool EndsTagName(char c) {
-    return IsSpace(c) || c == '/' || c == '>' || c == '<' || c == '"' || c == '\'' || c == '=';
+    return kTagNameEnds[static_cast<unsigned char>(c)];
 }
 
-// Position of the first ">", "<" or quote at or after i (n when none): start tags are scanned
-// sixteen bytes at a time, since long attribute lists dominate the parse.
-size_t FindTagSpecial(const char* s, size_t i, size_t n) {
+// Position of the first ">" or "<" at or after i that stands outside quotes; n when there is none or a
+// quote never closes. Long attribute lists dominate the parse, so the tag is read sixteen bytes at a
+// time and the quotes are followed through each block's bit masks, one load per block.
+size_t FindTagEnd(const char* s, size_t i, size_t n) {
+    char quote = 0; // the open quote, 0 outside a value
 #if defined(__SSE2__)
     const __m128i gt = _mm_set1_epi8('>'), lt = _mm_set1_epi8('<');
     const __m128i dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\'');
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, lt)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, dq), _mm_cmpeq_epi8(v, sq)));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        const auto doubles = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dq)));
+        const auto singles = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, sq)));
+        const auto ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, lt))));
+        unsigned pending = doubles | singles | ends;
+        while (true) {
+            // Inside a value only its closing quote counts.
+            const unsigned wanted = quote == 0 ? ~0u : quote == '"' ? doubles : singles;
+            const unsigned candidates = pending & wanted;
+            if (candidates == 0) break;
+            const auto bit = static_cast<unsigned>(__builtin_ctz(candidates));
+            pending &= ~((2u << bit) - 1);
+            if (quote != 0) {
+                quote = 0;
+                continue;
+            }
+            const char c = s[i + bit];
+            if (c == '>' || c == '<') return i + bit;
+            quote = c;
+        }
     }
 #endif
-    while (i < n && s[i] != '>' && s[i] != '<' && s[i] != '"' && s[i] != '\'')
-        ++i;
-    return i;
-}
-
-// Position of the first byte c at or after i (n when none); attribute values are short, so an inline
-// sixteen-byte step beats a call to memchr.
-size_t FindByte(const char* s, size_t i, size_t n, char c) {
-#if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi8(c);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, needle));
-        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    for (; i < n; ++i) {
+        const char c = s[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '>' || c == '<') {
+            return i;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        }
     }
-#endif
-    while (i < n && s[i] != c)
-        ++i;
-    return i;
+    return n;
 }
 
 } // namespace
@@ -115,16 +135,11 @@ size_t MarkupParser::StartTag(size_t lt) {
     while (i < n && !EndsTagName(s[i]))
         ++i;
     const size_t nameLength = i - lt - 1;
-    while ((i = FindTagSpecial(s, i, n)) < n && s[i] != '>') {
-        const char c = s[i];
-        if (c == '"' || c == '\'') {
-            const size_t close = FindByte(s, i + 1, n, c);
-            i = close < n ? close + 1 : n;
-        } else if (c == '<') {
-            // A new tag starts before this one ended: report it and parse on from the new tag.
-            Problem("unterminated_tag_syntax", lt, m_text.substr(lt + 1, nameLength));
-            return i;
-        }
+    i = FindTagEnd(s, i, n);
+    if (i < n && s[i] == '<') {
+        // A new tag starts before this one ended: report it and parse on from the new tag.
+        Problem("unterminated_tag_syntax", lt, m_text.substr(lt + 1, nameLength));
+        return i;
     }
     if (i >= n) {
         Problem("unterminated_tag_syntax", lt, m_text.substr(lt + 1, nameLength));

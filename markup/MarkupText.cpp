@@ -150,9 +150,12 @@ size_t NamedEntityCount() {
 }
 
 std::string DecodeMarkupEntities(std::string_view text) {
+    // Most values hold no reference at all; they are copied in one step.
+    size_t pos = text.find('&');
+    if (pos == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
-    size_t pos = 0;
+    out.append(text.substr(0, pos));
     while (pos < text.size()) {
         const size_t amp = text.find('&', pos);
         if (amp == std::string_view::npos) {
@@ -260,26 +263,24 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The characters that end an attribute name or unquoted value, as a table: attribute lookups scan
+// every tag they are asked about, and a table lookup per byte keeps that scan cheap.
+constexpr std::array<bool, 256> kAttributeDelimiters = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view(" \t\r\n=\"'/?!\\<>;"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool IsAttributeDelimiter(char c) {
-    switch (c) {
-    case ' ':
-    case '\t':
-    case '\r':
-    case '\n':
-    case '=':
-    case '"':
-    case '\'':
-    case '/':
-    case '?':
-    case '!':
-    case '\\':
-    case '<':
-    case '>':
-    case ';':
-        return true;
-    default:
-        return false;
-    }
+    return kAttributeDelimiters[static_cast<unsigned char>(c)];
+}
+
+// Position of the quote c at or after i, or the size; values are short, so a plain loop beats memchr.
+size_t FindQuote(std::string_view s, size_t i, char c) {
+    while (i < s.size() && s[i] != c)
+        ++i;
+    return i;
 }
 
 size_t SkipSpace(std::string_view s, size_t i) {
@@ -296,15 +297,17 @@ size_t SkipName(std::string_view s, size_t i) {
 
 } // namespace
 
-AttributeSpan FindAttribute(std::string_view tag, std::string_view name) {
-    AttributeSpan span;
-    size_t i = SkipName(tag, tag.empty() ? 0 : 1);
+size_t FirstAttributePosition(std::string_view tag) {
+    return SkipName(tag, tag.empty() ? 0 : 1);
+}
+
+AttributeSpan NextAttribute(std::string_view tag, size_t from) {
+    size_t i = from;
     while (i < tag.size()) {
         const char c = tag[i];
         if (c == '"' || c == '\'') {
             // A stray quoted token (no name before it) is skipped whole.
-            const size_t close = tag.find(c, i + 1);
-            i = close == std::string_view::npos ? tag.size() : close + 1;
+            i = std::min(tag.size(), FindQuote(tag, i + 1, c) + 1);
             continue;
         }
         if (IsAttributeDelimiter(c)) {
@@ -313,26 +316,28 @@ AttributeSpan FindAttribute(std::string_view tag, std::string_view name) {
         }
         const size_t nameBegin = i;
         i = SkipName(tag, i);
-        const bool match = tag.substr(nameBegin, i - nameBegin) == name;
+        const size_t nameLength = i - nameBegin;
         size_t j = SkipSpace(tag, i);
-        if (j < tag.size() && tag[j] == '=') {
-            j = SkipSpace(tag, j + 1);
-            std::string_view value;
-            if (j < tag.size() && (tag[j] == '"' || tag[j] == '\'')) {
-                size_t close = tag.find(tag[j], j + 1);
-                if (close == std::string_view::npos) close = tag.size();
-                value = tag.substr(j + 1, close - j - 1);
-                j = std::min(tag.size(), close + 1);
-            } else {
-                const size_t valueBegin = j;
-                j = SkipName(tag, j);
-                value = tag.substr(valueBegin, j - valueBegin);
-            }
-            if (match) return {true, nameBegin, j, value};
-            i = j;
-        } else if (match) {
-            return {true, nameBegin, i, {}};
+        if (j >= tag.size() || tag[j] != '=') return {true, nameBegin, i, {}, nameLength};
+        j = SkipSpace(tag, j + 1);
+        std::string_view value;
+        if (j < tag.size() && (tag[j] == '"' || tag[j] == '\'')) {
+            const size_t close = FindQuote(tag, j + 1, tag[j]);
+            value = tag.substr(j + 1, close - j - 1);
+            j = std::min(tag.size(), close + 1);
+        } else {
+            const size_t valueBegin = j;
+            j = SkipName(tag, j);
+            value = tag.substr(valueBegin, j - valueBegin);
         }
+        return {true, nameBegin, j, value, nameLength};
     }
-    return span;
+    return {};
+}
+
+AttributeSpan FindAttribute(std::string_view tag, std::string_view name) {
+    for (AttributeSpan span = NextAttribute(tag, FirstAttributePosition(tag)); span.found;
+         span = NextAttribute(tag, span.end))
+        if (span.HasName(tag, name)) return span;
+    return {};
 }

@@ -37,11 +37,26 @@ struct AttributeSpan {
     size_t begin = 0;       // first character of the attribute's name
     size_t end = 0;         // one past the value's closing quote (or past the name when it has no value)
     std::string_view value; // raw value between the quotes, entities not decoded
+    size_t nameLength = 0;
+
+    // True when this attribute of `tag` is called `name`; inline, as attribute reads call it for every
+    // attribute of an element.
+    bool HasName(std::string_view tag, std::string_view name) const {
+        if (nameLength != name.size() || name.empty()) return false;
+        for (size_t k = 0; k < nameLength; ++k)
+            if (tag[begin + k] != name[k]) return false;
+        return true;
+    }
 };
 
 // Finds an attribute in a start tag or declaration; names end at white space, "=", quotes, "/", "?", "!",
 // backslash, angle brackets or ";". The tag's own name is never taken for an attribute.
 AttributeSpan FindAttribute(std::string_view tag, std::string_view name);
+
+// Walks a tag's attributes in order, as FindAttribute sees them: the first stands at or after
+// FirstAttributePosition(tag), each next one at or after the previous one's end.
+size_t FirstAttributePosition(std::string_view tag);
+AttributeSpan NextAttribute(std::string_view tag, size_t from);
 
 // True when the name may stand as an element or attribute name (no markup delimiters in it).
 bool IsMarkupName(std::string_view name);

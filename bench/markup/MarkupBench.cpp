@@ -1,12 +1,14 @@
-// Parse speed of MarkupDocument against pugixml: a generated 10 MB document and the shipped config.xml.
+// Parse speed of MarkupDocument against pugixml: a generated 10 MB document and the small shipped files.
 #include "markup/MarkupDocument.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,15 @@ const std::string& Config() {
     return text;
 }
 
+// The shipped keyboard layout, the largest of the small files read at start.
+const std::string& Layout() {
+    static const std::string text = [] {
+        std::ifstream in(std::string(MOLVANE_SOURCE_DIR) + "/data/layouts/mk71.xml", std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    }();
+    return text;
+}
+
 void ParseMarkup(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         MarkupDocument doc;
@@ -69,60 +80,109 @@ void ParsePugixml(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-// Parse plus the reads the catalogue loader makes: every element and every attribute it knows.
+// One group of reads a loader makes: the elements at `path` below the root, and their attributes
+// (literals, so pugixml gets them null-terminated).
+struct Reads {
+    std::vector<std::string_view> path;
+    std::vector<std::string_view> names;
+};
+
+// The reads of the catalogue loader and of the keyboard layout loader, element by element.
+const std::vector<Reads> kConfigReads = {
+    {{"device.info", "keyboard"}, {"name", "device_type", "device_info"}},
+    {{"device.info", "keyboard", "mode"}, {"value", "vid", "pid", "product_name", "hid_interface"}},
+    {{"software"}, {"name", "version"}},
+    {{"software", "website"}, {"url"}},
+    {{"software", "store"}, {"url"}},
+    {{"software", "upgrade"}, {"url"}},
+    {{"software", "copyright"}, {"info"}},
+};
+const std::vector<Reads> kLayoutReads = {
+    {{"menu"}, {"macro", "light_mode"}},
+    {{"function"}, {"sleep_time"}},
+    {{"firmware"}, {"version", "file", "url"}},
+    {{"light"},
+     {"rgb_keyboard", "default_mode", "default_brightness", "default_speed", "brightness_max", "speed_max"}},
+    {{"light", "info"}, {"name", "mode", "attribute"}},
+    {{"Keyboard"}, {"xpos", "ypos", "width", "height", "image", "row_count", "col_count"}},
+    {{"Keyboard", "KeyItems", "key"},
+     {"code", "name", "desc", "key_index", "light_index", "row_col", "rect"}},
+};
+
+size_t ReadMarkup(MarkupDocument& doc, const std::vector<Reads>& reads) {
+    size_t total = 0;
+    for (const Reads& r : reads) {
+        doc.ResetPosition();
+        doc.FindElement("");
+        bool found = true;
+        for (size_t i = 0; found && i + 1 < r.path.size(); ++i)
+            found = doc.IntoElement() && doc.FindElement(r.path[i]);
+        if (!found || !doc.IntoElement()) continue;
+        while (doc.FindElement(r.path.back()))
+            for (std::string_view n : r.names)
+                total += doc.GetAttribute(n).size();
+    }
+    return total;
+}
+
+size_t ReadPugixml(const pugi::xml_document& doc, const std::vector<Reads>& reads) {
+    size_t total = 0;
+    for (const Reads& r : reads) {
+        pugi::xml_node parent = doc.first_child();
+        for (size_t i = 0; i + 1 < r.path.size(); ++i)
+            parent = parent.child(r.path[i].data());
+        const char* last = r.path.back().data();
+        for (pugi::xml_node n = parent.child(last); n; n = n.next_sibling(last))
+            for (std::string_view a : r.names)
+                total += std::strlen(n.attribute(a.data()).value());
+    }
+    return total;
+}
+
+// Parse of the in-memory catalogue plus the reads its loader makes.
 void ReadConfigMarkup(benchmark::State& state) {
-    const char* names[] = {"name",         "device_type",   "value",   "vid", "pid",
-                           "product_name", "hid_interface", "version", "url"};
     for (auto _ : state) {
         MarkupDocument doc;
         doc.SetDocument(Config());
-        size_t total = 0;
-        int depth = 0;
-        while (true) {
-            if (doc.FindElement("")) {
-                for (const char* n : names)
-                    total += doc.GetAttribute(n).size();
-                doc.IntoElement();
-                ++depth;
-            } else if (depth-- > 0) {
-                doc.OutOfElement();
-            } else {
-                break;
-            }
-        }
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(ReadMarkup(doc, kConfigReads));
     }
 }
 
 void ReadConfigPugixml(benchmark::State& state) {
-    const char* names[] = {"name",         "device_type",   "value",   "vid", "pid",
-                           "product_name", "hid_interface", "version", "url"};
     for (auto _ : state) {
         pugi::xml_document doc;
         doc.load_buffer(Config().data(), Config().size());
-        size_t total = 0;
-        for (pugi::xml_node n = doc.first_child(); n;) {
-            for (const char* a : names)
-                total += std::string(n.attribute(a).value()).size();
-            if (n.first_child()) {
-                n = n.first_child();
-                continue;
-            }
-            while (n && !n.next_sibling())
-                n = n.parent();
-            if (n) n = n.next_sibling();
-        }
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(ReadPugixml(doc, kConfigReads));
     }
 }
 
-void LoadConfigFileMarkup(benchmark::State& state) {
-    const std::string path = std::string(MOLVANE_SOURCE_DIR) + "/data/config.xml";
+std::string DataPath(const char* relative) {
+    return std::string(MOLVANE_SOURCE_DIR) + "/data/" + relative;
+}
+
+// The small shipped files as the program reads them: from disk, decoded, parsed, their attributes read.
+void LoadFileMarkup(benchmark::State& state, const char* relative, const std::vector<Reads>* reads) {
+    const std::string path = DataPath(relative);
+    size_t total = 0;
     for (auto _ : state) {
         MarkupDocument doc;
-        const bool ok = doc.LoadFile(path);
-        benchmark::DoNotOptimize(ok);
+        if (!doc.LoadFile(path)) state.SkipWithError("unreadable");
+        total = ReadMarkup(doc, *reads);
+        benchmark::DoNotOptimize(total);
     }
+    state.counters["value_bytes"] = static_cast<double>(total);
+}
+
+void LoadFilePugixml(benchmark::State& state, const char* relative, const std::vector<Reads>* reads) {
+    const std::string path = DataPath(relative);
+    size_t total = 0;
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        if (!doc.load_file(path.c_str())) state.SkipWithError("unreadable");
+        total = ReadPugixml(doc, *reads);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["value_bytes"] = static_cast<double>(total);
 }
 
 // Writing an exchange file element by element, as the profile export does.
@@ -153,9 +213,16 @@ BENCHMARK_CAPTURE(ParseMarkup, generated_10MB, Generated())->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(ParsePugixml, generated_10MB, Generated())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ParseMarkup, config_xml, Config())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ParsePugixml, config_xml, Config())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ParseMarkup, layout_mk71, Layout())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ParsePugixml, layout_mk71, Layout())->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadConfigMarkup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadConfigPugixml)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LoadConfigFileMarkup)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LoadFileMarkup, config_xml, "config.xml", &kConfigReads)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LoadFilePugixml, config_xml, "config.xml", &kConfigReads)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LoadFileMarkup, layout_mk71, "layouts/mk71.xml", &kLayoutReads)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LoadFilePugixml, layout_mk71, "layouts/mk71.xml", &kLayoutReads)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -25,6 +26,26 @@ TEST(MarkupEncoding, Utf8Validity) {
     };
     for (const auto& [bytes, valid] : cases)
         EXPECT_EQ(IsValidUtf8(bytes), valid) << bytes;
+}
+
+// Catches a repair that copies valid runs wrongly around a bad byte: bytes lost, doubled or left in,
+// at the start, after a long plain run, in a row, and in a sequence cut short at the end.
+TEST(MarkupEncoding, RepairKeepsValidRuns) {
+    const std::string r = "\xEF\xBF\xBD";
+    const std::vector<std::tuple<std::string, std::string, size_t>> cases = {
+        {"plain text longer than eight", "plain text longer than eight", 0},
+        {"\xFF"
+         "abc",
+         r + "abc", 1},
+        {"abcdefghijklmnop\x80qrs", "abcdefghijklmnop" + r + "qrs", 1},
+        {"caf\xC3\xA9\xFF\xFE\xC3\xA9", "caf\xC3\xA9" + r + r + "\xC3\xA9", 2},
+        {"abcdefgh\xE2\x82", "abcdefgh" + r + r, 2},
+    };
+    for (const auto& [bytes, repaired, losses] : cases) {
+        size_t counted = 0;
+        EXPECT_EQ(RepairUtf8(bytes, counted), repaired) << bytes;
+        EXPECT_EQ(counted, losses) << bytes;
+    }
 }
 
 // Catches surrogate pairs split into two characters, and unpaired surrogates turned into invalid UTF-8.

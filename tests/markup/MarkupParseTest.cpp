@@ -54,6 +54,24 @@ TEST(MarkupParse, WellFormednessAndResultLog) {
     }
 }
 
+// Catches a start tag read in blocks that loses track of a quote where a block ends: a ">" or "<"
+// inside a value taken for the tag's end, or a closing quote missed, at every offset across two blocks.
+TEST(MarkupParse, QuotedTagCharactersAtEveryOffset) {
+    for (size_t pad = 0; pad < 40; ++pad) {
+        const std::string lead = "<r p=\"" + std::string(pad, 'x') + "\" ";
+        const std::string closed = lead + "a=\"1>'<\" b='\">2' c=3/>";
+        MarkupDocument doc;
+        ASSERT_TRUE(doc.SetDocument(closed)) << closed << "\n" << doc.GetResult();
+        ASSERT_TRUE(doc.FindElement("r")) << closed;
+        EXPECT_EQ(doc.GetAttribute("a"), "1>'<") << closed;
+        EXPECT_EQ(doc.GetAttribute("b"), "\">2") << closed;
+        EXPECT_EQ(doc.GetAttribute("c"), "3") << closed;
+        const std::string open = lead + "a=\"1/>";
+        EXPECT_FALSE(doc.SetDocument(open)) << open;
+        EXPECT_NE(doc.GetResult().find("<unterminated_tag_syntax tagname=\"r\""), std::string::npos) << open;
+    }
+}
+
 // Catches an ill-formed document losing the structure that could still be read.
 TEST(MarkupParse, IllFormedTextStaysNavigable) {
     MarkupDocument doc;

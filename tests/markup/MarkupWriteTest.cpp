@@ -176,6 +176,28 @@ TEST(MarkupWrite, SetAttributeText) {
     EXPECT_EQ(doc.GetAttribute("x"), "1");
 }
 
+// Catches attribute reads answered from the element's earlier reading after the text changed under it:
+// its own attribute set, a new element added beside it, or a new document in its place.
+TEST(MarkupWrite, ReadsFollowEdits) {
+    MarkupDocument doc;
+    ASSERT_TRUE(doc.SetDocument("<r><e a=\"1\" b=\"2\"/></r>"));
+    ASSERT_TRUE(doc.FindElement("r") && doc.IntoElement() && doc.FindElement("e"));
+    EXPECT_EQ(doc.GetAttribute("a"), "1");
+    ASSERT_TRUE(doc.SetAttribute("a", "one"));
+    ASSERT_TRUE(doc.SetAttribute("c", "3"));
+    EXPECT_EQ(doc.GetAttribute("a"), "one");
+    EXPECT_EQ(doc.GetAttribute("b"), "2");
+    EXPECT_EQ(doc.GetAttribute("c"), "3");
+    ASSERT_TRUE(doc.AddElement("f"));
+    ASSERT_TRUE(doc.SetAttribute("a", "new"));
+    EXPECT_EQ(doc.GetAttribute("a"), "new");
+    EXPECT_EQ(doc.GetAttribute("b"), "");
+    ASSERT_TRUE(doc.SetDocument("<r><e a=\"other\"/></r>"));
+    ASSERT_TRUE(doc.FindElement("r") && doc.IntoElement() && doc.FindElement("e"));
+    EXPECT_EQ(doc.GetAttribute("a"), "other");
+    EXPECT_EQ(doc.GetAttribute("b"), "");
+}
+
 // Depth and "id" of every element in document order, as the cursor sees them.
 std::string Trace(MarkupDocument& doc) {
     std::string trace;
