@@ -201,6 +201,21 @@ std::vector<MacroEventRecord> MacroEditor::Events() const {
     return m_events;
 }
 
+MacroEventTail MacroEditor::EventsAfter(size_t shown) const {
+    std::lock_guard guard(m_lock);
+    MacroEventTail tail;
+    tail.m_total = m_events.size();
+    if (shown > m_events.size()) return tail;
+    if (shown > 0) tail.m_lastShownDelay = m_events[shown - 1].m_delayTime;
+    tail.m_added.assign(m_events.begin() + static_cast<ptrdiff_t>(shown), m_events.end());
+    return tail;
+}
+
+int MacroEditor::EventDelay(int index) const {
+    std::lock_guard guard(m_lock);
+    return index >= 0 && index < static_cast<int>(m_events.size()) ? m_events[index].m_delayTime : 0;
+}
+
 int MacroEditor::SelectedEvent() const {
     std::lock_guard guard(m_lock);
     return m_selectedEvent;

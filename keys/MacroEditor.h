@@ -24,6 +24,14 @@ struct MacroListItem {
     std::string m_shownName;
 };
 
+// What a view showing the first `shown` events lacks: the events after them, and the pause of the
+// last shown one, which recording sets when the next event arrives.
+struct MacroEventTail {
+    size_t m_total = 0; // the list's size; below `shown` when the list shrank (the view reloads)
+    int m_lastShownDelay = 0;
+    std::vector<MacroEventRecord> m_added;
+};
+
 enum class RecordingMode { Off = 0, Recording = 1, SingleKeyCapture = 2 };
 
 // Delay types of a macro: pauses as recorded, none, or one fixed pause after every event.
@@ -88,6 +96,11 @@ public:
 
     // Event list (the working copy)
     std::vector<MacroEventRecord> Events() const;
+    // The events after the first `shown`, copied under the lock; a recording view calls it for every
+    // recorded key, so it costs what is new, never the whole list.
+    MacroEventTail EventsAfter(size_t shown) const;
+    // Event `index`'s pause, 0 for an index outside the list.
+    int EventDelay(int index) const;
     int SelectedEvent() const;
     void SelectEvent(int index);
     ServiceOutcome MoveEventUp();

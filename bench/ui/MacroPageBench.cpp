@@ -1,5 +1,6 @@
 // The macro page of the main window with a macro of 10 000 events: one wheel notch over the event
-// list with its repaint (a scrolled frame), a click that selects a row, and opening the macro.
+// list with its repaint (a scrolled frame), a click that selects a row, and opening the macro; and a
+// recording of 2 000 to 100 000 keys into an empty macro.
 #include "bench/ui/WindowBenchRig.h"
 #include "ui/pages/MacroPage.h"
 
@@ -11,6 +12,7 @@
 #include "TavikUI/Messages.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 
 using namespace TavikUI;
@@ -107,6 +109,45 @@ BENCHMARK(BM_MacroPageOpenLongMacro)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// Recording into the empty macro: every key handed to the editor as the window hands it over, the
+// refresh it posts run, a frame painted every 100 keys, then the stop that saves the macro. The cost
+// per key must not grow with the macro; us_per_event is the recording alone, stop_save_ms the save.
+void BM_MacroPageRecording(benchmark::State& state) {
+    const auto keys = static_cast<int>(state.range(0));
+    MacroWindow w(1);
+    DListBox& list = *w.Window().Macros()->MacroList();
+    list.SetCurSel(1);
+    w.Window().OnMessage(ID_MACRO_LIST, NOTIFY_CLICK, 1, 0);
+    MacroEditor& editor = w.Controller().Macros();
+    double recordingSeconds = 0, saveSeconds = 0;
+    for (auto _ : state) {
+        if (!editor.StartRecording().Ok()) state.SkipWithError("recording did not start");
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < keys; ++i) {
+            editor.OnWindowKey({0x04 + (i / 2) % 26, i % 2 == 1, false});
+            Manager::PumpPending();
+            if (i % 100 == 99) w.Window().UpdateWindow();
+        }
+        const auto recorded = std::chrono::steady_clock::now();
+        if (!editor.StopRecording().Ok()) state.SkipWithError("the recording was not saved");
+        recordingSeconds += std::chrono::duration<double>(recorded - start).count();
+        saveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - recorded).count();
+    }
+    const auto rounds = static_cast<double>(state.iterations());
+    state.counters["us_per_event"] = recordingSeconds / rounds / keys * 1e6;
+    state.counters["stop_save_ms"] = saveSeconds / rounds * 1e3;
+    state.counters["rows"] = w.Events().GetItemCount();
+}
+BENCHMARK(BM_MacroPageRecording)
+    ->ArgName("events")
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

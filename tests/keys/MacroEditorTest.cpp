@@ -212,6 +212,35 @@ TEST_F(MacroEditorTest, RecordingAppendsToExistingEvents) {
     EXPECT_EQ(events[3].m_delayTime, 0);
 }
 
+// Catches a view that follows a recording by its new events drifting from the list: a pause set on
+// an already shown event missed, an event skipped or shown twice, or a shrunk list not reported.
+TEST_F(MacroEditorTest, RecordingViewFollowsByNewEvents) {
+    ASSERT_TRUE(m_editor.NewMacro().Ok());
+    m_editor.SetDelayType(DELAY_RECORDED);
+    ASSERT_TRUE(m_editor.StartRecording().Ok());
+    std::vector<MacroEventRecord> shown;
+    for (int usage = 0x04; usage < 0x0A; ++usage) {
+        Tap(usage, 10 + usage);
+        if (usage % 2 == 0) continue; // the view catches up on two taps at once
+        MacroEventTail tail = m_editor.EventsAfter(shown.size());
+        ASSERT_EQ(tail.m_total, shown.size() + tail.m_added.size());
+        if (!shown.empty()) shown.back().m_delayTime = tail.m_lastShownDelay;
+        shown.insert(shown.end(), tail.m_added.begin(), tail.m_added.end());
+    }
+    const std::vector<MacroEventRecord> events = m_editor.Events();
+    ASSERT_EQ(shown.size(), events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(shown[i].m_value, events[i].m_value) << i;
+        EXPECT_EQ(shown[i].m_delayTime, events[i].m_delayTime) << i;
+        EXPECT_EQ(m_editor.EventDelay(static_cast<int>(i)), events[i].m_delayTime) << i;
+    }
+    ASSERT_TRUE(m_editor.StopRecording().Ok());
+    const MacroEventTail beyond = m_editor.EventsAfter(events.size() + 3);
+    EXPECT_EQ(beyond.m_total, events.size());
+    EXPECT_TRUE(beyond.m_added.empty());
+    EXPECT_EQ(m_editor.EventDelay(static_cast<int>(events.size())), 0);
+}
+
 // Catches single-key capture taking mouse input or nameless keys, or staying on after its field.
 TEST_F(MacroEditorTest, SingleKeyCaptureKeepsTheLastNamedKey) {
     m_editor.StartKeyCapture();
