@@ -347,21 +347,19 @@ void MacroPage::ShowSelected() {
 }
 
 void MacroPage::ShowRecordedEvents() {
-    const std::vector<MacroEventRecord> events = m_editor.Events();
-    const int shown = m_events->GetItemCount();
-    if (shown > static_cast<int>(events.size())) {
+    // Recording only appends and sets the pause of the event before the new ones: only those are
+    // fetched and shown, so each recorded key costs the same however long the macro grows.
+    const auto shown = static_cast<size_t>(m_events->GetItemCount());
+    const MacroEventTail tail = m_editor.EventsAfter(shown);
+    if (tail.m_total < shown) {
         LoadEvents();
         return;
     }
-    // Recording only appends and sets the pause of the event before the new ones.
-    if (shown > 0) {
-        const std::vector<RecordItem*> rows = m_events->GetRecordItems();
-        if (rows.back()->delay != events[shown - 1].m_delayTime)
-            m_events->UpdateDelayTime(events[shown - 1].m_delayTime);
-    }
-    for (size_t i = static_cast<size_t>(shown); i < events.size(); ++i)
-        m_events->AddString(MRender::FromUtf8(events[i].m_description), events[i].m_type, events[i].m_value,
-                            events[i].m_delayTime);
+    if (tail.m_added.empty()) return;
+    if (shown > 0) m_events->UpdateDelayTime(tail.m_lastShownDelay);
+    for (const MacroEventRecord& event : tail.m_added)
+        m_events->AddString(MRender::FromUtf8(event.m_description), event.m_type, event.m_value,
+                            event.m_delayTime);
 }
 
 void MacroPage::Run(const ServiceOutcome& outcome) {
@@ -412,9 +410,9 @@ bool MacroPage::OnNotify(unsigned id, unsigned code, unsigned wparam, long lpara
             if (row < 0 || row >= static_cast<int>(rows.size())) return true;
             const ServiceOutcome outcome = m_editor.SetEventDelay(row, rows[row]->delay);
             // The editor keeps the pause within its bounds; show what was stored.
-            const std::vector<MacroEventRecord> events = m_editor.Events();
-            if (row < static_cast<int>(events.size()) && events[row].m_delayTime != rows[row]->delay) {
-                rows[row]->delay = events[row].m_delayTime;
+            const int stored = m_editor.EventDelay(row);
+            if (stored != rows[row]->delay) {
+                rows[row]->delay = stored;
                 m_events->UpdateControl(1, 0);
             }
             AfterEventEdit(outcome);
