@@ -26,8 +26,8 @@ void KeyboardDlg::OnSettingsClick(unsigned id) {
         if (m_keys) m_keys->ShowProfileKeys();
         return;
     case ID_FULL_RESET: {
-        if (AskMessageBox(TXT_FACTORY_RESET_TITLE, TXT_FACTORY_RESET_CONFIRM, MessageBoxStyle::YesNo) ==
-            MESSAGE_BOX_SECOND)
+        if (AskMessageBox(TXT_FACTORY_RESET_TITLE, TXT_FACTORY_RESET_CONFIRM,
+                          MessageBoxStyle::YesNoDefaultNo) == MESSAGE_BOX_SECOND)
             return;
         const int lcid = GetCurrentLanguage() == 1033 ? 1033 : 2052;
         OnLanguageChosen(lcid);

@@ -246,7 +246,8 @@ TEST_F(WindowTest, LanguageBoxRewritesTexts) {
     EXPECT_EQ(box->GetTitle(), L"");
 }
 
-// Catches "no" still resetting, or "yes" leaving the settings, the autostart entry or the keyboard alone.
+// Catches "no" still resetting, Return agreeing to the reset (yes the default button), or "yes" leaving
+// the settings, the autostart entry or the keyboard alone.
 TEST_F(WindowTest, FullResetAsksFirst) {
     PlugKeyboard();
     ASSERT_TRUE(WriteSettingString("exit_mode", "2"));
@@ -260,7 +261,7 @@ TEST_F(WindowTest, FullResetAsksFirst) {
     m_window->OnMessage(ID_FULL_RESET, NOTIFY_CLICK, 0, 0);
     ASSERT_EQ(m_window->m_asked.size(), 1u);
     EXPECT_EQ(m_window->m_asked[0].text, TXT_FACTORY_RESET_CONFIRM);
-    EXPECT_EQ(m_window->m_asked[0].style, MessageBoxStyle::YesNo);
+    EXPECT_EQ(m_window->m_asked[0].style, MessageBoxStyle::YesNoDefaultNo);
     EXPECT_EQ(ReadSettingInt("exit_mode"), 2);
     EXPECT_TRUE(IsAutoStartEnabled());
 

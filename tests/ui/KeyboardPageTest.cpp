@@ -214,7 +214,8 @@ TEST_F(KeyboardPageTest, DeviceReloadShowsWhatTheDatabaseHoldsNow) {
     EXPECT_EQ(Key(kF2)->tip_title, Text(TXT_DISABLE_KEY));
 }
 
-// Catches the buttons' profile rules going wrong in the window: names, the question, the last profile.
+// Catches the buttons' profile rules going wrong in the window: names, the question (with "no" the
+// button Return presses), the last profile.
 TEST_F(KeyboardPageTest, AddDeleteAndRenameThroughTheButtonsAndTheList) {
     ClickControl(ID_PROFILE_ADD);
     EXPECT_EQ(ListTexts().back(), L"Profile 4");
@@ -226,6 +227,8 @@ TEST_F(KeyboardPageTest, AddDeleteAndRenameThroughTheButtonsAndTheList) {
     m_window->m_answers = {MESSAGE_BOX_SECOND};
     ClickControl(ID_PROFILE_DELETE);
     EXPECT_TRUE(AskedFor(TXT_DELETE_PROFILE_TITLE, TXT_DELETE_PROFILE_CONFIRM));
+    ASSERT_FALSE(m_window->m_asked.empty());
+    EXPECT_EQ(m_window->m_asked.back().style, MessageBoxStyle::YesNoDefaultNo);
     EXPECT_EQ(List().GetItemCount(), 4);
     m_window->m_answers = {MESSAGE_BOX_FIRST};
     ClickControl(ID_PROFILE_DELETE);

@@ -30,9 +30,10 @@ void CUIMessageBox::InitUI(CRect c) {
     using dialog_look::ButtonRect;
     if (m_style == MessageBoxStyle::Ok) {
         SetFocusControl(AddButton(ID_FIRST, TXT_OK, ButtonRect(w / 2 - dialog_look::kButtonWidth / 2, h)));
-    } else if (m_style == MessageBoxStyle::YesNo) {
-        SetFocusControl(AddButton(ID_FIRST, TXT_YES, ButtonRect(w / 2 - 120, h)));
-        AddButton(ID_SECOND, TXT_NO, ButtonRect(w / 2 + 20, h));
+    } else {
+        MButton* yes = AddButton(ID_FIRST, TXT_YES, ButtonRect(w / 2 - 120, h));
+        MButton* no = AddButton(ID_SECOND, TXT_NO, ButtonRect(w / 2 + 20, h));
+        SetFocusControl(m_style == MessageBoxStyle::YesNoDefaultNo ? no : yes);
     }
 }
 

@@ -6,8 +6,9 @@
 #include <string>
 
 enum class MessageBoxStyle : int {
-    Ok = 0,   // one button: OK
-    YesNo = 4 // yes and no
+    Ok = 0,              // one button: OK
+    YesNo = 4,           // yes and no, yes focused
+    YesNoDefaultNo = 260 // yes and no, no focused: Return on a question that loses data must not agree
 };
 
 // 1 when the first button (OK or yes) ended the box, 2 for no and any other way of closing it.

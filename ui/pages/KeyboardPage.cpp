@@ -323,7 +323,7 @@ void KeyboardPage::DeleteProfile() {
     // The last profile stays, and nothing is asked about it.
     if (profiles.Items().size() <= 1 || index < 0) return;
     if (m_window.AskMessageBox(TXT_DELETE_PROFILE_TITLE, TXT_DELETE_PROFILE_CONFIRM,
-                               MessageBoxStyle::YesNo) != MESSAGE_BOX_FIRST)
+                               MessageBoxStyle::YesNoDefaultNo) != MESSAGE_BOX_FIRST)
         return;
     Tell(profiles.DeleteProfile(index));
     Show();

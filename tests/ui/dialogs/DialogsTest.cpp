@@ -34,7 +34,8 @@ private:
 
 } // namespace
 
-// Catches a message box answering "yes" for anything but its first button.
+// Catches a message box answering "yes" for anything but its first button, or Return agreeing to a
+// question whose default is no.
 TEST_F(WindowTest, MessageBoxResults) {
     const struct {
         const char* what;
@@ -53,6 +54,11 @@ TEST_F(WindowTest, MessageBoxResults) {
         {"Return on the focused yes", MessageBoxStyle::YesNo,
          [](MWindow& w) { Manager::PostMessage(w.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 1); },
          MESSAGE_BOX_FIRST},
+        {"Return on a question whose default is no", MessageBoxStyle::YesNoDefaultNo,
+         [](MWindow& w) { Manager::PostMessage(w.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 1); },
+         MESSAGE_BOX_SECOND},
+        {"yes on a question whose default is no", MessageBoxStyle::YesNoDefaultNo,
+         [](MWindow& w) { Click(w, 120, 175); }, MESSAGE_BOX_FIRST},
     };
     for (const auto& c : cases) {
         CUIMessageBox box(L"Title", L"Question?", c.style);
