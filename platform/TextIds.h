@@ -161,6 +161,10 @@ enum TextId : int {
     TXT_INSERT = 339,
     TXT_SELECT_MACRO_FIRST = 540,
     TXT_EXPORT_MACRO_TITLE = 541,
+    // Deleting a macro: the title, the question (%s the macro's name), the line before the keys that play it.
+    TXT_DELETE_MACRO_TITLE = 542,
+    TXT_DELETE_MACRO_CONFIRM = 543,
+    TXT_DELETE_MACRO_KEYS = 544,
     TXT_NAME_FORBIDDEN = 621,
 
     // Lighting page: custom slots, the per-key painting label, the two music effects.
@@ -447,6 +451,9 @@ inline constexpr int kAllTextIds[] = {
     TXT_ASSIGNMENT_LIMIT_TITLE,
     TXT_SELECT_MACRO_FIRST,
     TXT_EXPORT_MACRO_TITLE,
+    TXT_DELETE_MACRO_TITLE,
+    TXT_DELETE_MACRO_CONFIRM,
+    TXT_DELETE_MACRO_KEYS,
     TXT_NAME_FORBIDDEN,
     TXT_SHORTCUT_SELECT_ALL,
     TXT_SHORTCUT_COPY,

@@ -35,6 +35,8 @@ public:
     virtual unsigned AskMessageBox(int title, int text, MessageBoxStyle style) = 0;
     // An information message with a text composed by the caller rather than a text id.
     virtual void ShowTextMessage(int title, const std::wstring& text) = 0;
+    // A question with a text composed by the caller; which button ended it, as for AskMessageBox.
+    virtual unsigned AskTextQuestion(int title, const std::wstring& text, MessageBoxStyle style) = 0;
     // The message a service's outcome names, if it names one.
     virtual void ShowOutcome(const ServiceOutcome& outcome) = 0;
     // Tells the user how an import or export ended: nothing when it worked; a failure names the file

@@ -124,6 +124,7 @@ public:
     TavikUI::MWindow& DialogOwner() override { return *this; }
     unsigned AskMessageBox(int title, int text, MessageBoxStyle style) override;
     void ShowTextMessage(int title, const std::wstring& text) override;
+    unsigned AskTextQuestion(int title, const std::wstring& text, MessageBoxStyle style) override;
     void ShowOutcome(const ServiceOutcome& outcome) override;
     void ShowFileOutcome(const std::string& path, const ServiceOutcome& outcome) override;
     void ChooseFile(const FileRequest& request, FileChosen done) override;

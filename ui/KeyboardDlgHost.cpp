@@ -33,6 +33,10 @@ void KeyboardDlg::ShowTextMessage(int title, const std::wstring& text) {
     (void)ShowMessageBox(Text(title), text, GetSafeHwnd(), MessageBoxStyle::Ok);
 }
 
+unsigned KeyboardDlg::AskTextQuestion(int title, const std::wstring& text, MessageBoxStyle style) {
+    return ShowMessageBox(Text(title), text, GetSafeHwnd(), style);
+}
+
 void KeyboardDlg::ShowFileOutcome(const std::string& path, const ServiceOutcome& outcome) {
     if (outcome.m_kind != OutcomeKind::Failed || outcome.m_text == 0) {
         ShowOutcome(outcome);

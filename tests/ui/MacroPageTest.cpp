@@ -2,6 +2,7 @@
 // and keys store in the database.
 #include "tests/ui/WindowTestSupport.h"
 
+#include "device/KeyboardLayoutView.h"
 #include "platform/TextIds.h"
 #include "store/ExchangeFile.h"
 #include "ui/pages/KeyboardPage.h"
@@ -149,6 +150,99 @@ TEST_F(MacroPageTest, EventListEditsAndDelaysAreSaved) {
         EXPECT_EQ(events[0].m_delayTime, d.stored) << MRender::ToUtf8(d.typed);
         EXPECT_EQ(Events().GetRecordItems()[0]->delay, d.stored) << "the row shows what was stored";
     }
+}
+
+// Catches a macro deleted without asking (by the button or by Delete on the focused list), a "no" that
+// still deletes, or a question that does not name the keys the deletion would clear.
+TEST_F(MacroPageTest, DeletingAMacroAsksNamingTheKeysThatPlayIt) {
+    const int used = AddMacro("Used", {{"A", 2, 65, 10}, {"A", 3, 65, 20}});
+    const int unused = AddMacro("Unused", {{"B", 2, 66, 10}});
+    std::vector<ProfileRecord> profiles;
+    m_db.LoadProfiles(profiles);
+    ASSERT_GE(profiles.size(), 2u);
+    std::vector<LayoutKey> keys; // two keys the layout names
+    for (const LayoutKey& key : m_controller->LayoutKeys())
+        if (!key.m_name.empty() && keys.size() < 2) keys.push_back(key);
+    ASSERT_EQ(keys.size(), 2u);
+    const struct {
+        int profile;
+        LayoutKey key;
+    } plays[] = {{profiles[0].m_profileId, keys[0]}, {profiles[1].m_profileId, keys[1]}};
+    for (const auto& p : plays) {
+        KeyAssignmentRecord row;
+        row.m_profile = p.profile;
+        row.m_keyCode = p.key.m_code;
+        row.m_macroType = KeyFunction::Macro;
+        row.m_macroValue = used;
+        ASSERT_GT(m_db.SaveKeyAssignment(row), 0);
+    }
+    const auto exists = [this](int id) {
+        MacroRecord record;
+        return m_db.LoadMacro(id, record);
+    };
+    const auto assigned = [this, &plays] {
+        int count = 0;
+        for (const auto& p : plays) {
+            KeyAssignmentRecord row;
+            count += m_db.LoadKeyAssignment(p.profile, 0, p.key.m_code, row) ? 1 : 0;
+        }
+        return count;
+    };
+    m_window->LoadPages(LOAD_MACROS);
+    Pump();
+    ASSERT_EQ(List().GetItemCount(), 2);
+    const CRect list = List().GetRect();
+    const auto clickRow = [&](int row) {
+        Click(CPoint(list.left + 40, list.top + row * List().GetItemHeight() + List().GetItemHeight() / 2));
+    };
+
+    const struct {
+        const char* what;
+        int row;
+        bool byKey;
+        unsigned answer; // 0: the question is closed without an answer
+        bool deleted;
+    } cases[] = {
+        {"button, closed", 0, false, 0, false},
+        {"button, no", 0, false, MESSAGE_BOX_SECOND, false},
+        {"Delete key, no", 0, true, MESSAGE_BOX_SECOND, false},
+        {"Delete key, yes", 0, true, MESSAGE_BOX_FIRST, true},
+        {"button on the unused macro, yes", 0, false, MESSAGE_BOX_FIRST, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = m_controller->Macros().Items().empty() ? 0 : m_controller->Macros().Items()[0].m_id;
+        clickRow(c.row);
+        ASSERT_EQ(List().GetCurSel(), c.row);
+        m_window->m_questions.clear();
+        m_window->m_answers.clear();
+        if (c.answer != 0) m_window->m_answers = {c.answer};
+        if (c.byKey) {
+            ASSERT_TRUE(List().IsFocusControl()) << "a click on a row focuses the list";
+            Key(VK_DELETE, 0x53, true);
+            Key(VK_DELETE, 0x53, false);
+        } else {
+            ClickControl(ID_DELETE_MACRO);
+        }
+        ASSERT_EQ(m_window->m_questions.size(), 1u);
+        const TestWindow::Question& q = m_window->m_questions[0];
+        EXPECT_EQ(q.title, TXT_DELETE_MACRO_TITLE);
+        EXPECT_EQ(q.style, MessageBoxStyle::YesNoDefaultNo);
+        const bool playsKeys = id == used;
+        EXPECT_EQ(q.text.find(Text(TXT_DELETE_MACRO_KEYS)) != std::wstring::npos, playsKeys)
+            << MRender::ToUtf8(q.text);
+        if (playsKeys) {
+            for (const auto& p : plays)
+                EXPECT_NE(q.text.find(MRender::FromUtf8(p.key.m_name)), std::wstring::npos)
+                    << MRender::ToUtf8(q.text);
+            EXPECT_NE(q.text.find(L"Used"), std::wstring::npos) << MRender::ToUtf8(q.text);
+        }
+        EXPECT_EQ(exists(id), !c.deleted);
+        if (id == used) EXPECT_EQ(assigned(), c.deleted ? 0 : 2);
+        EXPECT_EQ(List().GetItemCount(), static_cast<int>(m_controller->Macros().Items().size()));
+    }
+    EXPECT_FALSE(exists(used));
+    EXPECT_FALSE(exists(unused));
 }
 
 // Catches recording without readable input nodes ignoring the window's keys, recording their

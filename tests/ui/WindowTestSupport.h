@@ -89,6 +89,13 @@ public:
         if (!m_countWaitDialogs) KeyboardDlg::RunWaitDialog();
     }
     void ShowTextMessage(int title, const std::wstring& text) override { m_texts.push_back({title, text}); }
+    unsigned AskTextQuestion(int title, const std::wstring& text, MessageBoxStyle style) override {
+        m_questions.push_back({title, text, style});
+        if (m_answers.empty()) return MESSAGE_BOX_SECOND;
+        const unsigned answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
     void RunCloseBehaviourDialog() override {
         ++m_closeDialogs;
         if (m_closeChoice) m_closeChoice();
@@ -117,6 +124,12 @@ public:
         std::wstring text;
     };
     std::vector<Told> m_texts; // messages with a text of their own (file errors)
+    struct Question {
+        int title;
+        std::wstring text;
+        MessageBoxStyle style;
+    };
+    std::vector<Question> m_questions; // questions with a text of their own
     std::deque<unsigned> m_answers;
     std::function<void()> m_closeChoice; // what the user does in the close-behaviour dialog
     int m_closeDialogs = 0;

@@ -8,6 +8,8 @@
 #include "TavikUI/MText.h"
 #include "TavikUI/Manager.h"
 
+#include <algorithm>
+
 using namespace TavikUI;
 
 CUIMessageBox::CUIMessageBox(std::wstring title, std::wstring text, MessageBoxStyle style)
@@ -18,8 +20,7 @@ void CUIMessageBox::InitUI(CRect c) {
     const int w = c.Width(), h = c.Height();
     InitGround(ID_TITLE, w, m_title);
     auto* text = static_cast<MText*>(m_pm.AddControl(
-        std::make_unique<MText>(this, ID_TEXT, CRect(20, h / 2 - 30, w - 20, h / 2 + 30), m_text.c_str(), 1),
-        1));
+        std::make_unique<MText>(this, ID_TEXT, CRect(20, 50, w - 20, h - 50), m_text.c_str(), 1), 1));
     text->SetFont(nullptr, 16, FontStyleRegular);
     text->EnableMultiLine(1);
     text->EnableVCenter(1);
@@ -44,6 +45,10 @@ unsigned CUIMessageBox::ResultOf(unsigned modalCode) {
 unsigned ShowMessageBox(const std::wstring& title, const std::wstring& text, WindowHandle owner,
                         MessageBoxStyle style) {
     CUIMessageBox box(title, text, style);
-    if (!box.CreateCentred(owner, CUIMessageBox::kCaption, CRect(0, 0, 380, 200))) return MESSAGE_BOX_SECOND;
+    // Three lines fit the usual height; a longer list (the keys a deletion clears) makes the box taller.
+    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), L'\n'));
+    const int height = 200 + 20 * std::max(0, lines - 3);
+    if (!box.CreateCentred(owner, CUIMessageBox::kCaption, CRect(0, 0, 380, height)))
+        return MESSAGE_BOX_SECOND;
     return CUIMessageBox::ResultOf(box.ShowModal(SW_SHOWNORMAL));
 }

@@ -6,10 +6,15 @@
 
 #include "ui/WindowIds.h"
 
+#include "app/KeyboardController.h"
+#include "device/KeyUsageNames.h"
+#include "device/KeyboardLayoutView.h"
 #include "keys/MacroEditor.h"
+#include "keys/NameRules.h"
 #include "platform/LanguageText.h"
 #include "platform/NumberText.h"
 #include "platform/TextIds.h"
+#include "store/ProfileDatabase.h"
 
 #include "TavikUI/CArea.h"
 #include "TavikUI/CImageButton.h"
@@ -41,6 +46,46 @@ constexpr uint32_t kDim = 0xFFB8C4CE;
 constexpr int kRow = 32;
 constexpr int kEventRows = 10;
 constexpr int kEventRowHeight = 41;
+
+// Names past this many stand for the rest with an ellipsis, so the question keeps a size that fits.
+constexpr int kMostKeysNamed = 12;
+
+// The keys that play macro `macroId`, one line per profile: "Profile 1: A, F5".
+std::wstring KeysPlaying(KeyboardController& controller, int macroId) {
+    ProfileDatabase& db = controller.Database();
+    std::vector<ProfileRecord> profiles;
+    db.LoadProfiles(profiles);
+    std::wstring lines;
+    int named = 0;
+    bool more = false;
+    for (const ProfileRecord& profile : profiles) {
+        std::vector<KeyAssignmentRecord> rows;
+        // The window assigns keys on layer 0 only.
+        db.LoadKeyAssignments(profile.m_profileId, 0, rows);
+        std::wstring keys;
+        for (const KeyAssignmentRecord& row : rows) {
+            if (row.m_macroType != KeyFunction::Macro || row.m_macroValue != macroId) continue;
+            if (named == kMostKeysNamed) {
+                more = true;
+                break;
+            }
+            ++named;
+            std::string name;
+            for (const LayoutKey& key : controller.LayoutKeys())
+                if (key.m_code == row.m_keyCode) name = key.m_name;
+            if (name.empty()) name = GetKeyName(row.m_keyCode);
+            if (name.empty()) name = "#" + std::to_string(row.m_keyCode);
+            keys += (keys.empty() ? L"" : L", ") + MRender::FromUtf8(name);
+        }
+        if (!keys.empty()) {
+            if (!lines.empty()) lines += L"\n";
+            lines += MRender::FromUtf8(DisplayName(NamedList::Profiles, profile.m_name)) + L": " + keys;
+        }
+        if (more) break;
+    }
+    if (more) lines += L" \u2026";
+    return lines;
+}
 
 // The macro-editing controls: everything a recording or an empty list disables.
 constexpr unsigned kEditingIds[] = {
@@ -449,8 +494,7 @@ bool MacroPage::OnNotify(unsigned id, unsigned code, unsigned wparam, long lpara
         Reload();
         return true;
     case ID_DELETE_MACRO:
-        Run(m_editor.DeleteSelectedMacro());
-        Reload();
+        DeleteAfterAsking();
         return true;
     case ID_COPY_MACRO:
         Run(m_editor.CopyMacro());
@@ -515,6 +559,25 @@ bool MacroPage::OnNotify(unsigned id, unsigned code, unsigned wparam, long lpara
     default:
         return false;
     }
+}
+
+void MacroPage::DeleteAfterAsking() {
+    const int index = m_editor.SelectedIndex();
+    const int id = m_editor.SelectedMacroId();
+    if (index < 0 || id <= 0) return;
+    // The deletion takes the macro's events and every key that plays it with it, and cannot be undone.
+    std::wstring question = Text(TXT_DELETE_MACRO_CONFIRM);
+    if (const auto at = question.find(L"%s"); at != std::wstring::npos)
+        question.replace(at, 2, MRender::FromUtf8(m_editor.Items()[index].m_shownName));
+    if (KeyboardController* controller = m_host.Controller()) {
+        const std::wstring keys = KeysPlaying(*controller, id);
+        if (!keys.empty()) question += L"\n" + Text(TXT_DELETE_MACRO_KEYS) + L"\n" + keys;
+    }
+    if (m_host.AskTextQuestion(TXT_DELETE_MACRO_TITLE, question, MessageBoxStyle::YesNoDefaultNo) !=
+        MESSAGE_BOX_FIRST)
+        return;
+    Run(m_editor.DeleteSelectedMacro());
+    Reload();
 }
 
 void MacroPage::OnMenuCommand(unsigned command) {
@@ -612,7 +675,14 @@ bool MacroPage::OnWindowKey(unsigned msg, unsigned wparam, long lparam) {
     const RecordingMode mode = m_editor.Mode();
     const bool capture = mode == RecordingMode::SingleKeyCapture;
     const bool recording = mode == RecordingMode::Recording && m_editor.RecordsWindowKeys();
-    if (!capture && !recording) return false;
+    if (!capture && !recording) {
+        // Delete on the focused list (not while a name is edited in place) is the delete button.
+        if (msg != WM_KEYDOWN || wparam != VK_DELETE || !m_page.IsVisible() || !m_list->IsEnabled() ||
+            !m_list->IsFocusControl() || m_list->GetEditRow() >= 0)
+            return false;
+        DeleteAfterAsking();
+        return true;
+    }
     if (msg == WM_CHAR) return true; // the key was taken: its character must not reach a field
     const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
     if (!down && msg != WM_KEYUP && msg != WM_SYSKEYUP) return false;

@@ -99,6 +99,8 @@ public:
     TavikUI::DListBox* MacroList() const { return m_list; }
 
 private:
+    // Deletes the selected macro once the user agreed to a question naming the keys that play it.
+    void DeleteAfterAsking();
     void ShowSelected();
     void ShowSettings();
     void LoadEvents();
