@@ -470,7 +470,11 @@ void KeyboardDlg::RefreshCloseTooltip() {
 }
 
 void KeyboardDlg::OnCloseButton() {
-    if (ReadExitMode() == ExitMode::Ask) RunCloseBehaviourDialog();
+    if (ReadExitMode() == ExitMode::Ask) {
+        RunCloseBehaviourDialog();
+        // Escape or the window manager's close stores no choice: the user changed their mind about closing.
+        if (ReadExitMode() == ExitMode::Ask) return;
+    }
     RefreshCloseTooltip();
     if (ReadExitMode() == ExitMode::HideToTray) {
         HideToTray();

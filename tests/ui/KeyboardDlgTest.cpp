@@ -85,9 +85,9 @@ TEST_F(WindowTest, ReportsRunOnTheUiThread) {
 }
 
 // Catches a wrong reaction to each stored close behaviour, including the dialog dismissed without a
-// choice (which quits), and a hidden window with no tray to bring it back.
+// choice (Escape: the window must stay, not quit), and a hidden window with no tray to bring it back.
 TEST_F(WindowTest, CloseFollowsTheStoredBehaviour) {
-    enum class End { Quit, Hidden, Minimised };
+    enum class End { Quit, Hidden, Minimised, Shown };
     const struct {
         const char* stored;
         const char* chosen; // written by the dialog; null: dismissed without choosing
@@ -96,7 +96,7 @@ TEST_F(WindowTest, CloseFollowsTheStoredBehaviour) {
         int dialogs;
     } cases[] = {
         {"2", nullptr, true, End::Quit, 0},       {"1", nullptr, true, End::Hidden, 0},
-        {"1", nullptr, false, End::Minimised, 0}, {"0", nullptr, true, End::Quit, 1},
+        {"1", nullptr, false, End::Minimised, 0}, {"0", nullptr, true, End::Shown, 1},
         {"0", "1", true, End::Hidden, 1},         {"0", "2", true, End::Quit, 1},
     };
     for (const auto& c : cases) {
@@ -114,7 +114,8 @@ TEST_F(WindowTest, CloseFollowsTheStoredBehaviour) {
         m_window->OnMessage(ID_CLOSE, NOTIFY_CLICK, 0, 0);
         EXPECT_EQ(m_window->m_closeDialogs, c.dialogs);
         EXPECT_EQ(m_host.m_quits, c.end == End::Quit ? std::vector<int>{0} : std::vector<int>{});
-        EXPECT_EQ(m_window->IsWindowVisible() != 0 && m_window->IsIconic() == 0, c.end == End::Quit);
+        EXPECT_EQ(m_window->IsWindowVisible() != 0 && m_window->IsIconic() == 0,
+                  c.end == End::Quit || c.end == End::Shown);
         EXPECT_EQ(m_window->IsIconic() != 0, c.end == End::Minimised);
     }
 }
