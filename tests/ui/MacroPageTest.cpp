@@ -152,6 +152,31 @@ TEST_F(MacroPageTest, EventListEditsAndDelaysAreSaved) {
     }
 }
 
+// Catches a typed play count cut to its first digits by the field (250 stored as 25) instead of clamped
+// to the 1-99 the keyboard plays.
+TEST_F(MacroPageTest, TypedPlayCountIsClampedNotCut) {
+    const int id = AddMacro("Macro 1", {{"A", 2, 65, 10}, {"A", 3, 65, 20}});
+    m_window->LoadPages(LOAD_MACROS);
+    Pump();
+    auto* field = static_cast<MEdit*>(Control(ID_PLAY_TIMES));
+    const struct {
+        const wchar_t* typed;
+        int stored;
+        const wchar_t* shown;
+    } counts[] = {{L"250", 99, L"99"}, {L"7", 7, L"7"}, {L"0", 1, L"1"}, {L"100", 99, L"99"}};
+    for (const auto& c : counts) {
+        ClickControl(ID_PLAY_TIMES);
+        for (int i = 0; i < 4; ++i)
+            Key(VK_BACK, 0x0E, true);
+        Type(c.typed);
+        Key(VK_RETURN, 0x1C, true);
+        MacroRecord record;
+        ASSERT_TRUE(m_db.LoadMacro(id, record));
+        EXPECT_EQ(record.m_playTimes, c.stored) << MRender::ToUtf8(c.typed);
+        EXPECT_EQ(field->GetEditText(), c.shown) << MRender::ToUtf8(c.typed);
+    }
+}
+
 // Catches a macro deleted without asking (by the button or by Delete on the focused list), a "no" that
 // still deletes, or a question that does not name the keys the deletion would clear.
 TEST_F(MacroPageTest, DeletingAMacroAsksNamingTheKeysThatPlayIt) {

@@ -179,7 +179,8 @@ void MacroPage::Build() {
         edit->SetNumberOnly(1);
         edit->SetLimitText(5);
     }
-    m_playTimes->SetLimitText(2);
+    // Room for a count above 99, so the editor clamps it to 99 instead of the field cutting it to two digits.
+    m_playTimes->SetLimitText(3);
 
     const unsigned delayIds[] = {ID_DELAY_RECORDED, ID_DELAY_NONE, ID_DELAY_FIXED};
     for (int i = 0; i < 3; ++i) {
