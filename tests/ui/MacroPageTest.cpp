@@ -263,7 +263,9 @@ TEST_F(MacroPageTest, DeletingAMacroAsksNamingTheKeysThatPlayIt) {
             EXPECT_NE(q.text.find(L"Used"), std::wstring::npos) << MRender::ToUtf8(q.text);
         }
         EXPECT_EQ(exists(id), !c.deleted);
-        if (id == used) EXPECT_EQ(assigned(), c.deleted ? 0 : 2);
+        if (id == used) {
+            EXPECT_EQ(assigned(), c.deleted ? 0 : 2);
+        }
         EXPECT_EQ(List().GetItemCount(), static_cast<int>(m_controller->Macros().Items().size()));
     }
     EXPECT_FALSE(exists(used));
