@@ -157,7 +157,8 @@ void RunAutomation(KeyboardDlg& window, const std::string& command) {
         window.OnLanguageChosen(std::atoi(arg.c_str()));
     } else if (verb == "dialog") {
         if (arg == "close") window.RunCloseBehaviourDialog();
-        if (arg == "message") window.AskMessageBox(168, 167, MessageBoxStyle::YesNo);
+        // The factory reset question, asked as the settings page asks it: "no" focused.
+        if (arg == "message") window.AskMessageBox(168, 167, MessageBoxStyle::YesNoDefaultNo);
         if (arg == "wait") window.RunWaitDialog();
         if (arg == "customkey")
             (void)window.RunCustomKeyDialog(0x3B, KeyFunction::Shortcut); // F2's function dialog
